@@ -1,0 +1,1 @@
+# Placeholder until the art generator lands: no bitmaps are embedded.

@@ -1,0 +1,2 @@
+# Placeholder until the platform layer lands.
+add_library(kestrel_platform INTERFACE)

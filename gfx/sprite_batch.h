@@ -1,0 +1,50 @@
+// Our software sprite batch: composes a frame into a 640 by 480 ARGB back
+// buffer by the drawing rules. The game, the trace tool and the tests all see
+// the pixels it makes; the platform only shows them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct Texture;
+
+constexpr int32_t BACK_BUFFER_WIDTH = 640;
+constexpr int32_t BACK_BUFFER_HEIGHT = 480;
+
+// Left, top inclusive; right, bottom exclusive; in image pixels.
+struct SourceRect {
+    int32_t left, top, right, bottom;
+    bool operator==(const SourceRect&) const = default;
+};
+
+// One draw as issued, for tests that check what was drawn.
+struct SpriteDrawCall {
+    const Texture* texture;
+    SourceRect source;
+    float x, y;
+    uint32_t colour;
+};
+
+struct SpriteBatch {
+    std::vector<uint32_t> backBuffer =
+        std::vector<uint32_t>(BACK_BUFFER_WIDTH * BACK_BUFFER_HEIGHT, 0xFF000000u);
+    bool open = false;
+    // When set, every draw issued while the batch is open is appended here.
+    std::vector<SpriteDrawCall>* recorder = nullptr;
+};
+
+// Fills the whole back buffer with one colour.
+void ClearBackBuffer(SpriteBatch& batch, uint32_t colour);
+
+// Open and close the batch around a frame's draws. Draws land in the order
+// issued; a draw outside Begin and End is ignored.
+void BeginBatch(SpriteBatch& batch);
+void EndBatch(SpriteBatch& batch);
+
+// Draws the source rectangle of texture unscaled with its top left corner at
+// back-buffer (x, y), modulated by colour (ARGB) and alpha-blended over what
+// is there. Texture coordinates are clamped to the texture's edge; whatever
+// falls outside the back buffer is clipped. A null batch or texture draws
+// nothing.
+void DrawSprite(SpriteBatch* batch, const Texture* texture, SourceRect source, float x, float y,
+                uint32_t colour);

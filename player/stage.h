@@ -1,0 +1,65 @@
+// The stage map and the collision probes that test and correct the
+// character's position against it.
+#pragma once
+
+#include <cstdint>
+
+struct Player;
+
+constexpr int32_t STAGE_ROWS = 14;
+constexpr int32_t STAGE_COLUMNS = 16;
+constexpr int32_t TILE_SIZE = 32;
+
+constexpr int32_t TILE_BLOCK = 2;
+constexpr int32_t TILE_LADDER = 3;
+constexpr int32_t TILE_GROUND = 4;
+constexpr int32_t TILE_EMPTY = 10;
+
+// Hit box inside the 64 by 64 box: x + 17 to x + 47, y + 4 to y + 60.
+constexpr int32_t HIT_LEFT = 17;
+constexpr int32_t HIT_RIGHT = 47;
+constexpr int32_t HIT_TOP = 4;
+constexpr int32_t HIT_BOTTOM = 60;
+
+// clang-format off
+constexpr int32_t StageMap[STAGE_ROWS][STAGE_COLUMNS] = {
+    {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10},
+    {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10},
+    { 2,  2, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10},
+    {10, 10, 10, 10, 10, 10, 10, 10, 10,  2, 10,  2,  3,  2,  2,  2},
+    {10, 10, 10,  2, 10, 10, 10, 10, 10, 10, 10, 10,  3, 10, 10, 10},
+    {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10,  3, 10, 10, 10},
+    {10, 10, 10, 10, 10,  2, 10, 10, 10, 10, 10, 10,  3, 10, 10, 10},
+    {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10,  3, 10, 10, 10},
+    {10, 10, 10, 10, 10, 10, 10,  2, 10, 10, 10, 10,  3, 10, 10, 10},
+    {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10,  3, 10, 10, 10},
+    {10, 10, 10, 10, 10, 10, 10, 10, 10,  2,  2, 10,  3, 10, 10, 10},
+    {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10,  3, 10, 10, 10},
+    { 2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2},
+    { 4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4},
+};
+// clang-format on
+
+// The tile code at a cell; a cell outside the map reads as TILE_EMPTY
+// (passable, not a ladder), so probes near the top edge find nothing there.
+int32_t TileAt(int32_t row, int32_t column);
+
+// Solid for the push-out: codes 0, 1, 2 and 4.
+bool IsSolidTile(int32_t code);
+
+// trunc(x) / 32 + 1: the column under the box's horizontal centre.
+int32_t CentreColumn(const Player& player);
+
+// Pushes the hit box out of solid tiles, one pixel per step, against the
+// direction just moved (only the signs count). 1 when anything overlapped.
+int32_t ResolveCollision(Player& player, int32_t vertical, int32_t horizontal);
+
+// 1 when nothing holds the character up; then y is left one pixel lower.
+int32_t ProbeFloor(Player& player);
+
+// 1 when a ladder can be taken in direction (-1 up, +1 down); then x is
+// centred on the ladder's column. y is never changed.
+int32_t ProbeLadder(Player& player, int32_t direction);
+
+// 1 when a climber has passed the ladder's top; then y is left 32 smaller.
+int32_t ProbeLadderTop(Player& player);

@@ -1,0 +1,29 @@
+// Sound: the looping background music and the landing sound, over the
+// platform's audio device.
+#pragma once
+
+#include <cstdint>
+
+// Handle of the landing sound, -1 when it could not be loaded. Written once
+// at start-up.
+extern int32_t landingSound;
+
+// Opens the audio device and the mixer. Called once the display exists.
+// 0 on success, -1 when no audio device can be used.
+int32_t InitSoundLibrary();
+
+// Loads the embedded "WAVE" resource 1 into a sound with one playback
+// channel of its own. Returns its handle, or -1.
+int32_t LoadLandingSound();
+
+// Starts fileName playing in the background, looping by itself, and returns
+// at once. It is opened in the current folder; when it is not there, in
+// fallbackFolder (may be null). A missing or broken file only means silence.
+void PlayMusicLooped(const char* fileName, const char* fallbackFolder);
+
+// Plays a loaded sound in the background from its beginning; a start while it
+// is still playing stops it and starts again. A handle of -1 plays nothing.
+void PlaySoundFromStart(int32_t handle);
+
+// For Game::sound: plays landingSound.
+void PlayLandingSoundSeam(void* context);
