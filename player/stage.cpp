@@ -1,1 +1,97 @@
-// (being written)
+#include "player/stage.h"
+
+#include "player/player.h"
+
+namespace {
+
+// The strict overlap of the hit box with tile (row, column); touching edges
+// do not overlap. Sums are formed in double from the stored floats.
+bool HitBoxOverlaps(const Player& player, int32_t row, int32_t column) {
+    const double x = player.x;
+    const double y = player.y;
+    const double tileLeft = TILE_SIZE * column;
+    const double tileTop = TILE_SIZE * row;
+    return x + HIT_LEFT < tileLeft + TILE_SIZE && x + HIT_RIGHT > tileLeft &&
+           y + HIT_TOP < tileTop + TILE_SIZE && y + HIT_BOTTOM > tileTop;
+}
+
+int32_t Trunc(float value) { return static_cast<int32_t>(value); }
+
+}  // namespace
+
+int32_t TileAt(int32_t row, int32_t column) {
+    if (row < 0 || row >= STAGE_ROWS || column < 0 || column >= STAGE_COLUMNS) {
+        return TILE_EMPTY;
+    }
+    return StageMap[row][column];
+}
+
+bool IsSolidTile(int32_t code) { return code == 0 || code == 1 || code == TILE_BLOCK || code == TILE_GROUND; }
+
+int32_t CentreColumn(const Player& player) { return Trunc(player.x) / TILE_SIZE + 1; }
+
+int32_t ResolveCollision(Player& player, int32_t vertical, int32_t horizontal) {
+    int32_t result = 0;
+    for (int32_t row = 0; row < STAGE_ROWS; ++row) {
+        for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
+            if (!IsSolidTile(StageMap[row][column])) {
+                continue;
+            }
+            if (vertical == 0 && horizontal == 0) {
+                // Nothing to push against: report the overlap, never loop.
+                if (HitBoxOverlaps(player, row, column)) {
+                    result = 1;
+                }
+                continue;
+            }
+            while (HitBoxOverlaps(player, row, column)) {
+                result = 1;
+                if (horizontal > 0) {
+                    player.x -= 1.0f;
+                } else if (horizontal < 0) {
+                    player.x += 1.0f;
+                }
+                if (vertical > 0) {
+                    player.y -= 1.0f;
+                } else if (vertical < 0) {
+                    player.y += 1.0f;
+                }
+            }
+        }
+    }
+    return result;
+}
+
+int32_t ProbeFloor(Player& player) {
+    player.y += 1.0f;
+    if (ResolveCollision(player, +1, 0) == 1) {
+        return 0;
+    }
+    // A ladder cell under the box's bottom edge holds the character up too.
+    if (TileAt(Trunc(player.y) / TILE_SIZE + 2, CentreColumn(player)) == TILE_LADDER) {
+        player.y -= 1.0f;
+        return 0;
+    }
+    return 1;  // the extra pixel stays: it is part of the fall
+}
+
+int32_t ProbeLadder(Player& player, int32_t direction) {
+    const float offset = static_cast<float>(64 * direction);
+    player.y += offset;
+    const int32_t code = TileAt(Trunc(player.y) / TILE_SIZE, CentreColumn(player));
+    player.y -= offset;
+    if (code != TILE_LADDER) {
+        return 0;
+    }
+    player.x = static_cast<float>(TILE_SIZE * Trunc(player.x / TILE_SIZE) + 16);
+    return 1;
+}
+
+int32_t ProbeLadderTop(Player& player) {
+    player.y -= 32.0f;
+    if (TileAt(Trunc(player.y + HIT_BOTTOM) / TILE_SIZE, CentreColumn(player)) == TILE_LADDER) {
+        player.y += 32.0f;
+        return 0;
+    }
+    return 1;  // the lift stays; the ladder handler relies on it
+}

@@ -1,1 +1,221 @@
-int main() { return 1; }
+// kestrel-trace: runs the game headless on scripted keys and prints what the
+// character did, frame by frame, as CSV; optionally saves composed frames.
+#include <png.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/frame.h"
+#include "gfx/display.h"
+#include "player/player.h"
+#include "tools/trace_script.h"
+
+namespace {
+
+constexpr int EXIT_BAD_INPUT = 2;
+
+const char* const USAGE =
+    "usage: kestrel-trace [--shot FRAME:FILE.png]... [SCRIPT]\n"
+    "\n"
+    "Runs the game headless on a scripted input and prints, as CSV, the character's\n"
+    "record before the first frame (frame 0) and after each frame's update.\n"
+    "The script comes from the file SCRIPT, or from standard input.\n"
+    "\n"
+    "Script: one line per frame, or COUNT frames when the first token is a positive\n"
+    "integer; the other tokens are the keys held during those frames. '#' starts a\n"
+    "comment; empty lines are not frames. Example: '12 X RIGHT'.\n"
+    "Keys: H L K J X LEFT RIGHT UP DOWN (any case), or a single - for no key.\n"
+    "\n"
+    "  --shot FRAME:FILE.png  write the whole 640x480 frame FRAME (from 1) as PNG\n"
+    "  --help                 print this help\n";
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "kestrel-trace: %s\n", message.c_str());
+    return EXIT_BAD_INPUT;
+}
+
+// Whole values print as integers, others in the shortest form that reads
+// back as the same float.
+std::string FormatCoordinate(float value) {
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e18f) {
+        return std::to_string(static_cast<long long>(value));
+    }
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    return std::string(buffer, result.ptr);
+}
+
+void AppendRow(std::string& out, int64_t frame, const Player& p, int64_t sounds) {
+    out += std::to_string(frame);
+    for (int32_t field : {p.state, p.prevState, p.facing, p.counter, p.running, p.jumpLatch,
+                          p.jumpPhase, p.jumpStart, p.fullRiseDone, p.hopIndex, p.hopReset}) {
+        out += ',';
+        out += std::to_string(field);
+    }
+    out += ',' + FormatCoordinate(p.x) + ',' + FormatCoordinate(p.y) + ',' +
+           std::to_string(p.cellX) + ',' + std::to_string(p.cellY) + ',' + std::to_string(sounds) +
+           '\n';
+}
+
+struct Shot {
+    std::string path;
+    FILE* file = nullptr;
+};
+
+// Writes the back buffer as an 8-bit RGB PNG; false on a write error.
+bool WritePng(FILE* file, const std::vector<uint32_t>& pixels) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    std::vector<png_byte> row(BACK_BUFFER_WIDTH * 3);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT, 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int32_t y = 0; y < BACK_BUFFER_HEIGHT; ++y) {
+        for (int32_t x = 0; x < BACK_BUFFER_WIDTH; ++x) {
+            const uint32_t argb = pixels[size_t(y) * BACK_BUFFER_WIDTH + x];
+            row[x * 3 + 0] = png_byte(argb >> 16);
+            row[x * 3 + 1] = png_byte(argb >> 8);
+            row[x * 3 + 2] = png_byte(argb);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fflush(file) == 0;
+}
+
+bool ParseShot(const std::string& value, int64_t& frame, std::string& path) {
+    const size_t colon = value.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == value.size()) {
+        return false;
+    }
+    const auto [end, status] = std::from_chars(value.data(), value.data() + colon, frame);
+    path = value.substr(colon + 1);
+    return status == std::errc() && end == value.data() + colon && frame > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::map<int64_t, std::vector<Shot>> shots;
+    std::string scriptPath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
+        if (arg == "--shot" || arg.rfind("--shot=", 0) == 0) {
+            std::string value;
+            if (arg == "--shot") {
+                if (i + 1 >= argc) {
+                    return Fail("--shot needs FRAME:FILE.png");
+                }
+                value = argv[++i];
+            } else {
+                value = arg.substr(7);
+            }
+            int64_t frame = 0;
+            std::string path;
+            if (!ParseShot(value, frame, path)) {
+                return Fail("bad --shot '" + value + "' (expected FRAME:FILE.png, FRAME from 1)");
+            }
+            shots[frame].push_back({path, nullptr});
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return Fail("unknown option '" + arg + "' (see --help)");
+        } else if (scriptPath.empty()) {
+            scriptPath = arg;
+        } else {
+            return Fail("more than one script given: '" + arg + "'");
+        }
+    }
+
+    KeyScript script;
+    std::string error;
+    if (scriptPath.empty()) {
+        if (!ParseKeyScript(std::cin, script, error)) {
+            return Fail(error);
+        }
+    } else {
+        std::ifstream in(scriptPath);
+        if (!in) {
+            return Fail("cannot read script '" + scriptPath + "': " + std::strerror(errno));
+        }
+        if (!ParseKeyScript(in, script, error)) {
+            return Fail(error);
+        }
+    }
+    for (auto& [frame, list] : shots) {
+        if (frame > script.frames) {
+            return Fail("--shot " + std::to_string(frame) + ": the script has only " +
+                        std::to_string(script.frames) + " frames");
+        }
+        for (Shot& shot : list) {
+            shot.file = std::fopen(shot.path.c_str(), "wb");
+            if (shot.file == nullptr) {
+                return Fail("cannot write '" + shot.path + "': " + std::strerror(errno));
+            }
+        }
+    }
+
+    Game game;
+    ScriptedKeys keys;
+    ConnectScriptedKeys(game, keys);
+    // Frames are composed only when one is to be saved; the character's
+    // update is the same either way.
+    Display display;
+    if (!shots.empty()) {
+        LoadTextures(display);
+        CreateSpriteBatch(display);
+        game.display = &display;
+    }
+
+    std::string out =
+        "frame,state,prevState,facing,counter,running,jumpLatch,jumpPhase,jumpStart,"
+        "fullRiseDone,hopIndex,hopReset,x,y,cellX,cellY,sound\n";
+    AppendRow(out, 0, game.player, 0);
+    int64_t frame = 0;
+    for (const ScriptRun& run : script.runs) {
+        keys.current = run.keys;
+        for (int64_t n = 0; n < run.count; ++n) {
+            ++frame;
+            const int64_t soundsBefore = game.landingSounds;
+            if (game.display != nullptr) {
+                RenderFrame(game);
+            } else {
+                UpdatePlayer(game);
+            }
+            AppendRow(out, frame, game.player, game.landingSounds - soundsBefore);
+            if (auto found = shots.find(frame); found != shots.end()) {
+                for (Shot& shot : found->second) {
+                    const bool written = WritePng(shot.file, display.spriteBatch->backBuffer);
+                    if (std::fclose(shot.file) != 0 || !written) {
+                        shot.file = nullptr;
+                        return Fail("cannot write '" + shot.path + "'");
+                    }
+                    shot.file = nullptr;
+                }
+            }
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}

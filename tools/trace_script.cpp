@@ -1,1 +1,130 @@
-// (being written)
+#include "tools/trace_script.h"
+
+#include <cctype>
+#include <charconv>
+
+#include "player/player.h"
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    uint32_t bit;
+    int32_t virtualKey;
+};
+
+constexpr KeyName KEY_NAMES[] = {
+    {"H", SCRIPT_KEY_H, KEY_H},           {"L", SCRIPT_KEY_L, KEY_L},
+    {"K", SCRIPT_KEY_K, KEY_K},           {"J", SCRIPT_KEY_J, KEY_J},
+    {"X", SCRIPT_KEY_X, KEY_X},           {"LEFT", SCRIPT_KEY_LEFT, VK_LEFT},
+    {"RIGHT", SCRIPT_KEY_RIGHT, VK_RIGHT}, {"UP", SCRIPT_KEY_UP, VK_UP},
+    {"DOWN", SCRIPT_KEY_DOWN, VK_DOWN},
+};
+
+std::string Upper(const std::string& token) {
+    std::string upper = token;
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return upper;
+}
+
+std::vector<std::string> Tokens(const std::string& line) {
+    std::vector<std::string> tokens;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) {
+            ++i;
+        }
+        size_t end = i;
+        while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end]))) {
+            ++end;
+        }
+        if (end > i) {
+            tokens.push_back(line.substr(i, end - i));
+        }
+        i = end;
+    }
+    return tokens;
+}
+
+bool ScriptedHeld(void* context, int32_t virtualKey) {
+    const uint32_t current = static_cast<const ScriptedKeys*>(context)->current;
+    for (const KeyName& key : KEY_NAMES) {
+        if (key.virtualKey == virtualKey) {
+            return (current & key.bit) != 0;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error) {
+    script = {};
+    std::string line;
+    for (int64_t lineNumber = 1; std::getline(in, line); ++lineNumber) {
+        if (const size_t hash = line.find('#'); hash != std::string::npos) {
+            line.erase(hash);
+        }
+        const std::vector<std::string> tokens = Tokens(line);
+        if (tokens.empty()) {
+            continue;
+        }
+        const std::string where = "line " + std::to_string(lineNumber) + ": ";
+        size_t first = 0;
+        int64_t count = 1;
+        if (std::isdigit(static_cast<unsigned char>(tokens[0][0]))) {
+            const std::string& token = tokens[0];
+            const auto [end, status] = std::from_chars(token.data(), token.data() + token.size(), count);
+            if (status != std::errc() || end != token.data() + token.size() || count <= 0 ||
+                count > SCRIPT_MAX_FRAMES) {
+                error = where + "bad count '" + token + "'";
+                return false;
+            }
+            first = 1;
+        }
+        uint32_t keys = 0;
+        bool none = false;
+        for (size_t i = first; i < tokens.size(); ++i) {
+            if (tokens[i] == "-") {
+                none = true;
+                continue;
+            }
+            const std::string upper = Upper(tokens[i]);
+            bool known = false;
+            for (const KeyName& key : KEY_NAMES) {
+                if (upper == key.name) {
+                    keys |= key.bit;
+                    known = true;
+                }
+            }
+            if (!known) {
+                error = where + "unknown key '" + tokens[i] + "'";
+                return false;
+            }
+        }
+        if (none && (keys != 0 || tokens.size() - first > 1)) {
+            error = where + "'-' stands alone for no key";
+            return false;
+        }
+        if (script.frames + count > SCRIPT_MAX_FRAMES) {
+            error = where + "more than " + std::to_string(SCRIPT_MAX_FRAMES) + " frames";
+            return false;
+        }
+        script.runs.push_back({count, keys});
+        script.frames += count;
+    }
+    if (in.bad()) {
+        error = "cannot read the script";
+        return false;
+    }
+    return true;
+}
+
+const char* ScriptKeyNames() { return "H L K J X LEFT RIGHT UP DOWN (any case), - for none"; }
+
+void ConnectScriptedKeys(Game& game, ScriptedKeys& keys) {
+    game.keys.held = ScriptedHeld;
+    game.keys.context = &keys;
+}

@@ -1,0 +1,58 @@
+// Shared helpers for driving the core with scripted keys.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <set>
+#include <vector>
+
+#include "player/player.h"
+
+// A keyboard whose keys are set by the test between frames, or decided per
+// poll by a function when a key must change between two polls of one frame.
+struct FakeKeyboard {
+    std::set<int32_t> held;
+    // When set, decides each poll: (virtual key, index of this poll) -> held.
+    std::function<bool(int32_t, int)> perPoll;
+    int polls = 0;
+    std::vector<int32_t> polled;  // every key polled, in order
+
+    void Hold(std::initializer_list<int32_t> keys) { held = keys; }
+    void Release() { held.clear(); }
+};
+
+inline bool FakeHeld(void* context, int32_t virtualKey) {
+    auto* keyboard = static_cast<FakeKeyboard*>(context);
+    keyboard->polled.push_back(virtualKey);
+    const int poll = keyboard->polls++;
+    if (keyboard->perPoll) {
+        return keyboard->perPoll(virtualKey, poll);
+    }
+    return keyboard->held.count(virtualKey) != 0;
+}
+
+// A game with no display, driven frame by frame.
+struct GameFixture {
+    Game game;
+    FakeKeyboard keyboard;
+
+    GameFixture() {
+        game.keys.held = FakeHeld;
+        game.keys.context = &keyboard;
+    }
+    Player& player() { return game.player; }
+
+    // Runs n frames with the given keys held.
+    void Frames(int n, std::initializer_list<int32_t> keys = {}) {
+        keyboard.Hold(keys);
+        for (int i = 0; i < n; ++i) {
+            UpdatePlayer(game);
+        }
+    }
+    void Frame(std::initializer_list<int32_t> keys = {}) { Frames(1, keys); }
+};
+
+// The same as a GoogleTest fixture.
+struct GameTest : testing::Test, GameFixture {};

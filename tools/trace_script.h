@@ -1,0 +1,55 @@
+// Scripted keys for the trace tool and the tests: each line is one frame, or
+// COUNT frames when its first token is a positive decimal integer; the other
+// tokens name the keys held (H L K J X LEFT RIGHT UP DOWN, any case) or are a
+// single "-" for none. "#" starts a comment; empty lines are not frames.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+struct Game;
+
+// Bits of the keys held during a frame.
+enum ScriptKey : uint32_t {
+    SCRIPT_KEY_H = 1u << 0,
+    SCRIPT_KEY_L = 1u << 1,
+    SCRIPT_KEY_K = 1u << 2,
+    SCRIPT_KEY_J = 1u << 3,
+    SCRIPT_KEY_X = 1u << 4,
+    SCRIPT_KEY_LEFT = 1u << 5,
+    SCRIPT_KEY_RIGHT = 1u << 6,
+    SCRIPT_KEY_UP = 1u << 7,
+    SCRIPT_KEY_DOWN = 1u << 8,
+};
+
+// COUNT consecutive frames with the same keys held.
+struct ScriptRun {
+    int64_t count;
+    uint32_t keys;
+};
+
+struct KeyScript {
+    std::vector<ScriptRun> runs;
+    int64_t frames = 0;
+};
+
+// The most frames one script may hold.
+constexpr int64_t SCRIPT_MAX_FRAMES = 100000000;
+
+// Parses a whole script. On failure returns false with a one-line message
+// such as "line 3: unknown key 'Q'".
+bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error);
+
+// The key names for --help.
+const char* ScriptKeyNames();
+
+// Plays a script into a game's keyboard: the held() of the KeyReader reads
+// the keys of the current frame.
+struct ScriptedKeys {
+    uint32_t current = 0;
+};
+
+// Points game.keys at keys; set keys.current before each frame.
+void ConnectScriptedKeys(Game& game, ScriptedKeys& keys);
