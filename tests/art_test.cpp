@@ -209,7 +209,7 @@ TEST_F(ArtTest, EveryFrameShowsItsFigureExactlyWhereThePlacementSays) {
     }
 }
 
-TEST_F(ArtTest, FiguresAreOpaqueAndDrawnInMoreThanOneColour) {
+TEST_F(ArtTest, FiguresAreOpaqueWithAnOutlineAndFillColours) {
     for (const FigureCase& c : FIGURE_CASES) {
         SCOPED_TRACE(c.name);
         const FrameCell cell = FrameTable[c.frame];
