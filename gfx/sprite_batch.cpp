@@ -9,9 +9,13 @@
 namespace {
 
 // x * y / 255, rounded; exact at 0 and 255.
-uint32_t Mul255(uint32_t x, uint32_t y) { return (x * y + 127) / 255; }
+uint32_t Mul255(uint32_t x, uint32_t y) {
+    return (x * y + 127) / 255;
+}
 
-uint32_t Channel(uint32_t argb, int shift) { return (argb >> shift) & 0xFFu; }
+uint32_t Channel(uint32_t argb, int shift) {
+    return (argb >> shift) & 0xFFu;
+}
 
 // Modulates a texel by the draw colour and blends it over the back buffer:
 // new = source * alpha + old * (1 - alpha).
@@ -35,9 +39,13 @@ void ClearBackBuffer(SpriteBatch& batch, uint32_t colour) {
     std::fill(batch.backBuffer.begin(), batch.backBuffer.end(), colour);
 }
 
-void BeginBatch(SpriteBatch& batch) { batch.open = true; }
+void BeginBatch(SpriteBatch& batch) {
+    batch.open = true;
+}
 
-void EndBatch(SpriteBatch& batch) { batch.open = false; }
+void EndBatch(SpriteBatch& batch) {
+    batch.open = false;
+}
 
 void DrawSprite(SpriteBatch* batch, const Texture* texture, SourceRect source, float x, float y,
                 uint32_t colour) {

@@ -25,6 +25,6 @@ void DrawMap(SpriteBatch* batch, const Texture* texMapChip) {
 
 void DrawCell(SpriteBatch* batch, const Texture* texture, uint32_t colour, int32_t cellX,
               int32_t cellY, int32_t cellW, int32_t cellH, float x, float y) {
-    DrawSprite(batch, texture, {cellX, cellY, cellX + cellW, cellY + cellH},
-               x + PLAYFIELD_SCREEN_X, y, colour);
+    DrawSprite(batch, texture, {cellX, cellY, cellX + cellW, cellY + cellH}, x + PLAYFIELD_SCREEN_X,
+               y, colour);
 }

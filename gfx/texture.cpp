@@ -12,7 +12,9 @@ constexpr int64_t MAX_BITMAP_SIDE = 16384;  // larger images cannot become textu
 uint32_t ReadU32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t ReadU16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 std::unique_ptr<Texture> Reject(std::string* error, const char* reason) {
     if (error != nullptr) {
@@ -36,8 +38,7 @@ int32_t NextPowerOfTwo(int32_t n) {
 }
 
 std::unique_ptr<Texture> LoadTextureFromBitmap(const uint8_t* data, size_t size,
-                                               TextureFormat format,
-                                               std::optional<ColourKey> key,
+                                               TextureFormat format, std::optional<ColourKey> key,
                                                std::string* error) {
     if (data == nullptr || size < BITMAP_INFO_HEADER_SIZE) {
         return Reject(error, "shorter than a bitmap header");

@@ -20,7 +20,7 @@ struct Texture {
     int32_t height = 0;
     int32_t imageWidth = 0;
     int32_t imageHeight = 0;
-    bool opaque = false;          // every texel has alpha 255
+    bool opaque = false;           // every texel has alpha 255
     std::vector<uint32_t> texels;  // ARGB, width * height, row 0 at the top
 };
 
@@ -37,8 +37,7 @@ int32_t NextPowerOfTwo(int32_t n);
 // uncompressed; depths 1, 4, 8 and 24). A malformed bitmap gives null and,
 // when error is given, a one-line reason; nothing outside data is read.
 std::unique_ptr<Texture> LoadTextureFromBitmap(const uint8_t* data, size_t size,
-                                               TextureFormat format,
-                                               std::optional<ColourKey> key,
+                                               TextureFormat format, std::optional<ColourKey> key,
                                                std::string* error = nullptr);
 
 // The same, for a bitmap resource embedded in the executable; null when the

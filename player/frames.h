@@ -28,18 +28,18 @@ struct FrameCell {
 
 // Top left corner of each frame's 64 by 64 cell in the character sheet.
 constexpr FrameCell FrameTable[FRAME_COUNT] = {
-    {64, 0},    // FRAME_STAND_RIGHT
-    {256, 0},   // FRAME_RUN_RIGHT_1
-    {320, 0},   // FRAME_RUN_RIGHT_2
-    {384, 0},   // FRAME_RUN_RIGHT_3
-    {640, 448}, // FRAME_STAND_LEFT
-    {448, 448}, // FRAME_RUN_LEFT_1
-    {384, 448}, // FRAME_RUN_LEFT_2
-    {320, 448}, // FRAME_RUN_LEFT_3
-    {448, 0},   // FRAME_JUMP_RIGHT
-    {256, 448}, // FRAME_JUMP_LEFT
-    {576, 0},   // FRAME_CLIMB_A
-    {640, 0},   // FRAME_CLIMB_B
+    {64, 0},     // FRAME_STAND_RIGHT
+    {256, 0},    // FRAME_RUN_RIGHT_1
+    {320, 0},    // FRAME_RUN_RIGHT_2
+    {384, 0},    // FRAME_RUN_RIGHT_3
+    {640, 448},  // FRAME_STAND_LEFT
+    {448, 448},  // FRAME_RUN_LEFT_1
+    {384, 448},  // FRAME_RUN_LEFT_2
+    {320, 448},  // FRAME_RUN_LEFT_3
+    {448, 0},    // FRAME_JUMP_RIGHT
+    {256, 448},  // FRAME_JUMP_LEFT
+    {576, 0},    // FRAME_CLIMB_A
+    {640, 0},    // FRAME_CLIMB_B
 };
 
 // The ladder handler tells the climbing cells apart by this left edge; no

@@ -36,10 +36,14 @@ constexpr int32_t LAND_END = 23;
 constexpr int32_t LAND_RUN_COUNTER = 8;  // a landing into a run skips start-up and standstill
 constexpr float LADDER_TOP_LIFT = 5.0f;
 
-int32_t Trunc(float value) { return static_cast<int32_t>(value); }
+int32_t Trunc(float value) {
+    return static_cast<int32_t>(value);
+}
 
 // A fall longer than the table keeps its last step.
-int32_t FallStep(int32_t counter) { return FallTable[counter < FALL_STEPS ? counter : FALL_STEPS]; }
+int32_t FallStep(int32_t counter) {
+    return FallTable[counter < FALL_STEPS ? counter : FALL_STEPS];
+}
 
 FrameId ByFacing(const Player& player, FrameId right, FrameId left) {
     return player.facing == FACING_RIGHT ? right : left;

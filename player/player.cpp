@@ -14,11 +14,21 @@ bool KeyHeld(const Game& game, int32_t virtualKey) {
     return game.keys.held != nullptr && game.keys.held(game.keys.context, virtualKey);
 }
 
-bool LeftHeld(const Game& game) { return KeyHeld(game, KEY_H) || KeyHeld(game, VK_LEFT); }
-bool RightHeld(const Game& game) { return KeyHeld(game, KEY_L) || KeyHeld(game, VK_RIGHT); }
-bool UpHeld(const Game& game) { return KeyHeld(game, KEY_K) || KeyHeld(game, VK_UP); }
-bool DownHeld(const Game& game) { return KeyHeld(game, KEY_J) || KeyHeld(game, VK_DOWN); }
-bool JumpHeld(const Game& game) { return KeyHeld(game, KEY_X); }
+bool LeftHeld(const Game& game) {
+    return KeyHeld(game, KEY_H) || KeyHeld(game, VK_LEFT);
+}
+bool RightHeld(const Game& game) {
+    return KeyHeld(game, KEY_L) || KeyHeld(game, VK_RIGHT);
+}
+bool UpHeld(const Game& game) {
+    return KeyHeld(game, KEY_K) || KeyHeld(game, VK_UP);
+}
+bool DownHeld(const Game& game) {
+    return KeyHeld(game, KEY_J) || KeyHeld(game, VK_DOWN);
+}
+bool JumpHeld(const Game& game) {
+    return KeyHeld(game, KEY_X);
+}
 
 void PlayLandingSound(Game& game) {
     ++game.landingSounds;

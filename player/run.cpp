@@ -7,13 +7,13 @@
 
 namespace {
 
-constexpr int32_t RUN_STARTUP_END = 2;       // start-up count that ends the delay
-constexpr int32_t RUN_STANDSTILL_END = 5;    // run counter below this: no movement
-constexpr int32_t RUN_FAST_FROM = 10;        // run counter above 9: fast
+constexpr int32_t RUN_STARTUP_END = 2;     // start-up count that ends the delay
+constexpr int32_t RUN_STANDSTILL_END = 5;  // run counter below this: no movement
+constexpr int32_t RUN_FAST_FROM = 10;      // run counter above 9: fast
 constexpr int32_t RUN_SLOW_STEP = 2;
 constexpr int32_t RUN_FAST_STEP = 3;
 constexpr int32_t RUN_CYCLE_LENGTH = 21;
-constexpr int32_t RUN_CYCLE_RESTART = 25;    // counter value at the cycle's last pose
+constexpr int32_t RUN_CYCLE_RESTART = 25;  // counter value at the cycle's last pose
 constexpr float X_MIN = 0.0f;
 constexpr float X_MAX = 448.0f;
 
@@ -26,20 +26,20 @@ struct RunDirection {
     int32_t sign;  // +1 right, -1 left
 };
 
-constexpr RunDirection RUN_RIGHT = {RightHeld,
-                                    FRAME_STAND_RIGHT,
-                                    {FRAME_RUN_RIGHT_1, FRAME_RUN_RIGHT_2, FRAME_RUN_RIGHT_3,
-                                     FRAME_RUN_RIGHT_2},
-                                    FRAME_JUMP_RIGHT,
-                                    FACING_RIGHT,
-                                    +1};
-constexpr RunDirection RUN_LEFT = {LeftHeld,
-                                   FRAME_STAND_LEFT,
-                                   {FRAME_RUN_LEFT_1, FRAME_RUN_LEFT_2, FRAME_RUN_LEFT_3,
-                                    FRAME_RUN_LEFT_2},
-                                   FRAME_JUMP_LEFT,
-                                   FACING_LEFT,
-                                   -1};
+constexpr RunDirection RUN_RIGHT = {
+    RightHeld,
+    FRAME_STAND_RIGHT,
+    {FRAME_RUN_RIGHT_1, FRAME_RUN_RIGHT_2, FRAME_RUN_RIGHT_3, FRAME_RUN_RIGHT_2},
+    FRAME_JUMP_RIGHT,
+    FACING_RIGHT,
+    +1};
+constexpr RunDirection RUN_LEFT = {
+    LeftHeld,
+    FRAME_STAND_LEFT,
+    {FRAME_RUN_LEFT_1, FRAME_RUN_LEFT_2, FRAME_RUN_LEFT_3, FRAME_RUN_LEFT_2},
+    FRAME_JUMP_LEFT,
+    FACING_LEFT,
+    -1};
 
 void ClampX(Player& player) {
     if (player.x >= X_MAX) {
@@ -127,6 +127,10 @@ void RunHandler(Game& game, const RunDirection& dir) {
 
 }  // namespace
 
-void RunRight(Game& game) { RunHandler(game, RUN_RIGHT); }
+void RunRight(Game& game) {
+    RunHandler(game, RUN_RIGHT);
+}
 
-void RunLeft(Game& game) { RunHandler(game, RUN_LEFT); }
+void RunLeft(Game& game) {
+    RunHandler(game, RUN_LEFT);
+}

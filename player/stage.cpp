@@ -15,7 +15,9 @@ bool HitBoxOverlaps(const Player& player, int32_t row, int32_t column) {
            y + HIT_TOP < tileTop + TILE_SIZE && y + HIT_BOTTOM > tileTop;
 }
 
-int32_t Trunc(float value) { return static_cast<int32_t>(value); }
+int32_t Trunc(float value) {
+    return static_cast<int32_t>(value);
+}
 
 }  // namespace
 
@@ -26,9 +28,13 @@ int32_t TileAt(int32_t row, int32_t column) {
     return StageMap[row][column];
 }
 
-bool IsSolidTile(int32_t code) { return code == 0 || code == 1 || code == TILE_BLOCK || code == TILE_GROUND; }
+bool IsSolidTile(int32_t code) {
+    return code == 0 || code == 1 || code == TILE_BLOCK || code == TILE_GROUND;
+}
 
-int32_t CentreColumn(const Player& player) { return Trunc(player.x) / TILE_SIZE + 1; }
+int32_t CentreColumn(const Player& player) {
+    return Trunc(player.x) / TILE_SIZE + 1;
+}
 
 int32_t ResolveCollision(Player& player, int32_t vertical, int32_t horizontal) {
     int32_t result = 0;

@@ -19,8 +19,8 @@ std::vector<float> JumpHeights(int held, int frames) {
     GameFixture f;
     std::vector<float> ys;
     for (int frame = 1; frame <= frames; ++frame) {
-        f.Frame(frame <= held ? std::initializer_list<int32_t>{KEY_X}
-                              : std::initializer_list<int32_t>{});
+        f.keyboard.held = frame <= held ? std::set<int32_t>{KEY_X} : std::set<int32_t>{};
+        UpdatePlayer(f.game);
         ys.push_back(f.player().y);
     }
     return ys;
@@ -31,8 +31,8 @@ TEST(FullJump, FollowsTheWorkedTable) {
         323, 314, 304, 295, 286, 278, 270, 263, 256, 250, 244, 239, 235, 231,  // full rise
         227, 224, 221, 219, 218, 217,                                          // hop
         218, 220, 223, 226, 230, 234, 239, 244, 250, 256, 263, 270, 278, 286,  // fall
-        295, 304, 314, 324, 324,                                                // touch-down
-        324, 324, 324};                                                         // pose, stand
+        295, 304, 314, 324, 324,                                               // touch-down
+        324, 324, 324};                                                        // pose, stand
     GameFixture f;
     for (size_t i = 0; i < expected.size(); ++i) {
         const int frame = int(i) + 1;
@@ -133,8 +133,10 @@ TEST(Steering, BothDirectionsSteerRightAndLandIntoALeftRun) {
 }
 
 TEST(Steering, ClampedAtBothSides) {
-    for (auto [start, key, limit] : {std::tuple{0.0f, KEY_H, 0.0f}, {448.0f, KEY_L, 448.0f},
-                                     {2.0f, VK_LEFT, 0.0f}, {446.0f, VK_RIGHT, 448.0f}}) {
+    for (auto [start, key, limit] : {std::tuple{0.0f, KEY_H, 0.0f},
+                                     {448.0f, KEY_L, 448.0f},
+                                     {2.0f, VK_LEFT, 0.0f},
+                                     {446.0f, VK_RIGHT, 448.0f}}) {
         GameFixture f;
         f.player().x = start;
         f.Frame({KEY_X});

@@ -75,7 +75,9 @@ TEST_P(FullClimb, UpFromTheFloorAndDownAgainIn129FramesEach) {
 INSTANTIATE_TEST_SUITE_P(Facings, FullClimb,
                          testing::Values(ClimbCase{"FacingRight", FACING_RIGHT, FRAME_CLIMB_B},
                                          ClimbCase{"FacingLeft", FACING_LEFT, FRAME_CLIMB_A}),
-                         [](const testing::TestParamInfo<ClimbCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ClimbCase>& info) {
+                             return info.param.name;
+                         });
 
 // A fixture standing on the ladder, one frame after taking it from the floor.
 struct OnLadder : GameTest {

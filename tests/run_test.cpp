@@ -21,14 +21,14 @@ struct CourseRow {
 // Right held from rest: the counter, running flag, position and cell at the
 // end of chosen frames.
 constexpr CourseRow RIGHT_RUN_COURSE[] = {
-    {1, 1, 0, 0, FRAME_STAND_RIGHT},   {2, 0, 1, 0, FRAME_STAND_RIGHT},
-    {3, 1, 1, 0, FRAME_STAND_RIGHT},   {6, 4, 1, 0, FRAME_STAND_RIGHT},
-    {7, 5, 1, 2, FRAME_STAND_RIGHT},   {10, 8, 1, 8, FRAME_STAND_RIGHT},
-    {11, 9, 1, 10, FRAME_RUN_RIGHT_1}, {12, 10, 1, 13, FRAME_RUN_RIGHT_1},
-    {15, 13, 1, 22, FRAME_RUN_RIGHT_1}, {16, 14, 1, 25, FRAME_RUN_RIGHT_2},
-    {21, 19, 1, 40, FRAME_RUN_RIGHT_3}, {25, 23, 1, 52, FRAME_RUN_RIGHT_3},
-    {26, 25, 1, 55, FRAME_RUN_RIGHT_2}, {27, 26, 1, 58, FRAME_RUN_RIGHT_2},
-    {31, 30, 1, 70, FRAME_RUN_RIGHT_1}, {36, 35, 1, 85, FRAME_RUN_RIGHT_2},
+    {1, 1, 0, 0, FRAME_STAND_RIGHT},     {2, 0, 1, 0, FRAME_STAND_RIGHT},
+    {3, 1, 1, 0, FRAME_STAND_RIGHT},     {6, 4, 1, 0, FRAME_STAND_RIGHT},
+    {7, 5, 1, 2, FRAME_STAND_RIGHT},     {10, 8, 1, 8, FRAME_STAND_RIGHT},
+    {11, 9, 1, 10, FRAME_RUN_RIGHT_1},   {12, 10, 1, 13, FRAME_RUN_RIGHT_1},
+    {15, 13, 1, 22, FRAME_RUN_RIGHT_1},  {16, 14, 1, 25, FRAME_RUN_RIGHT_2},
+    {21, 19, 1, 40, FRAME_RUN_RIGHT_3},  {25, 23, 1, 52, FRAME_RUN_RIGHT_3},
+    {26, 25, 1, 55, FRAME_RUN_RIGHT_2},  {27, 26, 1, 58, FRAME_RUN_RIGHT_2},
+    {31, 30, 1, 70, FRAME_RUN_RIGHT_1},  {36, 35, 1, 85, FRAME_RUN_RIGHT_2},
     {41, 40, 1, 100, FRAME_RUN_RIGHT_3}, {45, 44, 1, 112, FRAME_RUN_RIGHT_3},
     {46, 25, 1, 115, FRAME_RUN_RIGHT_2}, {47, 26, 1, 118, FRAME_RUN_RIGHT_2},
 };
@@ -58,9 +58,10 @@ TEST(RunCourse, LeftRunIsTheMirrorImage) {
     left.player().x = 448;
     right.keyboard.Hold({VK_RIGHT});
     left.keyboard.Hold({VK_LEFT});
-    const std::pair<FrameId, FrameId> twins[] = {
-        {FRAME_STAND_RIGHT, FRAME_STAND_LEFT}, {FRAME_RUN_RIGHT_1, FRAME_RUN_LEFT_1},
-        {FRAME_RUN_RIGHT_2, FRAME_RUN_LEFT_2}, {FRAME_RUN_RIGHT_3, FRAME_RUN_LEFT_3}};
+    const std::pair<FrameId, FrameId> twins[] = {{FRAME_STAND_RIGHT, FRAME_STAND_LEFT},
+                                                 {FRAME_RUN_RIGHT_1, FRAME_RUN_LEFT_1},
+                                                 {FRAME_RUN_RIGHT_2, FRAME_RUN_LEFT_2},
+                                                 {FRAME_RUN_RIGHT_3, FRAME_RUN_LEFT_3}};
     for (int frame = 1; frame <= 40; ++frame) {  // before the row-10 blocks
         UpdatePlayer(right.game);
         UpdatePlayer(left.game);
@@ -174,7 +175,9 @@ TEST_P(RunEdge, XStaysAtTheLimitWhileTheCycleGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Cases, RunEdge,
                          testing::Values(EdgeCase{"Right", 400, KEY_L, 448},
                                          EdgeCase{"Left", 100, KEY_H, 0}),
-                         [](const testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<EdgeCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(RunLedge, WalkingOffStartsAFallInTheNextFrame) {
     GameFixture f;
@@ -232,15 +235,15 @@ TEST(RunLatch, OnlyFastFramesRearmTheJump) {
     p.running = 1;
     p.counter = 0;
     p.jumpLatch = JUMP_LATCH_USED;
-    f.Frames(3, {KEY_L});       // standstill, X up
-    f.Frame({KEY_L, KEY_X});    // pressed again within the standstill
+    f.Frames(3, {KEY_L});     // standstill, X up
+    f.Frame({KEY_L, KEY_X});  // pressed again within the standstill
     EXPECT_EQ(p.state, STATE_RUN_RIGHT);
-    f.Frames(4, {KEY_L});       // slow frames, X up: still not re-armed
+    f.Frames(4, {KEY_L});  // slow frames, X up: still not re-armed
     EXPECT_EQ(p.counter, 8);
     EXPECT_EQ(p.jumpLatch, JUMP_LATCH_USED);
-    f.Frame({KEY_L, KEY_X});    // slow frame 9 with X: no jump
+    f.Frame({KEY_L, KEY_X});  // slow frame 9 with X: no jump
     EXPECT_EQ(p.state, STATE_RUN_RIGHT);
-    f.Frame({KEY_L});           // fast frame, X up: re-armed
+    f.Frame({KEY_L});  // fast frame, X up: re-armed
     EXPECT_EQ(p.jumpLatch, JUMP_LATCH_ARMED);
     f.Frame({KEY_L, KEY_X});
     EXPECT_EQ(p.state, STATE_JUMP);

@@ -121,10 +121,11 @@ TEST_P(LadderEntry, PicksTheEntryCellAndPosition) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LadderEntry,
-    testing::Values(EntryCase{"UpFacingRight", FACING_RIGHT, KEY_K, 360, 324, FRAME_CLIMB_B, 368, 324},
-                    EntryCase{"UpFacingLeft", FACING_LEFT, VK_UP, 380, 324, FRAME_CLIMB_A, 368, 324},
-                    EntryCase{"DownFacingRight", FACING_RIGHT, KEY_J, 360, 36, FRAME_CLIMB_A, 368, 68},
-                    EntryCase{"DownFacingLeft", FACING_LEFT, VK_DOWN, 368, 36, FRAME_CLIMB_B, 368, 68}),
+    testing::Values(
+        EntryCase{"UpFacingRight", FACING_RIGHT, KEY_K, 360, 324, FRAME_CLIMB_B, 368, 324},
+        EntryCase{"UpFacingLeft", FACING_LEFT, VK_UP, 380, 324, FRAME_CLIMB_A, 368, 324},
+        EntryCase{"DownFacingRight", FACING_RIGHT, KEY_J, 360, 36, FRAME_CLIMB_A, 368, 68},
+        EntryCase{"DownFacingLeft", FACING_LEFT, VK_DOWN, 368, 36, FRAME_CLIMB_B, 368, 68}),
     [](const testing::TestParamInfo<EntryCase>& info) { return info.param.name; });
 
 TEST(Dispatcher, UnknownStatesRunNoHandler) {

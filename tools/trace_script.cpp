@@ -14,10 +14,14 @@ struct KeyName {
 };
 
 constexpr KeyName KEY_NAMES[] = {
-    {"H", SCRIPT_KEY_H, KEY_H},           {"L", SCRIPT_KEY_L, KEY_L},
-    {"K", SCRIPT_KEY_K, KEY_K},           {"J", SCRIPT_KEY_J, KEY_J},
-    {"X", SCRIPT_KEY_X, KEY_X},           {"LEFT", SCRIPT_KEY_LEFT, VK_LEFT},
-    {"RIGHT", SCRIPT_KEY_RIGHT, VK_RIGHT}, {"UP", SCRIPT_KEY_UP, VK_UP},
+    {"H", SCRIPT_KEY_H, KEY_H},
+    {"L", SCRIPT_KEY_L, KEY_L},
+    {"K", SCRIPT_KEY_K, KEY_K},
+    {"J", SCRIPT_KEY_J, KEY_J},
+    {"X", SCRIPT_KEY_X, KEY_X},
+    {"LEFT", SCRIPT_KEY_LEFT, VK_LEFT},
+    {"RIGHT", SCRIPT_KEY_RIGHT, VK_RIGHT},
+    {"UP", SCRIPT_KEY_UP, VK_UP},
     {"DOWN", SCRIPT_KEY_DOWN, VK_DOWN},
 };
 
@@ -76,7 +80,8 @@ bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error) {
         int64_t count = 1;
         if (std::isdigit(static_cast<unsigned char>(tokens[0][0]))) {
             const std::string& token = tokens[0];
-            const auto [end, status] = std::from_chars(token.data(), token.data() + token.size(), count);
+            const auto [end, status] =
+                std::from_chars(token.data(), token.data() + token.size(), count);
             if (status != std::errc() || end != token.data() + token.size() || count <= 0 ||
                 count > SCRIPT_MAX_FRAMES) {
                 error = where + "bad count '" + token + "'";
@@ -122,7 +127,9 @@ bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error) {
     return true;
 }
 
-const char* ScriptKeyNames() { return "H L K J X LEFT RIGHT UP DOWN (any case), - for none"; }
+const char* ScriptKeyNames() {
+    return "H L K J X LEFT RIGHT UP DOWN (any case), - for none";
+}
 
 void ConnectScriptedKeys(Game& game, ScriptedKeys& keys) {
     game.keys.held = ScriptedHeld;
