@@ -1,0 +1,71 @@
+// Program entry: start-up in order, the frame loop, the stop.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "gfx/display.h"
+#include "platform/frame_loop.h"
+#include "platform/keyboard.h"
+#include "platform/window.h"
+#include "player/player.h"
+#include "sound/sound.h"
+
+namespace {
+
+// Exit code when the sound library cannot be started (-1 as a process
+// status).
+constexpr int EXIT_NO_SOUND = 255;
+constexpr int EXIT_START_FAILED = 1;
+
+int StartFailed(const std::string& what) {
+    std::fprintf(stderr, "kestrel: %s\n", what.c_str());
+    return EXIT_START_FAILED;
+}
+
+// bgm.mp3 is looked for in the working folder first, then beside the game.
+std::string ExecutableFolder() {
+    std::error_code failed;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
+    return failed ? std::string() : self.parent_path().string();
+}
+
+}  // namespace
+
+int main() {
+    static Display display;
+    static Game game;
+    std::string error;
+
+    InstallStopSignals();
+    if (!StartVideo(&error)) {
+        return StartFailed(error);
+    }
+    display.mainWindow = CreateMainWindow(&error);
+    if (display.mainWindow == nullptr) {
+        return StartFailed(error);
+    }
+    if (!InitDisplay(display, &error)) {
+        return StartFailed("the display could not be started: " + error);
+    }
+    CreateSpriteBatch(display);
+    if (display.spriteBatch == nullptr) {
+        return StartFailed("the sprite batch could not be created");
+    }
+    // InitSoundLibrary prints its own one-line reason.
+    if (InitSoundLibrary() == -1) {
+        return EXIT_NO_SOUND;
+    }
+    landingSound = LoadLandingSound();
+    ShowMainWindow(display.mainWindow);
+    std::string folder = ExecutableFolder();
+    PlayMusicLooped("bgm.mp3", folder.empty() ? nullptr : folder.c_str());
+
+    game.display = &display;
+    game.keys = LiveKeyReader();
+    game.sound = SoundSeam{PlayLandingSoundSeam, nullptr};
+    RunFrameLoop(game, -1);
+
+    ReleaseDisplay(display);
+    return 0;
+}
