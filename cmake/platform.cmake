@@ -3,10 +3,7 @@ add_library(kestrel_platform STATIC
   platform/window.cpp platform/screen.cpp platform/keyboard.cpp platform/frame_pacer.cpp
   platform/frame_loop.cpp
   gfx/display_device.cpp)
-target_link_libraries(kestrel_platform PUBLIC PkgConfig::SDL2 kestrel_core)
-if(TARGET kestrel_sound)
-  target_link_libraries(kestrel_platform PUBLIC kestrel_sound)
-endif()
+target_link_libraries(kestrel_platform PUBLIC PkgConfig::SDL2 kestrel_sound kestrel_core)
 
 add_executable(kestrel app/main.cpp)
 target_link_libraries(kestrel PRIVATE kestrel_platform)

@@ -182,10 +182,13 @@ else
     fail "the first frame shown is not the composed frame"
 fi
 
-# 'x' as the user's layout types it: a jump, then standing again.
+# The key that types 'x' in the user's layout jumps: under Dvorak that is the
+# key a QWERTY keyboard marks B, so reading the X key's position would fail.
+setxkbmap -layout us -variant dvorak
+sleep 0.2
 holdKey x 0.3
 if waitForFrame "$out/expected-jumped.png" "$SETTLE_TIMEOUT" "$out/jumped.png"; then
-    pass "the X key jumps"
+    pass "the key that types x (Dvorak layout) jumps"
 else
     fail "after the X key the screen does not show the landed jump"
 fi
@@ -200,6 +203,20 @@ xdotool key Escape
 waitForExit "$EXIT_TIMEOUT"
 [ "$code" = 0 ] && pass "Escape ends the game with exit code 0" ||
     fail "Escape: exit code $code, expected 0"
+
+# --- The window manager's close request ------------------------------------------
+
+startGame close
+if waitForFrame "$out/expected-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/close.png"; then
+    # Openbox's own binding: it asks the window to close (WM_DELETE_WINDOW).
+    xdotool key alt+F4
+    waitForExit "$EXIT_TIMEOUT"
+    [ "$code" = 0 ] && pass "the window manager's close request ends the game with exit code 0" ||
+        fail "close request: exit code $code, expected 0"
+else
+    fail "close request: the game did not show its first frame"
+    waitForExit 0
+fi
 
 # --- Signals ------------------------------------------------------------------
 
