@@ -45,9 +45,11 @@ bool HandleEvents(Display& display) {
 int64_t RunFrameLoop(Game& game, int64_t maxFrames) {
     Display& display = *game.display;
     FramePacer pacer;
+    VsyncWatch watch;
+    PacerClock clock = MonotonicClock();
     bool pacing = !ScreenPacedByVsync(display.screen);
     if (pacing) {
-        StartPacer(pacer, MonotonicClock());
+        StartPacer(pacer, clock);
     }
     int64_t frames = 0;
     while (maxFrames < 0 || frames < maxFrames) {
@@ -60,10 +62,13 @@ int64_t RunFrameLoop(Game& game, int64_t maxFrames) {
         }
         PresentScreen(display.screen);
         ++frames;
+        if (!pacing && VsyncProvenAbsent(watch, clock.now(clock.context))) {
+            StopRelyingOnVsync(display.screen);
+        }
         // Asked every frame: a recreated renderer may have lost its vsync.
         bool wantPacing = !ScreenPacedByVsync(display.screen);
         if (wantPacing && !pacing) {
-            StartPacer(pacer, MonotonicClock());
+            StartPacer(pacer, clock);
         }
         pacing = wantPacing;
         if (pacing) {

@@ -60,3 +60,14 @@ void PaceFrame(FramePacer& pacer) {
     }
     ++pacer.frame;
 }
+
+bool VsyncProvenAbsent(VsyncWatch& watch, int64_t now) {
+    constexpr int64_t HALF_FRAME = PACER_NANOSECONDS_PER_SECOND / PACER_FRAMES_PER_SECOND / 2;
+    if (watch.lastPresent >= 0 && now - watch.lastPresent < HALF_FRAME) {
+        ++watch.fastFrames;
+    } else {
+        watch.fastFrames = 0;
+    }
+    watch.lastPresent = now;
+    return watch.fastFrames >= VSYNC_WATCH_FAST_FRAMES;
+}

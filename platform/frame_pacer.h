@@ -40,3 +40,18 @@ void StartPacer(FramePacer& pacer, PacerClock clock);
 // deadline. A frame that ran late is absorbed while the pacer is fewer than
 // PACER_STALL_FRAMES behind; beyond that a new run starts now.
 void PaceFrame(FramePacer& pacer);
+
+// Watches the presents of a screen that is believed to wait for a 60 Hz
+// vsync. Presents that keep returning in under half a frame (a hidden
+// window, a driver that ignores the request) show that it does not, and the
+// frame loop hands the pace to the frame pacer.
+constexpr int32_t VSYNC_WATCH_FAST_FRAMES = 8;
+
+struct VsyncWatch {
+    int64_t lastPresent = -1;
+    int32_t fastFrames = 0;  // consecutive presents under half a frame apart
+};
+
+// Called after each present with the clock's now(). True once the vsync has
+// proven absent.
+bool VsyncProvenAbsent(VsyncWatch& watch, int64_t now);

@@ -134,6 +134,13 @@ bool ScreenPacedByVsync(const PlatformScreen* screen) {
     return screen != nullptr && screen->pacedByVsync;
 }
 
+void StopRelyingOnVsync(PlatformScreen* screen) {
+    if (screen != nullptr && screen->renderer != nullptr) {
+        screen->pacedByVsync = false;
+        SDL_RenderSetVSync(screen->renderer, 0);
+    }
+}
+
 std::string ScreenRendererName(const PlatformScreen* screen) {
     SDL_RendererInfo info{};
     if (screen == nullptr || screen->renderer == nullptr ||

@@ -32,6 +32,10 @@ void DestroyScreen(PlatformScreen* screen);
 bool ScreenPacedByVsync(const PlatformScreen* screen);
 std::string ScreenRendererName(const PlatformScreen* screen);
 
+// From now on presenting does not wait (vsync off) and the frame loop paces
+// itself: for when the vsync proved not to hold.
+void StopRelyingOnVsync(PlatformScreen* screen);
+
 // Uploads the back buffer (640 * 480 ARGB) and draws it for the next present.
 bool DrawBackBuffer(PlatformScreen* screen, const uint32_t* backBuffer);
 void PresentScreen(PlatformScreen* screen);

@@ -43,10 +43,6 @@ bool StartVideo(std::string* error) {
     return false;
 }
 
-std::string PlatformErrorText() {
-    return SDL_GetError();
-}
-
 WindowOrigin CentredWindowOrigin(int32_t screenWidth, int32_t screenHeight) {
     return WindowOrigin{screenWidth / 2 - WINDOW_WIDTH / 2, screenHeight / 2 - WINDOW_HEIGHT / 2};
 }

@@ -14,9 +14,6 @@ constexpr int32_t WINDOW_HEIGHT = 448;
 // when there is no display to open a window on.
 bool StartVideo(std::string* error);
 
-// SDL's text for the most recent failure, for failures reported by callers.
-std::string PlatformErrorText();
-
 struct WindowOrigin {
     int32_t left, top;
     bool operator==(const WindowOrigin&) const = default;

@@ -140,4 +140,34 @@ TEST_F(PacerTest, ShortLagBelowTheStallLimitIsCaughtUp) {
     EXPECT_EQ(after.back(), PacerDeadline(start, 60));
 }
 
+TEST(VsyncWatchTest, OnlyAStreakOfFastPresentsDisprovesTheVsync) {
+    struct Case {
+        const char* name;
+        std::vector<int64_t> gaps;  // between presents, repeated
+        int64_t presents;
+        int64_t provenAt;  // the present at which it is proven absent, -1 never
+    };
+    const Case cases[] = {
+        {"a real 60 Hz vsync", {PERIOD}, 10000, -1},
+        {"a slow frame now and then", {PERIOD, PERIOD, 2 * PERIOD}, 10000, -1},
+        // A display that claims 60 Hz but refreshes at 144.
+        {"a faster screen", {SECOND / 144}, 100, VSYNC_WATCH_FAST_FRAMES + 1},
+        {"presents that do not wait", {1000000}, 100, VSYNC_WATCH_FAST_FRAMES + 1},
+        // Seven quick frames (catching up after a stall) then a normal one.
+        {"short streaks", {1, 1, 1, 1, 1, 1, 1, PERIOD}, 10000, -1},
+    };
+    for (const Case& c : cases) {
+        VsyncWatch watch;
+        int64_t now = 5 * SECOND;
+        int64_t proven = -1;
+        for (int64_t i = 1; i <= c.presents && proven < 0; ++i) {
+            if (VsyncProvenAbsent(watch, now)) {
+                proven = i;
+            }
+            now += c.gaps[size_t(i) % c.gaps.size()];
+        }
+        EXPECT_EQ(proven, c.provenAt) << c.name;
+    }
+}
+
 }  // namespace
