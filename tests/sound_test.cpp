@@ -16,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -37,8 +36,12 @@ void SleepMs(int ms) {
 }
 
 std::vector<uint8_t> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> bytes(in ? size_t(in.tellg()) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    bytes.resize(size_t(in.gcount()));
+    return bytes;
 }
 
 void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -85,6 +88,18 @@ std::vector<int16_t> MonoWaveSamples(const std::vector<uint8_t>& bytes) {
     std::vector<int16_t> samples;
     for (size_t i = 44; i + 1 < bytes.size(); i += 2) samples.push_back(int16_t(U16(&bytes[i])));
     return samples;
+}
+
+// The left channel of frames [from, from + count) of a disk-driver output file.
+std::vector<int16_t> ReadLeft(const fs::path& path, size_t from, size_t count) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(std::streamoff(from * TEST_CHANNELS * 2));
+    std::vector<int16_t> stereo(count * TEST_CHANNELS);
+    in.read(reinterpret_cast<char*>(stereo.data()), std::streamsize(stereo.size() * 2));
+    stereo.resize(size_t(in.gcount()) / 2);
+    std::vector<int16_t> left(stereo.size() / TEST_CHANNELS);
+    for (size_t i = 0; i < left.size(); ++i) left[i] = stereo[TEST_CHANNELS * i];
+    return left;
 }
 
 size_t FirstNonSilent(const std::vector<int16_t>& out, size_t from = 0) {
@@ -146,7 +161,21 @@ protected:
     std::vector<int16_t> Mixed() const {
         const std::vector<uint8_t> bytes = ReadFile(outPath);
         std::vector<int16_t> out(bytes.size() / 2);
-        std::memcpy(out.data(), bytes.data(), out.size() * 2);
+        if (!out.empty()) {
+            std::memcpy(out.data(), bytes.data(), out.size() * 2);
+        }
+        return out;
+    }
+
+    // The disk driver paces itself like a sound card but falls behind on a
+    // busy machine: waits until the output holds at least this many seconds.
+    std::vector<int16_t> MixedFor(double seconds) const {
+        const size_t wanted = size_t(seconds * AUDIO_RATE) * TEST_CHANNELS;
+        std::vector<int16_t> out = Mixed();
+        for (int tries = 0; tries < 250 && out.size() < wanted; ++tries) {
+            SleepMs(20);
+            out = Mixed();
+        }
         return out;
     }
 
@@ -200,11 +229,9 @@ TEST_F(SoundTest, LandingPlaysTheSoundOnceAndThenFallsSilent) {
     OpenDiskAudio();
     ASSERT_GE(LoadLandingSound(), 0);
     EXPECT_EQ(landingSound, 0);
-    SleepMs(60);
-    const size_t before = Mixed().size();
+    const size_t before = MixedFor(0.06).size();
     PlayLandingSoundSeam(nullptr);
-    SleepMs(350);
-    const std::vector<int16_t> out = Mixed();
+    const std::vector<int16_t> out = MixedFor(double(before) / TEST_CHANNELS / AUDIO_RATE + 0.35);
     ASSERT_GT(before, TEST_BUFFER_SAMPLES);
     EXPECT_EQ(MaxAbs(out, 0, before), 0) << "sound before the landing";
     const size_t start = FirstNonSilent(out);
@@ -227,8 +254,7 @@ TEST_F(SoundTest, SecondLandingRestartsTheSoundInsteadOfMixing) {
     PlaySoundFromStart(landingSound);
     SleepMs(40);
     PlaySoundFromStart(landingSound);
-    SleepMs(350);
-    const std::vector<int16_t> out = Mixed();
+    const std::vector<int16_t> out = MixedFor(0.75);
 
     const size_t refStart = BufferStart(FirstNonSilent(out));
     ASSERT_LT(refStart, out.size());
@@ -259,8 +285,7 @@ TEST_F(SoundTest, UnknownHandlesPlayNothing) {
     OpenDiskAudio();
     ASSERT_GE(LoadLandingSound(), 0);
     for (int32_t handle : {-1, 1, 7, 1000}) PlaySoundFromStart(handle);
-    SleepMs(200);
-    const std::vector<int16_t> out = Mixed();
+    const std::vector<int16_t> out = MixedFor(0.2);
     ASSERT_GT(out.size(), TEST_BUFFER_SAMPLES * 4);
     EXPECT_EQ(MaxAbs(out, 0, out.size()), 0);
 }
@@ -281,8 +306,7 @@ TEST_F(SoundTest, MusicFromTheFallbackFolderLoopsWithoutAGap) {
     ASSERT_EQ(chdir((dir / "cwd").c_str()), 0);
     OpenDiskAudio();
     PlayMusicLooped("loop.wav", (dir / "fallback").c_str());
-    SleepMs(1000);
-    const std::vector<int16_t> out = Mixed();
+    const std::vector<int16_t> out = MixedFor(1.0);
     const size_t start = BufferStart(FirstNonSilent(out));
     const size_t period = song.size() * TEST_CHANNELS;
     ASSERT_GE(out.size(), start + 3 * period) << "music did not keep playing past its end";
@@ -308,27 +332,39 @@ TEST_F(SoundTest, CommittedMusicLoopsSeamlesslyThroughTheMp3Decoder) {
     ASSERT_EQ(chdir((dir / "cwd").c_str()), 0);
     OpenDiskAudio(false);
     PlayMusicLooped("bgm.mp3", KESTREL_SOURCE_DIR "/res");
-    // Mixes far faster than real time: wait for two passes and a bit.
-    std::vector<int16_t> out;
-    size_t first = 0;
-    for (int tries = 0; tries < 100; ++tries) {
-        SleepMs(50);
-        const std::vector<int16_t> stereo = Mixed();
-        out.resize(stereo.size() / TEST_CHANNELS);
-        for (size_t i = 0; i < out.size(); ++i) out[i] = stereo[TEST_CHANNELS * i];
-        first = FirstNonSilent(out);
-        if (first < out.size() && first + 2 * n + AUDIO_RATE < out.size())
+    // Mixes as fast as it can, some 150 times real time: only the size of
+    // the output is watched, and only the frames needed are read.
+    auto framesMixed = [&] {
+        std::error_code ignored;
+        return size_t(fs::file_size(outPath, ignored)) / (TEST_CHANNELS * 2);
+    };
+    const size_t none = size_t(-1);
+    size_t first = none, scanned = 0;
+    for (int tries = 0; tries < 1000; ++tries) {
+        const size_t frames = framesMixed();
+        if (first == none && frames > scanned) {
+            const std::vector<int16_t> part = ReadLeft(outPath, scanned, frames - scanned);
+            const size_t found = FirstNonSilent(part);
+            first = found < part.size() ? scanned + found : none;
+            scanned += part.size();
+        }
+        if (first != none && frames > first + 2 * n + AUDIO_RATE)
             break;
+        ASSERT_LT(frames, size_t(AUDIO_RATE) * 600) << "no music after ten minutes of output";
+        SleepMs(10);
     }
-    ASSERT_LT(first + 2 * n + AUDIO_RATE, out.size()) << "music did not play two passes";
+    ASSERT_NE(first, none) << "no music";
+    const size_t base = first / AUDIO_BUFFER_FRAMES * AUDIO_BUFFER_FRAMES;
+    const std::vector<int16_t> out = ReadLeft(outPath, base, 2 * n + AUDIO_RATE);
+    ASSERT_EQ(out.size(), 2 * n + AUDIO_RATE) << "music did not play two passes";
 
     // Where the source lines up best with the output, near a given frame.
     auto align = [&](size_t around) {
         size_t best = around;
         double bestError = 1e300;
-        for (size_t o = around > 3000 ? around - 3000 : 0; o < around + 3000; ++o) {
+        for (size_t o = around > 2000 ? around - 2000 : 0; o < around + 2000; ++o) {
             double error = 0;
-            for (size_t i = 0; i < size_t(AUDIO_RATE) / 2; i += 3) {
+            for (size_t i = 0; i < size_t(AUDIO_RATE) / 2; i += 5) {
                 const double d = double(out[o + i]) - song[i];
                 error += d * d;
             }
@@ -337,9 +373,9 @@ TEST_F(SoundTest, CommittedMusicLoopsSeamlesslyThroughTheMp3Decoder) {
         }
         return best;
     };
-    const size_t pass1 = align(first);
+    const size_t pass1 = align(first - base);
     const size_t pass2 = align(pass1 + n);
-    EXPECT_EQ(pass1 % AUDIO_BUFFER_FRAMES, 0u) << "decoder delay of " << first - pass1 << " frames";
+    EXPECT_EQ(pass1, 0u) << "the song starts " << pass1 << " frames into the output";
     EXPECT_EQ(pass2 - pass1, n) << "a gap or overlap at the loop point";
 
     // 50 ms either side of the seam: the coding error stays small, nothing
@@ -400,15 +436,15 @@ TEST_P(BrokenMusicTest, OnlySilencesTheMusic) {
 
     testing::internal::CaptureStderr();
     PlayMusicLooped("bgm.mp3", (dir / "fallback").c_str());
-    SleepMs(250);
-    const std::vector<int16_t> silent = Mixed();
+    const std::vector<int16_t> silent = MixedFor(0.25);
     PlaySoundFromStart(landingSound);
-    SleepMs(200);
+    const size_t heard = MixedFor(0.45).size();
     const std::string printed = testing::internal::GetCapturedStderr();
 
     ASSERT_GT(silent.size(), TEST_BUFFER_SAMPLES * 4);
     EXPECT_EQ(MaxAbs(silent, 0, silent.size()), 0) << "something played";
     EXPECT_EQ(printed, "");
+    ASSERT_GT(heard, silent.size());
     EXPECT_GT(MaxAbs(Mixed(), silent.size(), std::string::npos), 8000) << "landing sound lost";
 }
 

@@ -75,32 +75,43 @@ struct Note {
     int midi;
 };
 
-int PitchClass(char letter) {
-    static const int classes[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
-    return classes[letter - 'A'];
-}
-
+// -1 for anything that is not a note name.
 int ParseNoteName(const std::string& token) {
-    int pc = PitchClass(token[0]);
+    static const int classes[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+    if (token.empty() || token[0] < 'A' || token[0] > 'G') {
+        return -1;
+    }
+    int pc = classes[token[0] - 'A'];
     size_t i = 1;
     if (i < token.size() && token[i] == '#') {
         ++pc, ++i;
     } else if (i < token.size() && token[i] == 'b') {
         --pc, ++i;
     }
-    return 12 * (std::atoi(token.c_str() + i) + 1) + pc;
+    if (i + 1 != token.size() || token[i] < '0' || token[i] > '9') {
+        return -1;
+    }
+    return 12 * (token[i] - '0' + 1) + pc;
+}
+
+[[noreturn]] void BadScore(const std::string& token) {
+    std::fprintf(stderr, "kestrel-bgmgen: cannot read '%s' in the score\n", token.c_str());
+    std::exit(1);
 }
 
 // Appends the notes of a melody that starts at firstStep; returns its length in steps.
 int ParseMelody(const char* text, int firstStep, std::vector<Note>& notes) {
-    std::istringstream in(text);
+    std::string score = text;
+    for (char& c : score) {
+        if (c == '|') {
+            c = ' ';
+        }
+    }
+    std::istringstream in(score);
     std::string token;
     int step = firstStep;
     bool holding = false;
     while (in >> token) {
-        if (token == "|") {
-            continue;
-        }
         if (token == "-") {
             if (holding) {
                 ++notes.back().length;
@@ -108,7 +119,11 @@ int ParseMelody(const char* text, int firstStep, std::vector<Note>& notes) {
         } else if (token == ".") {
             holding = false;
         } else {
-            notes.push_back({step, 1, ParseNoteName(token)});
+            const int midi = ParseNoteName(token);
+            if (midi < 0) {
+                BadScore(token);
+            }
+            notes.push_back({step, 1, midi});
             holding = true;
         }
         ++step;
@@ -126,7 +141,13 @@ std::vector<Chord> ParseChords(const char* text) {
     std::string token;
     std::vector<Chord> chords;
     while (in >> token) {
-        chords.push_back({36 + PitchClass(token[0]), token.size() > 1 && token[1] == 'm'});
+        // The root's name with octave 2, so C is midi 36.
+        const bool minor = token.size() > 1 && token.back() == 'm';
+        const int root = ParseNoteName(token.substr(0, token.size() - (minor ? 1 : 0)) + "2");
+        if (root < 0) {
+            BadScore(token);
+        }
+        chords.push_back({root, minor});
     }
     return chords;
 }
