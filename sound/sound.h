@@ -9,16 +9,19 @@
 extern int32_t landingSound;
 
 // Opens the audio device and the mixer. Called once the display exists.
-// 0 on success, -1 when no audio device can be used.
+// 0 on success, -1 when no audio device can be used; it then prints one line
+// to stderr with SDL's reason and the way out (SDL_AUDIODRIVER=dummy runs
+// the game without sound).
 int32_t InitSoundLibrary();
 
 // Loads the embedded "WAVE" resource 1 into a sound with one playback
-// channel of its own. Returns its handle, or -1.
+// channel of its own. Returns its handle, or -1, and keeps it in landingSound.
 int32_t LoadLandingSound();
 
 // Starts fileName playing in the background, looping by itself, and returns
 // at once. It is opened in the current folder; when it is not there, in
-// fallbackFolder (may be null). A missing or broken file only means silence.
+// fallbackFolder (may be null). A missing or broken file only means silence;
+// nothing is printed.
 void PlayMusicLooped(const char* fileName, const char* fallbackFolder);
 
 // Plays a loaded sound in the background from its beginning; a start while it
