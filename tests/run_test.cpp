@@ -150,6 +150,34 @@ TEST(RunWaysOut, LeftDuringARightRunStepsThenStopsFacingRight) {
     EXPECT_EQ(f.player().facing, FACING_LEFT);
 }
 
+TEST(RunPolls, ReleaseBetweenTheTwoPollsOfTheOwnDirectionStops) {
+    GameFixture f;
+    Player& p = f.player();
+    p.state = STATE_RUN_RIGHT;
+    p.running = 1;
+    p.counter = 30;
+    // L is seen held by the start-up test, released by the run test.
+    f.keyboard.perPoll = HeldForPolls(KEY_L, 1);
+    UpdatePlayer(f.game);
+    EXPECT_EQ(p.state, STATE_STOP);
+    EXPECT_EQ(p.running, 0);
+    EXPECT_EQ(p.x, 0.0f);
+}
+
+TEST(RunPolls, PressBetweenTheTwoPollsMakesTheRunStep) {
+    GameFixture f;
+    Player& p = f.player();
+    p.state = STATE_RUN_RIGHT;
+    p.running = 1;
+    p.counter = 30;
+    // Up for the start-up test (L, then the arrow), down for the run test.
+    f.keyboard.perPoll = [](int32_t key, int poll) { return key == KEY_L && poll >= 2; };
+    UpdatePlayer(f.game);
+    EXPECT_EQ(p.state, STATE_RUN_RIGHT);
+    EXPECT_EQ(p.counter, 31);
+    EXPECT_EQ(p.x, 3.0f);
+}
+
 struct EdgeCase {
     const char* name;
     float startX;

@@ -73,6 +73,21 @@ TEST_F(Standing, JumpStartsOnlyOncePerPress) {
     EXPECT_EQ(player().state, STATE_JUMP);
 }
 
+TEST_F(Standing, JumpReleasedBetweenPollsOfOneFrameIsSeenAtOnce) {
+    // X is held for the standing test and the take-off, and up again by the
+    // time the rise looks at it: the frame's own step is made, the release is
+    // noticed in the same frame and the next frame is already the short hop.
+    keyboard.perPoll = HeldForPolls(KEY_X, 2);
+    UpdatePlayer(game);
+    EXPECT_EQ(player().state, STATE_JUMP);
+    EXPECT_EQ(player().jumpPhase, JUMP_RISE);
+    EXPECT_EQ(player().jumpLatch, JUMP_LATCH_ARMED);
+    EXPECT_EQ(player().y, 323.0f);
+    keyboard.perPoll = nullptr;
+    Frame();
+    EXPECT_EQ(player().y, 319.0f);  // hop step 3 plus the ceiling test's pixel
+}
+
 TEST_F(Standing, HeldJumpDoesNotKeepTheLadderFromBeingTaken) {
     player().x = 368;
     player().jumpLatch = JUMP_LATCH_USED;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -56,3 +57,9 @@ struct GameFixture {
 
 // The same as a GoogleTest fixture.
 struct GameTest : testing::Test, GameFixture {};
+
+// A per-poll rule: key is held for its first `polls` polls, then released.
+inline std::function<bool(int32_t, int)> HeldForPolls(int32_t key, int polls) {
+    auto seen = std::make_shared<int>(0);
+    return [key, polls, seen](int32_t polled, int) { return polled == key && (*seen)++ < polls; };
+}
