@@ -10,10 +10,6 @@
 
 namespace {
 
-bool IsCell(const Player& player, FrameId frame) {
-    return player.cellX == FrameTable[frame].cellX && player.cellY == FrameTable[frame].cellY;
-}
-
 // y at the end of each frame, X held for `held` frames from rest.
 std::vector<float> JumpHeights(int held, int frames) {
     GameFixture f;

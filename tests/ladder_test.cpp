@@ -6,10 +6,6 @@
 
 namespace {
 
-bool IsCell(const Player& player, FrameId frame) {
-    return player.cellX == FrameTable[frame].cellX && player.cellY == FrameTable[frame].cellY;
-}
-
 struct ClimbResult {
     int framesToLeave = 0;
     int cellChanges = 0;

@@ -9,10 +9,6 @@ namespace {
 
 using Standing = GameTest;
 
-bool IsCell(const Player& player, FrameId frame) {
-    return player.cellX == FrameTable[frame].cellX && player.cellY == FrameTable[frame].cellY;
-}
-
 TEST_F(Standing, StartsOnTheFloorFacingRightWithAJumpReady) {
     const Player& p = player();
     EXPECT_EQ(p.x, 0.0f);

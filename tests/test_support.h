@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "player/frames.h"
 #include "player/player.h"
 
 // A keyboard whose keys are set by the test between frames, or decided per
@@ -62,4 +63,9 @@ struct GameTest : testing::Test, GameFixture {};
 inline std::function<bool(int32_t, int)> HeldForPolls(int32_t key, int polls) {
     auto seen = std::make_shared<int>(0);
     return [key, polls, seen](int32_t polled, int) { return polled == key && (*seen)++ < polls; };
+}
+
+// Is frame the current cell?
+inline bool IsCell(const Player& player, FrameId frame) {
+    return player.cellX == FrameTable[frame].cellX && player.cellY == FrameTable[frame].cellY;
 }
