@@ -20,7 +20,8 @@ int32_t soundCount = 0;
 // libmpg123, SDL_mixer's MP3 decoder, prints to stderr when a stream is cut
 // short or damaged, and SDL_mixer gives no way to make it quiet. So an MP3
 // is first decoded here in full with printing off; one that does not decode
-// cleanly to the length its header promises is never handed to the mixer.
+// cleanly to about the length its header promises is never handed to the
+// mixer.
 // A 50 s file takes about 40 ms.
 bool Mp3DecodesCleanly(const char* path) {
     static const bool ready = mpg123_init() == MPG123_OK;
@@ -49,8 +50,11 @@ bool Mp3DecodesCleanly(const char* path) {
             decoded += off_t(got / size_t(frameBytes));
         }
         decoded += off_t(got / size_t(frameBytes));
+        // Short by more than 1% is where libmpg123 starts to complain; an
+        // estimate without a tag is well inside that (0.15% at 96 kbit/s).
         constexpr off_t AUDIO_MP3_FRAME = 1152;
-        clean = result == MPG123_DONE && decoded > 0 && decoded + AUDIO_MP3_FRAME >= promised;
+        clean = result == MPG123_DONE && decoded > 0 &&
+                decoded + promised / 100 + AUDIO_MP3_FRAME >= promised;
         mpg123_close(handle);
     }
     mpg123_delete(handle);
