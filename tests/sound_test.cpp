@@ -243,6 +243,7 @@ TEST_F(SoundTest, LandingPlaysTheSoundOnceAndThenFallsSilent) {
     EXPECT_EQ(MaxAbs(out, last, out.size()), 0);
     const double heardMs = double(last - start) / TEST_CHANNELS * 1000.0 / AUDIO_RATE;
     EXPECT_NEAR(heardMs, 123.0, 5.0);
+    RecordProperty("heardMs", std::to_string(heardMs));
 }
 
 TEST_F(SoundTest, SecondLandingRestartsTheSoundInsteadOfMixing) {
@@ -279,6 +280,9 @@ TEST_F(SoundTest, SecondLandingRestartsTheSoundInsteadOfMixing) {
     }
     EXPECT_EQ(MaxAbs(out, restart + ref.size(), out.size()), 0);
     EXPECT_LE(MaxAbs(out, secondStart, out.size()), MaxAbs(ref, 0, ref.size()));
+    RecordProperty("restartAfterMs", std::to_string(double(restart - secondStart) / TEST_CHANNELS *
+                                                    1000 / AUDIO_RATE));
+    RecordProperty("peak", MaxAbs(ref, 0, ref.size()));
 }
 
 TEST_F(SoundTest, UnknownHandlesPlayNothing) {
@@ -394,6 +398,10 @@ TEST_F(SoundTest, CommittedMusicLoopsSeamlesslyThroughTheMp3Decoder) {
     const int playedStep = std::abs(out[seam] - out[seam - 1]);
     const int sourceStep = std::abs(song[0] - song[n - 1]);
     EXPECT_LT(playedStep, sourceStep + 1000);
+    RecordProperty("loopFrames", std::to_string(pass2 - pass1));
+    RecordProperty("seamError", error);
+    RecordProperty("seamStep", playedStep);
+    RecordProperty("sourceStep", sourceStep);
 }
 
 // A music file that cannot be played means silence: nothing crashes and
