@@ -11,7 +11,6 @@ for pkg in $(grep -v '^#' "$here/debian-packages.txt"); do
     fi
 done
 [ -z "$missing" ] && exit 0
-echo "Installing missing Debian packages:$missing"
 if [ "$(id -u)" = 0 ]; then
     run=""
 elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
@@ -22,5 +21,6 @@ else
     echo "Please run: sudo apt-get install -y$missing" >&2
     exit 1
 fi
+echo "Installing missing Debian packages:$missing"
 $run env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 $run env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
