@@ -38,19 +38,8 @@ int main() {
     std::string error;
 
     InstallStopSignals();
-    if (!StartVideo(&error)) {
+    if (!OpenGameDisplay(display, &error)) {
         return StartFailed(error);
-    }
-    display.mainWindow = CreateMainWindow(&error);
-    if (display.mainWindow == nullptr) {
-        return StartFailed(error);
-    }
-    if (!InitDisplay(display, &error)) {
-        return StartFailed("the display could not be started: " + error);
-    }
-    CreateSpriteBatch(display);
-    if (display.spriteBatch == nullptr) {
-        return StartFailed("the sprite batch could not be created");
     }
     // InitSoundLibrary prints its own one-line reason.
     if (InitSoundLibrary() == -1) {

@@ -8,6 +8,7 @@
 # which builds kestrel-bgmgen, synthesises the WAVE and encodes it with lame.
 
 add_executable(kestrel-wavgen tools/wavgen.cpp)
+target_include_directories(kestrel-wavgen PRIVATE ${CMAKE_SOURCE_DIR})
 add_custom_command(
   OUTPUT ${KESTREL_GEN_DIR}/WAVE_1.wav
   COMMAND kestrel-wavgen ${KESTREL_GEN_DIR}/WAVE_1.wav
@@ -27,6 +28,7 @@ add_custom_target(kestrel-bgm ALL DEPENDS ${CMAKE_BINARY_DIR}/bgm.mp3)
 
 # Built so that it keeps compiling; run only by tools/make-bgm.sh.
 add_executable(kestrel-bgmgen tools/bgmgen.cpp)
+target_include_directories(kestrel-bgmgen PRIVATE ${CMAKE_SOURCE_DIR})
 
 # libmpg123 is SDL_mixer's MP3 decoder; the audio layer also uses it
 # directly, to check a music file quietly before the mixer sees it.

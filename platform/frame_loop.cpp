@@ -11,6 +11,27 @@
 #include "platform/window.h"
 #include "player/player.h"
 
+bool OpenGameDisplay(Display& display, std::string* error) {
+    if (!StartVideo(error)) {
+        return false;
+    }
+    display.mainWindow = CreateMainWindow(error);
+    if (display.mainWindow == nullptr) {
+        return false;
+    }
+    std::string reason;
+    if (!InitDisplay(display, &reason)) {
+        *error = "the display could not be started: " + reason;
+        return false;
+    }
+    CreateSpriteBatch(display);
+    if (display.spriteBatch == nullptr) {
+        *error = "the sprite batch could not be created";
+        return false;
+    }
+    return true;
+}
+
 bool HandleEvents(Display& display) {
     bool stop = StopSignalled();
     SDL_Event event;

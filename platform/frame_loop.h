@@ -2,9 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct Display;
 struct Game;
+
+// The start-up up to a usable frame: SDL's video, the window, the display
+// and the sprite batch, in that order. False with a one-line reason naming
+// what failed; nothing that failed is used afterwards.
+bool OpenGameDisplay(Display& display, std::string* error);
 
 // Handles every waiting event. True when the program is asked to stop:
 // Escape pressed, the window manager's close request, SIGINT or SIGTERM.

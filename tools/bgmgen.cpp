@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/synth.h"
+
 namespace {
 
 constexpr int BGM_RATE = 44100;
@@ -159,18 +161,6 @@ double MidiToHz(double midi) {
 // ---------------------------------------------------------------------------
 // Voices. Each one adds itself into the buffer at a sample offset.
 // ---------------------------------------------------------------------------
-
-double PolyBlep(double t, double dt) {
-    if (t < dt) {
-        t /= dt;
-        return t + t - t * t - 1.0;
-    }
-    if (t > 1.0 - dt) {
-        t = (t - 1.0) / dt;
-        return t * t + t + t + 1.0;
-    }
-    return 0.0;
-}
 
 // Band-limited pulse wave, mean removed so duty changes do not shift DC.
 struct Pulse {

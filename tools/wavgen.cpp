@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "tools/synth.h"
+
 namespace {
 
 constexpr int WAVGEN_RATE = 22050;
@@ -15,20 +17,6 @@ constexpr int WAVGEN_CHANNELS = 2;
 constexpr int WAVGEN_FRAMES = 2712;
 constexpr int WAVGEN_DATA_BYTES = WAVGEN_FRAMES * WAVGEN_CHANNELS;
 constexpr double WAVGEN_PI = 3.14159265358979323846;
-
-// Removes most of the aliasing of a hard edge (t: phase since the edge, in
-// periods; dt: phase step per sample).
-double PolyBlep(double t, double dt) {
-    if (t < dt) {
-        t /= dt;
-        return t + t - t * t - 1.0;
-    }
-    if (t > 1.0 - dt) {
-        t = (t - 1.0) / dt;
-        return t * t + t + t + 1.0;
-    }
-    return 0.0;
-}
 
 std::vector<double> RenderThud() {
     std::vector<double> out(WAVGEN_FRAMES);

@@ -33,17 +33,9 @@ int main() {
     static Game game;
     std::string error;
     InstallStopSignals();
-    if (!StartVideo(&error)) {
+    if (!OpenGameDisplay(display, &error)) {
         return Fail(error);
     }
-    display.mainWindow = CreateMainWindow(&error);
-    if (display.mainWindow == nullptr) {
-        return Fail(error);
-    }
-    if (!InitDisplay(display, &error)) {
-        return Fail(error);
-    }
-    CreateSpriteBatch(display);
     ShowMainWindow(display.mainWindow);
     game.display = &display;
     game.keys = LiveKeyReader();
