@@ -175,6 +175,14 @@ INSTANTIATE_TEST_SUITE_P(
                     BadInput{"UnknownOption", "--fast", "X\n", "unknown option '--fast'"}),
     [](const testing::TestParamInfo<BadInput>& info) { return info.param.name; });
 
+TEST_F(TraceTest, AFailedShotLeavesNoPictureBehind) {
+    const TraceRun run = Run("--shot 1:" + (dir / "first.png").string() +
+                                 " --shot 2:" + (dir / "no/such/dir/second.png").string(),
+                             "3 X\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_FALSE(fs::exists(dir / "first.png"));
+}
+
 TEST_F(TraceTest, HelpListsUsageAndKeys) {
     const TraceRun run = Run("--help", "");
     EXPECT_EQ(run.status, 0);

@@ -69,6 +69,7 @@ void AppendRow(std::string& out, int64_t frame, const Player& p, int64_t sounds)
 struct Shot {
     std::string path;
     FILE* file = nullptr;
+    bool opened = false;  // this run created or truncated the file
 };
 
 // Writes the back buffer as an 8-bit RGB PNG; false on a write error.
@@ -100,6 +101,22 @@ bool WritePng(FILE* file, const std::vector<uint32_t>& pixels) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fflush(file) == 0;
+}
+
+// On a failure, no picture is left behind: the files opened so far are
+// closed and removed.
+void DiscardShots(std::map<int64_t, std::vector<Shot>>& shots) {
+    for (auto& [frame, list] : shots) {
+        for (Shot& shot : list) {
+            if (shot.file != nullptr) {
+                std::fclose(shot.file);
+                shot.file = nullptr;
+            }
+            if (shot.opened) {
+                std::remove(shot.path.c_str());
+            }
+        }
+    }
 }
 
 bool ParseShot(const std::string& value, int64_t& frame, std::string& path) {
@@ -171,8 +188,11 @@ int main(int argc, char** argv) {
         for (Shot& shot : list) {
             shot.file = std::fopen(shot.path.c_str(), "wb");
             if (shot.file == nullptr) {
-                return Fail("cannot write '" + shot.path + "': " + std::strerror(errno));
+                const std::string reason = std::strerror(errno);
+                DiscardShots(shots);
+                return Fail("cannot write '" + shot.path + "': " + reason);
             }
+            shot.opened = true;
         }
     }
 
@@ -209,6 +229,7 @@ int main(int argc, char** argv) {
                     const bool written = WritePng(shot.file, display.spriteBatch->backBuffer);
                     if (std::fclose(shot.file) != 0 || !written) {
                         shot.file = nullptr;
+                        DiscardShots(shots);
                         return Fail("cannot write '" + shot.path + "'");
                     }
                     shot.file = nullptr;
