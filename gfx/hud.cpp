@@ -72,9 +72,9 @@ void DrawNumber(SpriteBatch* batch, const Texture* texGlyphs, int32_t value, int
 
 void DrawHud(SpriteBatch* batch, const Texture* texGlyphs, const Player& player) {
     DrawGlyphText(batch, texGlyphs, "X POS ", 0, 20);
-    DrawNumber(batch, texGlyphs, static_cast<int32_t>(player.x) / TILE_SIZE, 20);
+    DrawNumber(batch, texGlyphs, Truncate(player.x) / TILE_SIZE, 20);
     DrawGlyphText(batch, texGlyphs, "Y POS ", 0, 36);
-    DrawNumber(batch, texGlyphs, static_cast<int32_t>(player.y) / TILE_SIZE, 36);
+    DrawNumber(batch, texGlyphs, Truncate(player.y) / TILE_SIZE, 36);
     DrawGlyphText(batch, texGlyphs, "COUNTER", 0, 52);
     DrawNumber(batch, texGlyphs, player.counter, 52);
     DrawGlyphText(batch, texGlyphs, "KESTREL STATE", 0, 68);

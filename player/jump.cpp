@@ -26,8 +26,6 @@ static_assert(sizeof(HopRiseTable) / sizeof(HopRiseTable[0]) == HOP_STEPS + 1);
 static_assert(sizeof(FallTable) / sizeof(FallTable[0]) == FALL_STEPS + 1);
 
 constexpr int32_t STEER_STEP = 3;
-constexpr float X_MIN = 0.0f;
-constexpr float X_MAX = 448.0f;
 constexpr float Y_MIN = -64.0f;  // no table step takes y past this
 constexpr int32_t LAND_COUNTER = 20;
 constexpr int32_t LAND_POSE_1 = 21;
@@ -35,10 +33,6 @@ constexpr int32_t LAND_POSE_3 = 22;
 constexpr int32_t LAND_END = 23;
 constexpr int32_t LAND_RUN_COUNTER = 8;  // a landing into a run skips start-up and standstill
 constexpr float LADDER_TOP_LIFT = 5.0f;
-
-int32_t Trunc(float value) {
-    return static_cast<int32_t>(value);
-}
 
 // A fall longer than the table keeps its last step.
 int32_t FallStep(int32_t counter) {
@@ -49,9 +43,11 @@ FrameId ByFacing(const Player& player, FrameId right, FrameId left) {
     return player.facing == FACING_RIGHT ? right : left;
 }
 
-void MoveUp(Player& player, int32_t dy) {
+// A table step of dy pixels down (negative: up); a step of 0 moves nothing,
+// so the limit is not applied then.
+void StepY(Player& player, int32_t dy) {
     if (dy != 0) {
-        player.y -= static_cast<float>(dy);
+        player.y += static_cast<float>(dy);
         if (player.y < Y_MIN) {
             player.y = Y_MIN;
         }
@@ -92,11 +88,7 @@ void Steer(Game& game) {
     } else {
         return;
     }
-    if (player.x >= X_MAX) {
-        player.x = X_MAX;
-    } else if (player.x <= X_MIN) {
-        player.x = X_MIN;
-    }
+    ClampX(player);
     ResolveCollision(player, 0, direction);
 }
 
@@ -104,7 +96,7 @@ void Rise(Game& game) {
     Player& player = game.player;
     if (player.jumpLatch == JUMP_LATCH_USED && player.fullRiseDone == 0) {
         const int32_t dy = FullRiseTable[player.counter];
-        MoveUp(player, dy);
+        StepY(player, -dy);
         ResolveCollision(player, -dy, 0);
         // The release is noticed after this frame's step, so the step is made.
         if (!JumpHeld(game)) {
@@ -121,7 +113,7 @@ void Rise(Game& game) {
         }
         ++player.hopIndex;
         const int32_t dy = HopRiseTable[player.hopIndex];
-        MoveUp(player, dy);
+        StepY(player, -dy);
         ResolveCollision(player, -dy, 0);
         if (player.hopIndex == HOP_STEPS) {
             player.hopIndex = 0;
@@ -151,8 +143,7 @@ void Land(Game& game) {
     } else {
         return;  // the landing pose follows
     }
-    player.prevState = STATE_JUMP;
-    player.state = runState;
+    EnterState(player, runState);  // from STATE_JUMP
     player.counter = LAND_RUN_COUNTER;
     player.running = 1;
     player.jumpStart = 1;
@@ -161,14 +152,9 @@ void Land(Game& game) {
 
 void Fall(Game& game) {
     Player& player = game.player;
-    const int32_t yBefore = Trunc(player.y);
+    const int32_t yBefore = Truncate(player.y);
     const int32_t dy = FallStep(player.counter);
-    if (dy != 0) {
-        player.y += static_cast<float>(dy);
-        if (player.y < Y_MIN) {
-            player.y = Y_MIN;
-        }
-    }
+    StepY(player, dy);
     ResolveCollision(player, dy, 0);
     // The whole step taken back: already resting on a solid surface.
     if (dy != 0 && player.y == static_cast<float>(yBefore)) {
@@ -183,7 +169,7 @@ void Fall(Game& game) {
         return;
     }
     const int32_t column = CentreColumn(player);
-    const int32_t row = Trunc(player.y) / TILE_SIZE;
+    const int32_t row = Truncate(player.y) / TILE_SIZE;
     if (TileAt(row + 2, column) != TILE_LADDER || TileAt(row + 1, column) == TILE_LADDER) {
         return;  // not over the ladder's top cell, or inside the ladder
     }
@@ -203,8 +189,7 @@ void LandingPose(Game& game) {
         SelectFrame(player, ByFacing(player, FRAME_RUN_RIGHT_3, FRAME_RUN_LEFT_3));
     } else if (player.counter == LAND_END) {
         player.jumpStart = 1;
-        player.prevState = STATE_JUMP;
-        player.state = STATE_STOP;
+        EnterState(player, STATE_STOP);  // from STATE_JUMP
         player.counter = 0;
         SelectFrame(player, ByFacing(player, FRAME_STAND_RIGHT, FRAME_STAND_LEFT));
         if (!JumpHeld(game)) {

@@ -19,8 +19,7 @@ void CountClimbingFrame(Player& player) {
 }
 
 void LeaveLadder(Player& player) {
-    player.prevState = player.state;
-    player.state = STATE_STOP;
+    EnterState(player, STATE_STOP);
     player.counter = 0;
     SelectFrame(player, player.facing == FACING_RIGHT ? FRAME_STAND_RIGHT : FRAME_STAND_LEFT);
 }
@@ -52,8 +51,7 @@ void UpdateLadder(Game& game) {
             // Let go: the jump update starts a fall from the next frame.
             player.counter = 0;
             player.jumpLatch = JUMP_LATCH_USED;
-            player.prevState = player.state;
-            player.state = STATE_JUMP;
+            EnterState(player, STATE_JUMP);
         }
     } else {
         player.jumpLatch = JUMP_LATCH_ARMED;

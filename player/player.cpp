@@ -37,16 +37,24 @@ void PlayLandingSound(Game& game) {
     }
 }
 
+void EnterState(Player& player, int32_t state) {
+    player.prevState = player.state;
+    player.state = state;
+}
+
+void ClampX(Player& player) {
+    if (player.x >= PLAYER_X_MAX) {
+        player.x = PLAYER_X_MAX;
+    } else if (player.x <= PLAYER_X_MIN) {
+        player.x = PLAYER_X_MIN;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Standing
 // ---------------------------------------------------------------------------
 
 namespace {
-
-void EnterState(Player& player, int32_t state) {
-    player.prevState = player.state;
-    player.state = state;
-}
 
 // Standing has no handler of its own: every movement from rest starts here.
 // The first test that applies decides.

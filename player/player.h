@@ -111,6 +111,20 @@ bool JumpHeld(const Game& game);
 void PlayLandingSound(Game& game);
 
 // ---------------------------------------------------------------------------
+// Rules every handler shares
+// ---------------------------------------------------------------------------
+
+// The handlers keep x within the playfield: 0 to 448, both inclusive.
+constexpr float PLAYER_X_MIN = 0.0f;
+constexpr float PLAYER_X_MAX = 448.0f;
+
+// A transition: the old state goes to prevState, then the new one is set.
+void EnterState(Player& player, int32_t state);
+
+// Clamps x to PLAYER_X_MIN .. PLAYER_X_MAX after a sideways step.
+void ClampX(Player& player);
+
+// ---------------------------------------------------------------------------
 // The controller
 // ---------------------------------------------------------------------------
 

@@ -14,8 +14,6 @@ constexpr int32_t RUN_SLOW_STEP = 2;
 constexpr int32_t RUN_FAST_STEP = 3;
 constexpr int32_t RUN_CYCLE_LENGTH = 21;
 constexpr int32_t RUN_CYCLE_RESTART = 25;  // counter value at the cycle's last pose
-constexpr float X_MIN = 0.0f;
-constexpr float X_MAX = 448.0f;
 
 struct RunDirection {
     bool (*ownHeld)(const Game&);
@@ -40,19 +38,6 @@ constexpr RunDirection RUN_LEFT = {
     FRAME_JUMP_LEFT,
     FACING_LEFT,
     -1};
-
-void ClampX(Player& player) {
-    if (player.x >= X_MAX) {
-        player.x = X_MAX;
-    } else if (player.x <= X_MIN) {
-        player.x = X_MIN;
-    }
-}
-
-void EnterState(Player& player, int32_t state) {
-    player.prevState = player.state;
-    player.state = state;
-}
 
 // One run step after the start-up: count, animate, move, test the floor.
 void RunStep(Game& game, const RunDirection& dir) {
@@ -119,9 +104,8 @@ void RunHandler(Game& game, const RunDirection& dir) {
         player.jumpLatch = JUMP_LATCH_USED;
         player.counter = 0;
         SelectFrame(player, dir.jump);
-        player.prevState = player.state;
         player.facing = dir.facing;
-        player.state = STATE_JUMP;
+        EnterState(player, STATE_JUMP);
     }
 }
 

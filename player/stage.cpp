@@ -15,11 +15,11 @@ bool HitBoxOverlaps(const Player& player, int32_t row, int32_t column) {
            y + HIT_TOP < tileTop + TILE_SIZE && y + HIT_BOTTOM > tileTop;
 }
 
-int32_t Trunc(float value) {
+}  // namespace
+
+int32_t Truncate(float value) {
     return static_cast<int32_t>(value);
 }
-
-}  // namespace
 
 int32_t TileAt(int32_t row, int32_t column) {
     if (row < 0 || row >= STAGE_ROWS || column < 0 || column >= STAGE_COLUMNS) {
@@ -33,7 +33,7 @@ bool IsSolidTile(int32_t code) {
 }
 
 int32_t CentreColumn(const Player& player) {
-    return Trunc(player.x) / TILE_SIZE + 1;
+    return Truncate(player.x) / TILE_SIZE + 1;
 }
 
 int32_t ResolveCollision(Player& player, int32_t vertical, int32_t horizontal) {
@@ -74,7 +74,7 @@ int32_t ProbeFloor(Player& player) {
         return 0;
     }
     // A ladder cell under the box's bottom edge holds the character up too.
-    if (TileAt(Trunc(player.y) / TILE_SIZE + 2, CentreColumn(player)) == TILE_LADDER) {
+    if (TileAt(Truncate(player.y) / TILE_SIZE + 2, CentreColumn(player)) == TILE_LADDER) {
         player.y -= 1.0f;
         return 0;
     }
@@ -84,18 +84,18 @@ int32_t ProbeFloor(Player& player) {
 int32_t ProbeLadder(Player& player, int32_t direction) {
     const float offset = static_cast<float>(64 * direction);
     player.y += offset;
-    const int32_t code = TileAt(Trunc(player.y) / TILE_SIZE, CentreColumn(player));
+    const int32_t code = TileAt(Truncate(player.y) / TILE_SIZE, CentreColumn(player));
     player.y -= offset;
     if (code != TILE_LADDER) {
         return 0;
     }
-    player.x = static_cast<float>(TILE_SIZE * Trunc(player.x / TILE_SIZE) + 16);
+    player.x = static_cast<float>(TILE_SIZE * Truncate(player.x / TILE_SIZE) + 16);
     return 1;
 }
 
 int32_t ProbeLadderTop(Player& player) {
     player.y -= 32.0f;
-    if (TileAt(Trunc(player.y + HIT_BOTTOM) / TILE_SIZE, CentreColumn(player)) == TILE_LADDER) {
+    if (TileAt(Truncate(player.y + HIT_BOTTOM) / TILE_SIZE, CentreColumn(player)) == TILE_LADDER) {
         player.y += 32.0f;
         return 0;
     }

@@ -40,6 +40,9 @@ constexpr int32_t StageMap[STAGE_ROWS][STAGE_COLUMNS] = {
 };
 // clang-format on
 
+// Float to integer, toward zero: how every tile coordinate is taken.
+int32_t Truncate(float value);
+
 // The tile code at a cell; a cell outside the map reads as TILE_EMPTY
 // (passable, not a ladder), so probes near the top edge find nothing there.
 int32_t TileAt(int32_t row, int32_t column);
