@@ -4,11 +4,8 @@
 #include <string>
 #include <system_error>
 
-#include "gfx/display.h"
-#include "platform/frame_loop.h"
-#include "platform/keyboard.h"
-#include "platform/window.h"
-#include "player/player.h"
+#include "app/startup.h"
+#include "platform/platform.h"
 #include "sound/sound.h"
 
 namespace {
@@ -33,12 +30,11 @@ std::string ExecutableFolder() {
 }  // namespace
 
 int main() {
-    static Display display;
-    static Game game;
+    static GameSession session;
     std::string error;
 
     InstallStopSignals();
-    if (!OpenGameDisplay(display, &error)) {
+    if (!OpenGameDisplay(session, &error)) {
         return StartFailed(error);
     }
     // InitSoundLibrary prints its own one-line reason.
@@ -46,15 +42,14 @@ int main() {
         return EXIT_NO_SOUND;
     }
     landingSound = LoadLandingSound();
-    ShowMainWindow(display.mainWindow);
+    ShowMainWindow(session.mainWindow);
     std::string folder = ExecutableFolder();
     PlayMusicLooped("bgm.mp3", folder.empty() ? nullptr : folder.c_str());
 
-    game.display = &display;
-    game.keys = LiveKeyReader();
-    game.sound = SoundSeam{PlayLandingSoundSeam, nullptr};
-    RunFrameLoop(game, -1);
+    session.game.keys = LiveKeyReader();
+    session.game.sound = SoundSeam{PlayLandingSoundSeam, nullptr};
+    RunFrameLoop(session.screen, GameFrames(session), -1);
 
-    ReleaseDisplay(display);
+    ReleaseDisplay(session);
     return 0;
 }

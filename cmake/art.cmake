@@ -1,6 +1,9 @@
 # The four bitmaps, generated from the pixel-art text sources in res/art.
+add_library(kestrel_png STATIC tools/png_writer.cpp)
+target_include_directories(kestrel_png PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(kestrel_png PUBLIC PNG::PNG)
 add_executable(kestrel-artgen tools/artgen.cpp)
-target_link_libraries(kestrel-artgen PRIVATE PNG::PNG)
+target_link_libraries(kestrel-artgen PRIVATE kestrel_png)
 
 # resource name -> source file
 set(KESTREL_ART_BITMAPS

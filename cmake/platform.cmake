@@ -1,17 +1,34 @@
-# The platform layer over SDL2, the game executable and the real-window tests.
-add_library(kestrel_platform STATIC
-  platform/window.cpp platform/screen.cpp platform/keyboard.cpp platform/frame_pacer.cpp
-  platform/frame_loop.cpp
-  gfx/display_device.cpp)
-target_link_libraries(kestrel_platform PUBLIC PkgConfig::SDL2 kestrel_sound kestrel_core)
+# The SDL backend (platform/sdl/ over SDL2 and SDL2_mixer), the sound module,
+# the game executable and the real-window tests.
+
+# libmpg123 is SDL_mixer's MP3 decoder; the audio backend also uses it
+# directly, to check a music file quietly before the mixer sees it.
+pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+
+add_library(kestrel_platform_sdl STATIC
+  platform/sdl/video.cpp platform/sdl/window.cpp platform/sdl/screen.cpp
+  platform/sdl/keyboard.cpp platform/sdl/events.cpp platform/sdl/audio.cpp
+  $<TARGET_OBJECTS:kestrel_platform_common>)
+target_include_directories(kestrel_platform_sdl PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(kestrel_platform_sdl PUBLIC PkgConfig::SDL2 PkgConfig::MPG123)
+
+# sound/: the landing sound and the music, over the contract's audio; the
+# program links the backend.
+add_library(kestrel_sound STATIC sound/sound.cpp)
+target_link_libraries(kestrel_sound PUBLIC kestrel_resources)
+
+# The game's start-up and frame callback.
+add_library(kestrel_app STATIC app/startup.cpp)
+target_link_libraries(kestrel_app PUBLIC kestrel_frame)
 
 add_executable(kestrel app/main.cpp)
-target_link_libraries(kestrel PRIVATE kestrel_platform)
+target_link_libraries(kestrel PRIVATE kestrel_app kestrel_sound kestrel_platform_sdl)
 
-# Presents frames through the same loop as the game for ten seconds on a real
-# window and reports the frame rate; run by the real-window tests.
+# Presents frames through the same start-up and loop as the game for ten
+# seconds on a real window and reports the frame rate; run by the
+# real-window tests.
 add_executable(kestrel-frame-rate tests/e2e/frame_rate.cpp)
-target_link_libraries(kestrel-frame-rate PRIVATE kestrel_platform)
+target_link_libraries(kestrel-frame-rate PRIVATE kestrel_app kestrel_platform_sdl)
 
 # The real-window tests start their own X server; they need nothing else from
 # the machine than the packages in tools/debian-packages.txt.

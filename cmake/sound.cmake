@@ -1,6 +1,5 @@
 # Sound: the landing sound generated at build time and embedded as
-# WAVE "#1", the committed music file copied next to the game, and the
-# kestrel_sound library over SDL2_mixer.
+# WAVE "#1" and the committed music file copied next to the game.
 #
 # res/bgm.mp3 is generated too, but not by the build (that would need lame):
 # after changing the score in tools/bgmgen.cpp, run
@@ -29,10 +28,3 @@ add_custom_target(kestrel-bgm ALL DEPENDS ${CMAKE_BINARY_DIR}/bgm.mp3)
 # Built so that it keeps compiling; run only by tools/make-bgm.sh.
 add_executable(kestrel-bgmgen tools/bgmgen.cpp)
 target_include_directories(kestrel-bgmgen PRIVATE ${CMAKE_SOURCE_DIR})
-
-# libmpg123 is SDL_mixer's MP3 decoder; the audio layer also uses it
-# directly, to check a music file quietly before the mixer sees it.
-pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
-add_library(kestrel_sound STATIC sound/sound.cpp platform/audio.cpp)
-target_include_directories(kestrel_sound PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(kestrel_sound PUBLIC PkgConfig::SDL2 PkgConfig::MPG123 kestrel_core)

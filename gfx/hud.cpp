@@ -4,6 +4,7 @@
 #include "gfx/stage_draw.h"
 #include "player/player.h"
 #include "player/stage.h"
+#include "player/states.h"
 
 namespace {
 
@@ -32,22 +33,6 @@ SourceRect GlyphCell(char byte) {
 }
 
 }  // namespace
-
-const char* StateName(int32_t state) {
-    switch (state) {
-        case STATE_STOP:
-            return "STOP";
-        case STATE_RUN_RIGHT:
-        case STATE_RUN_LEFT:
-            return "RUN";
-        case STATE_JUMP:
-            return "JUMP";
-        case STATE_LADDER:
-            return "LADDER";
-        default:
-            return nullptr;
-    }
-}
 
 void DrawGlyphText(SpriteBatch* batch, const Texture* texGlyphs, const char* text, int32_t x,
                    int32_t y) {

@@ -18,6 +18,3 @@ void DrawNumber(SpriteBatch* batch, const Texture* texGlyphs, int32_t value, int
 
 // The five lines: tile column, tile row, counter, state, state before.
 void DrawHud(SpriteBatch* batch, const Texture* texGlyphs, const Player& player);
-
-// The overlay name of a state value, or null when it has none.
-const char* StateName(int32_t state);

@@ -1,25 +1,23 @@
-// The main loop: one game step per presented frame.
+// The main loop: one frame per present, over the platform contract, so it
+// runs the same on either backend.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-struct Display;
-struct Game;
+struct PlatformScreen;
 
-// The start-up up to a usable frame: SDL's video, the window, the display
-// and the sprite batch, in that order. False with a one-line reason naming
-// what failed; nothing that failed is used afterwards.
-bool OpenGameDisplay(Display& display, std::string* error);
-
-// Handles every waiting event. True when the program is asked to stop:
-// Escape pressed, the window manager's close request, SIGINT or SIGTERM.
-// Reset render targets or a reset device are recovered on the spot.
-bool HandleEvents(Display& display);
+// The program's part of a frame. Called once per frame by RunFrameLoop,
+// after the events and before the present. Returns the finished back buffer
+// (PLATFORM_FRAME_WIDTH * PLATFORM_FRAME_HEIGHT ARGB) to show, or null when
+// there is nothing new to show.
+struct FrameCallback {
+    const uint32_t* (*run)(void* context) = nullptr;
+    void* context = nullptr;
+};
 
 // Runs frames until a stop request (or, when maxFrames >= 0, until that
-// many frames were presented): handle events, RenderFrame, upload and
-// present the back buffer, wait for the next frame. Waiting is the
+// many frames ran): HandleEvents, the callback, DrawBackBuffer and
+// PresentScreen, then the wait for the next frame. Waiting is the
 // presentation's own when it has a real 60 Hz vsync, otherwise the frame
-// pacer's. Returns the number of frames presented.
-int64_t RunFrameLoop(Game& game, int64_t maxFrames);
+// pacer's on PlatformClock. Returns the number of frames run.
+int64_t RunFrameLoop(PlatformScreen* screen, FrameCallback frame, int64_t maxFrames);

@@ -3,8 +3,8 @@
 // landing pose and the landing sound. The tables are the physics.
 #include <cstddef>
 
-#include "player/frames.h"
-#include "player/player.h"
+#include "player/rules.h"
+#include "player/sheet_cells.h"
 #include "player/stage.h"
 
 namespace {
@@ -32,15 +32,14 @@ constexpr int32_t LAND_POSE_1 = 21;
 constexpr int32_t LAND_POSE_3 = 22;
 constexpr int32_t LAND_END = 23;
 constexpr int32_t LAND_RUN_COUNTER = 8;  // a landing into a run skips start-up and standstill
+// A touch-down on the ladder's top walks up until the box first hangs free
+// (y 31 on this stage, ProbeFloor's pixel included); this lift sets it down at
+// 36, the standing height of the ledge the ladder's top belongs to.
 constexpr float LADDER_TOP_LIFT = 5.0f;
 
 // A fall longer than the table keeps its last step.
 int32_t FallStep(int32_t counter) {
     return FallTable[counter < FALL_STEPS ? counter : FALL_STEPS];
-}
-
-FrameId ByFacing(const Player& player, FrameId right, FrameId left) {
-    return player.facing == FACING_RIGHT ? right : left;
 }
 
 // A table step of dy pixels down (negative: up); a step of 0 moves nothing,
@@ -68,7 +67,7 @@ void TakeOff(Game& game) {
     } else {
         player.jumpPhase = JUMP_RISE;
     }
-    SelectFrame(player, ByFacing(player, FRAME_JUMP_RIGHT, FRAME_JUMP_LEFT));
+    SelectFrame(player, CellByFacing(player, FRAME_JUMP_RIGHT, FRAME_JUMP_LEFT));
 }
 
 // Right has priority over left in the air.
@@ -184,14 +183,12 @@ void Fall(Game& game) {
 void LandingPose(Game& game) {
     Player& player = game.player;
     if (player.counter == LAND_POSE_1) {
-        SelectFrame(player, ByFacing(player, FRAME_RUN_RIGHT_1, FRAME_RUN_LEFT_1));
+        SelectFrame(player, CellByFacing(player, FRAME_RUN_RIGHT_1, FRAME_RUN_LEFT_1));
     } else if (player.counter == LAND_POSE_3) {
-        SelectFrame(player, ByFacing(player, FRAME_RUN_RIGHT_3, FRAME_RUN_LEFT_3));
+        SelectFrame(player, CellByFacing(player, FRAME_RUN_RIGHT_3, FRAME_RUN_LEFT_3));
     } else if (player.counter == LAND_END) {
         player.jumpStart = 1;
-        EnterState(player, STATE_STOP);  // from STATE_JUMP
-        player.counter = 0;
-        SelectFrame(player, ByFacing(player, FRAME_STAND_RIGHT, FRAME_STAND_LEFT));
+        StopAndStand(player);  // from STATE_JUMP
         if (!JumpHeld(game)) {
             player.jumpLatch = JUMP_LATCH_ARMED;
         }
@@ -204,6 +201,7 @@ void LandingPose(Game& game) {
 
 }  // namespace
 
+// The handler of STATE_JUMP.
 void UpdateJump(Game& game) {
     Player& player = game.player;
     if (player.jumpStart == 1) {

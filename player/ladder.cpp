@@ -1,7 +1,7 @@
 // Climbing the ladder: 2 pixels a frame while up or down is held, the two
 // climbing cells alternating every 7 climbing frames, and the three ways off.
-#include "player/frames.h"
-#include "player/player.h"
+#include "player/rules.h"
+#include "player/sheet_cells.h"
 #include "player/stage.h"
 
 namespace {
@@ -14,18 +14,13 @@ void CountClimbingFrame(Player& player) {
     ++player.counter;
     if (player.counter == CLIMB_FRAMES_PER_CELL) {
         player.counter = 0;
-        SelectFrame(player, player.cellX == CLIMB_A_CELL_X ? FRAME_CLIMB_B : FRAME_CLIMB_A);
+        SelectFrame(player, player.cellX == FrameTable[FRAME_CLIMB_A].cellX ? FRAME_CLIMB_B : FRAME_CLIMB_A);
     }
-}
-
-void LeaveLadder(Player& player) {
-    EnterState(player, STATE_STOP);
-    player.counter = 0;
-    SelectFrame(player, player.facing == FACING_RIGHT ? FRAME_STAND_RIGHT : FRAME_STAND_LEFT);
 }
 
 }  // namespace
 
+// The handler of STATE_LADDER.
 void UpdateLadder(Game& game) {
     Player& player = game.player;
     if (UpHeld(game)) {
@@ -35,14 +30,14 @@ void UpdateLadder(Game& game) {
             // With the probe's lift of 32 the climber ends one tile above
             // where this call started, standing on the ladder's top.
             player.y += CLIMB_STEP;
-            LeaveLadder(player);
+            StopAndStand(player);
             return;  // the jump key is not polled in this call
         }
     } else if (DownHeld(game)) {
         player.y += CLIMB_STEP;
         CountClimbingFrame(player);
         if (ResolveCollision(player, +2, 0) == 1) {
-            LeaveLadder(player);  // standing where the push-out put it
+            StopAndStand(player);  // standing where the push-out put it
             return;
         }
     }

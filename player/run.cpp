@@ -1,8 +1,8 @@
 // Running: the start-up delay, the standstill, the slow and fast speeds and
 // the four-pose cycle. RunRight and RunLeft are mirror images; one procedure
 // serves both through the table of what differs.
-#include "player/frames.h"
-#include "player/player.h"
+#include "player/rules.h"
+#include "player/sheet_cells.h"
 #include "player/stage.h"
 
 namespace {
@@ -12,8 +12,12 @@ constexpr int32_t RUN_STANDSTILL_END = 5;  // run counter below this: no movemen
 constexpr int32_t RUN_FAST_FROM = 10;      // run counter above 9: fast
 constexpr int32_t RUN_SLOW_STEP = 2;
 constexpr int32_t RUN_FAST_STEP = 3;
+// The cycle position is (counter - RUN_STANDSTILL_END) modulo 21, but the
+// counter never gets there: at position 19 it jumps to RUN_CYCLE_RESTART
+// (position 20), and the next frame's count wraps to position 0. So the run
+// repeats every 20 frames and position 20 is never acted on.
 constexpr int32_t RUN_CYCLE_LENGTH = 21;
-constexpr int32_t RUN_CYCLE_RESTART = 25;  // counter value at the cycle's last pose
+constexpr int32_t RUN_CYCLE_RESTART = 25;
 
 struct RunDirection {
     bool (*ownHeld)(const Game&);
@@ -86,20 +90,16 @@ void RunHandler(Game& game, const RunDirection& dir) {
         }
     } else if (player.running == 1) {
         player.running = 0;
-        player.counter = 0;
-        SelectFrame(player, dir.stand);
         player.facing = dir.facing;
-        EnterState(player, STATE_STOP);
+        StopAndStand(player);
     }
     // A release during the start-up changes nothing: the run state lingers.
 
     // The final tests run after whatever happened above, a transition included.
     if (LeftHeld(game) && RightHeld(game)) {
         player.running = 0;
-        player.counter = 0;
-        SelectFrame(player, dir.stand);
-        EnterState(player, STATE_STOP);
         player.facing = dir.facing;
+        StopAndStand(player);
     } else if (JumpHeld(game) && player.jumpLatch == JUMP_LATCH_ARMED) {
         player.jumpLatch = JUMP_LATCH_USED;
         player.counter = 0;
@@ -111,6 +111,7 @@ void RunHandler(Game& game, const RunDirection& dir) {
 
 }  // namespace
 
+// The handlers of STATE_RUN_RIGHT and STATE_RUN_LEFT.
 void RunRight(Game& game) {
     RunHandler(game, RUN_RIGHT);
 }

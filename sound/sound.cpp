@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/audio.h"
+#include "platform/platform.h"
 #include "res/resources.h"
 
 int32_t landingSound = -1;

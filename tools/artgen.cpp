@@ -21,7 +21,6 @@
 //   mirror-row SROW DROW the whole strip of grid row DROW becomes the strip of
 //                        SROW mirrored left to right (so column c of DROW shows
 //                        column COLS-1-c of SROW)
-#include <png.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -31,6 +30,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tools/png_writer.h"
 
 namespace {
 
@@ -316,38 +317,25 @@ std::vector<uint8_t> EncodeBitmap(const ArtSheet& sheet) {
     return out;
 }
 
-bool WritePng(const ArtSheet& sheet, const std::string& path, int32_t zoom) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
+// The preview: every art pixel as a zoom by zoom block.
+bool WritePreview(const ArtSheet& sheet, const std::string& path, int32_t zoom) {
     const int32_t width = sheet.width * zoom;
     const int32_t height = sheet.height * zoom;
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+    std::vector<uint32_t> argb(static_cast<size_t>(width) * height);
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             const Colour c =
                 sheet.colours[sheet.pixels[static_cast<size_t>(y / zoom) * sheet.width + x / zoom]];
-            row[x * 3 + 0] = c.red;
-            row[x * 3 + 1] = c.green;
-            row[x * 3 + 2] = c.blue;
+            argb[static_cast<size_t>(y) * width + x] = 0xFF000000u | uint32_t(c.red) << 16 |
+                                                       uint32_t(c.green) << 8 | c.blue;
         }
-        png_write_row(png, row.data());
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        return false;
+    }
+    const bool written = WritePng(file, argb.data(), width, height);
+    return std::fclose(file) == 0 && written;
 }
 
 // Bounding box of the non-background pixels of every non-empty cell, in cell
@@ -415,7 +403,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (!preview.empty() && !WritePng(sheet, preview, zoom)) {
+    if (!preview.empty() && !WritePreview(sheet, preview, zoom)) {
         std::fprintf(stderr, "kestrel-artgen: cannot write %s\n", preview.c_str());
         return 1;
     }

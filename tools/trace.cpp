@@ -1,7 +1,5 @@
 // kestrel-trace: runs the game headless on scripted keys and prints what the
 // character did, frame by frame, as CSV; optionally saves composed frames.
-#include <png.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -14,9 +12,14 @@
 #include <system_error>
 #include <vector>
 
-#include "app/frame.h"
+#include "app/frame_sequence.h"
 #include "gfx/display.h"
+#include "platform/frame_loop.h"
+#include "platform/null/null_backend.h"
+#include "platform/platform.h"
+#include "player/game.h"
 #include "player/player.h"
+#include "tools/png_writer.h"
 #include "tools/trace_script.h"
 
 namespace {
@@ -72,37 +75,6 @@ struct Shot {
     bool opened = false;  // this run created or truncated the file
 };
 
-// Writes the back buffer as an 8-bit RGB PNG; false on a write error.
-bool WritePng(FILE* file, const std::vector<uint32_t>& pixels) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    std::vector<png_byte> row(BACK_BUFFER_WIDTH * 3);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT, 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int32_t y = 0; y < BACK_BUFFER_HEIGHT; ++y) {
-        for (int32_t x = 0; x < BACK_BUFFER_WIDTH; ++x) {
-            const uint32_t argb = pixels[size_t(y) * BACK_BUFFER_WIDTH + x];
-            row[x * 3 + 0] = png_byte(argb >> 16);
-            row[x * 3 + 1] = png_byte(argb >> 8);
-            row[x * 3 + 2] = png_byte(argb);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fflush(file) == 0;
-}
-
 // On a failure, no picture is left behind: the files opened so far are
 // closed and removed.
 void DiscardShots(std::map<int64_t, std::vector<Shot>>& shots) {
@@ -127,6 +99,51 @@ bool ParseShot(const std::string& value, int64_t& frame, std::string& path) {
     const auto [end, status] = std::from_chars(value.data(), value.data() + colon, frame);
     path = value.substr(colon + 1);
     return status == std::errc() && end == value.data() + colon && frame > 0;
+}
+
+// One run of the trace over the frame loop.
+struct TraceRun {
+    const KeyScript* script = nullptr;
+    std::map<int64_t, std::vector<Shot>>* shots = nullptr;
+    Game game;
+    ScriptedKeys keys;
+    Display display;
+    size_t run = 0;      // the script run of the next frame
+    int64_t inRun = 0;   // frames of it already played
+    int64_t frame = 0;
+    std::string out;
+    std::string failure;  // set when a picture cannot be written
+};
+
+const uint32_t* TraceFrame(void* context) {
+    TraceRun& trace = *static_cast<TraceRun*>(context);
+    while (trace.inRun == trace.script->runs[trace.run].count) {
+        ++trace.run;
+        trace.inRun = 0;
+    }
+    trace.keys.current = trace.script->runs[trace.run].keys;
+    ++trace.inRun;
+    ++trace.frame;
+    const int64_t soundsBefore = trace.game.landingSounds;
+    RenderFrame(trace.game, trace.display);
+    AppendRow(trace.out, trace.frame, trace.game.player, trace.game.landingSounds - soundsBefore);
+    auto found = trace.shots->find(trace.frame);
+    if (found == trace.shots->end() || !trace.failure.empty()) {
+        return nullptr;
+    }
+    const std::vector<uint32_t>& pixels = trace.display.spriteBatch->backBuffer;
+    for (Shot& shot : found->second) {
+        const bool written =
+            WritePng(shot.file, pixels.data(), BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT);
+        if (std::fclose(shot.file) != 0 || !written) {
+            shot.file = nullptr;
+            trace.failure = "cannot write '" + shot.path + "'";
+            NullRequestStop();
+            return nullptr;
+        }
+        shot.file = nullptr;
+    }
+    return pixels.data();
 }
 
 }  // namespace
@@ -196,47 +213,35 @@ int main(int argc, char** argv) {
         }
     }
 
-    Game game;
-    ScriptedKeys keys;
-    ConnectScriptedKeys(game, keys);
+    // The trace runs on the null backend's frame loop: no window, no
+    // sound, a fake clock; each frame's keys come from the script.
+    TraceRun trace;
+    trace.script = &script;
+    trace.shots = &shots;
+    ConnectScriptedKeys(trace.game, trace.keys);
+    NullUseKeys(trace.game.keys);
+    trace.game.keys = LiveKeyReader();
     // Frames are composed only when one is to be saved; the character's
     // update is the same either way.
-    Display display;
     if (!shots.empty()) {
-        LoadTextures(display);
-        CreateSpriteBatch(display);
-        game.display = &display;
+        LoadTextures(trace.display);
+        CreateSpriteBatch(trace.display);
     }
-
-    std::string out =
+    trace.out =
         "frame,state,prevState,facing,counter,running,jumpLatch,jumpPhase,jumpStart,"
         "fullRiseDone,hopIndex,hopReset,x,y,cellX,cellY,sound\n";
-    AppendRow(out, 0, game.player, 0);
-    int64_t frame = 0;
-    for (const ScriptRun& run : script.runs) {
-        keys.current = run.keys;
-        for (int64_t n = 0; n < run.count; ++n) {
-            ++frame;
-            const int64_t soundsBefore = game.landingSounds;
-            if (game.display != nullptr) {
-                RenderFrame(game);
-            } else {
-                UpdatePlayer(game);
-            }
-            AppendRow(out, frame, game.player, game.landingSounds - soundsBefore);
-            if (auto found = shots.find(frame); found != shots.end()) {
-                for (Shot& shot : found->second) {
-                    const bool written = WritePng(shot.file, display.spriteBatch->backBuffer);
-                    if (std::fclose(shot.file) != 0 || !written) {
-                        shot.file = nullptr;
-                        DiscardShots(shots);
-                        return Fail("cannot write '" + shot.path + "'");
-                    }
-                    shot.file = nullptr;
-                }
-            }
-        }
+    AppendRow(trace.out, 0, trace.game.player, 0);
+
+    std::string windowError;
+    PlatformWindow* window = CreateMainWindow(&windowError);
+    PlatformScreen* screen = CreateScreen(window, &windowError);
+    RunFrameLoop(screen, FrameCallback{TraceFrame, &trace}, script.frames);
+    DestroyScreen(screen);
+    DestroyMainWindow(window);
+    if (!trace.failure.empty()) {
+        DiscardShots(shots);
+        return Fail(trace.failure);
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fwrite(trace.out.data(), 1, trace.out.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-struct Game;
+#include "player/game.h"
 
 // Bits of the keys held during a frame.
 enum ScriptKey : uint32_t {

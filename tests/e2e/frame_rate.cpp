@@ -8,12 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "gfx/display.h"
-#include "platform/frame_loop.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/window.h"
-#include "player/player.h"
+#include "app/startup.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -29,28 +25,26 @@ int Fail(const std::string& what) {
 }  // namespace
 
 int main() {
-    static Display display;
-    static Game game;
+    static GameSession session;
     std::string error;
     InstallStopSignals();
-    if (!OpenGameDisplay(display, &error)) {
+    if (!OpenGameDisplay(session, &error)) {
         return Fail(error);
     }
-    ShowMainWindow(display.mainWindow);
-    game.display = &display;
-    game.keys = LiveKeyReader();
+    ShowMainWindow(session.mainWindow);
+    session.game.keys = LiveKeyReader();
 
     // The first frames wait for the window to be mapped; time a steady run.
-    RunFrameLoop(game, 30);
+    RunFrameLoop(session.screen, GameFrames(session), 30);
     auto start = std::chrono::steady_clock::now();
-    int64_t frames = RunFrameLoop(game, PROBE_FRAMES);
+    int64_t frames = RunFrameLoop(session.screen, GameFrames(session), PROBE_FRAMES);
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("renderer %s, paced by %s: %lld frames in %.4f s, %.3f frames per second\n",
-                ScreenRendererName(display.screen).c_str(),
-                ScreenPacedByVsync(display.screen) ? "vsync" : "the frame pacer",
+                ScreenRendererName(session.screen).c_str(),
+                ScreenPacedByVsync(session.screen) ? "vsync" : "the frame pacer",
                 static_cast<long long>(frames), seconds, double(frames) / seconds);
-    ReleaseDisplay(display);
+    ReleaseDisplay(session);
     if (frames != PROBE_FRAMES) {
         return Fail("stopped early");
     }

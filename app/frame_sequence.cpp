@@ -1,0 +1,54 @@
+#include "app/frame_sequence.h"
+
+#include "gfx/display.h"
+#include "gfx/hud.h"
+#include "gfx/sprite_batch.h"
+#include "gfx/stage_draw.h"
+#include "player/game.h"
+
+namespace {
+
+// What comes before the step: the clear, the batch opened, the stage.
+void BeginGameFrame(Display& display) {
+    SpriteBatch* batch = display.spriteBatch.get();
+    if (batch != nullptr) {
+        ClearBackBuffer(*batch, COLOUR_CLEAR);
+        BeginBatch(*batch);
+    }
+    DrawMap(batch, display.texMapChip.get());
+}
+
+// What comes after it: the character's cell, the overlay over it, the
+// borders over everything, the batch closed.
+void EndGameFrame(Display& display, const Player& player) {
+    SpriteBatch* batch = display.spriteBatch.get();
+    DrawCell(batch, display.texKestrel.get(), COLOUR_OPAQUE_WHITE, player.cellX, player.cellY,
+             player.cellW, player.cellH, player.x, player.y);
+    DrawHud(batch, display.texGlyphs.get(), player);
+    DrawBorders(batch, display.texBlack.get());
+    if (batch != nullptr) {
+        EndBatch(*batch);
+    }
+}
+
+}  // namespace
+
+void DrawBorders(SpriteBatch* batch, const Texture* texBlack) {
+    // The top and bottom bands are wider than the black image; clamping at
+    // its edge keeps them black across the whole width.
+    DrawSprite(batch, texBlack, {0, 0, 64, 480}, 0.0f, 0.0f, COLOUR_OPAQUE_WHITE);
+    DrawSprite(batch, texBlack, {0, 0, 64, 480}, 576.0f, 0.0f, COLOUR_OPAQUE_WHITE);
+    DrawSprite(batch, texBlack, {0, 0, 640, 16}, 0.0f, 0.0f, COLOUR_OPAQUE_WHITE);
+    DrawSprite(batch, texBlack, {0, 0, 640, 464}, 0.0f, 464.0f, COLOUR_OPAQUE_WHITE);
+}
+
+void RenderFrame(Game& game, Display& display) {
+    BeginGameFrame(display);
+    UpdatePlayer(game);
+    EndGameFrame(display, game.player);
+}
+
+void ComposeFrame(Display& display, const Player& player) {
+    BeginGameFrame(display);
+    EndGameFrame(display, player);
+}

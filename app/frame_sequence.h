@@ -1,0 +1,26 @@
+// The frame sequence: where the character's step meets the drawing.
+#pragma once
+
+#include <cstdint>
+
+struct Display;
+struct Game;
+struct Player;
+struct SpriteBatch;
+struct Texture;
+
+constexpr uint32_t COLOUR_CLEAR = 0xFF000000u;
+
+// One game frame: clears the back buffer, opens the batch, draws the stage,
+// steps the character (UpdatePlayer), draws its cell and the overlay, then
+// the borders, and closes the batch. Without a sprite batch it only steps.
+void RenderFrame(Game& game, Display& display);
+
+// Composes the picture of a frame whose step is already done, from the
+// record alone: the same pixels RenderFrame leaves for that record, since
+// nothing drawn before the step depends on it. For tools that draw only
+// some frames.
+void ComposeFrame(Display& display, const Player& player);
+
+// The four black bands around the visible 512 by 448 area.
+void DrawBorders(SpriteBatch* batch, const Texture* texBlack);

@@ -1,0 +1,41 @@
+// The SDL backend's events.
+#include <cstdio>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/sdl/sdl_objects.h"
+
+bool HandleEvents(PlatformScreen* screen) {
+    bool stop = StopSignalled();
+    SDL_Event event;
+    while (!stop && SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT:
+                stop = true;
+                break;
+            case SDL_WINDOWEVENT:
+                stop = event.window.event == SDL_WINDOWEVENT_CLOSE;
+                break;
+            case SDL_KEYDOWN:
+                stop = event.key.keysym.sym == SDLK_ESCAPE;
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET: {
+                std::string error;
+                if (!RecoverScreen(screen, event.type == SDL_RENDER_DEVICE_RESET, &error)) {
+                    // Not fatal: the next reset event tries again.
+                    std::fprintf(stderr, "kestrel: the screen could not be restored: %s\n",
+                                 error.c_str());
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return stop || StopSignalled();
+}
+
+PacerClock PlatformClock() {
+    return MonotonicClock();
+}

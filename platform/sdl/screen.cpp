@@ -1,0 +1,191 @@
+// The SDL backend's screen: full screen, a renderer and the texture that
+// receives each finished frame.
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/placement.h"
+#include "platform/sdl/sdl_objects.h"
+
+namespace {
+
+void SetError(std::string* error, const std::string& what) {
+    if (error != nullptr) {
+        *error = what + ": " + SDL_GetError();
+    }
+}
+
+bool DisplayRefreshIs60(SDL_Window* window) {
+    SDL_DisplayMode mode{};
+    int index = SDL_GetWindowDisplayIndex(window);
+    if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0) {
+        return false;
+    }
+    // 59 is how some drivers round 59.94 Hz; close enough to one step a frame.
+    return mode.refresh_rate == 60 || mode.refresh_rate == 59;
+}
+
+bool MakeRenderer(PlatformScreen* screen, std::string* error) {
+    screen->renderer = SDL_CreateRenderer(screen->window, -1,
+                                          SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (screen->renderer == nullptr) {
+        std::string first = SDL_GetError();
+        // Without PRESENTVSYNC: SDL would only simulate vsync by sleeping, and
+        // the frame loop paces a software renderer itself.
+        screen->renderer = SDL_CreateRenderer(screen->window, -1, SDL_RENDERER_SOFTWARE);
+        if (screen->renderer == nullptr) {
+            if (error != nullptr) {
+                *error = "no renderer could be created (accelerated: " + first +
+                         "; software: " + SDL_GetError() + ")";
+            }
+            return false;
+        }
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(screen->renderer, &info);
+    screen->pacedByVsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+                           std::strcmp(info.name, "software") != 0 &&
+                           DisplayRefreshIs60(screen->window);
+    if (!screen->pacedByVsync && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0) {
+        // The frame pacer sets the pace; a vsync of another rate (or Mesa's
+        // throttling under Xvfb) would only beat against it.
+        SDL_RenderSetVSync(screen->renderer, 0);
+    }
+    return true;
+}
+
+bool MakeTexture(PlatformScreen* screen, std::string* error) {
+    screen->texture =
+        SDL_CreateTexture(screen->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                          PLATFORM_FRAME_WIDTH, PLATFORM_FRAME_HEIGHT);
+    if (screen->texture == nullptr) {
+        SetError(error, "the screen texture could not be created");
+        return false;
+    }
+    SDL_SetTextureScaleMode(screen->texture, SDL_ScaleModeNearest);
+    // The back buffer's alpha is not part of the picture.
+    SDL_SetTextureBlendMode(screen->texture, SDL_BLENDMODE_NONE);
+    return true;
+}
+
+void DropTexture(PlatformScreen* screen) {
+    if (screen->texture != nullptr) {
+        SDL_DestroyTexture(screen->texture);
+        screen->texture = nullptr;
+    }
+}
+
+void DropRenderer(PlatformScreen* screen) {
+    DropTexture(screen);
+    if (screen->renderer != nullptr) {
+        SDL_DestroyRenderer(screen->renderer);
+        screen->renderer = nullptr;
+    }
+}
+
+}  // namespace
+
+PlatformScreen* CreateScreen(PlatformWindow* window, std::string* error) {
+    if (window == nullptr || window->window == nullptr) {
+        if (error != nullptr) {
+            *error = "the screen needs a window, and there is none";
+        }
+        return nullptr;
+    }
+    if (SDL_SetWindowFullscreen(window->window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        SetError(error, "the window could not be switched to full screen");
+        return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    auto* screen = new PlatformScreen{};
+    screen->window = window->window;
+    if (!MakeRenderer(screen, error) || !MakeTexture(screen, error)) {
+        DestroyScreen(screen);
+        return nullptr;
+    }
+    return screen;
+}
+
+void DestroyScreen(PlatformScreen* screen) {
+    if (screen != nullptr) {
+        DropRenderer(screen);
+        delete screen;
+    }
+}
+
+bool ScreenPacedByVsync(const PlatformScreen* screen) {
+    return screen != nullptr && screen->pacedByVsync;
+}
+
+void StopRelyingOnVsync(PlatformScreen* screen) {
+    if (screen != nullptr && screen->renderer != nullptr) {
+        screen->pacedByVsync = false;
+        SDL_RenderSetVSync(screen->renderer, 0);
+    }
+}
+
+std::string ScreenRendererName(const PlatformScreen* screen) {
+    SDL_RendererInfo info{};
+    if (screen == nullptr || screen->renderer == nullptr ||
+        SDL_GetRendererInfo(screen->renderer, &info) != 0) {
+        return "";
+    }
+    return info.name;
+}
+
+bool DrawBackBuffer(PlatformScreen* screen, const uint32_t* backBuffer) {
+    if (screen == nullptr || screen->texture == nullptr || backBuffer == nullptr) {
+        return false;
+    }
+    if (SDL_UpdateTexture(screen->texture, nullptr, backBuffer,
+                          PLATFORM_FRAME_WIDTH * int(sizeof(uint32_t))) != 0) {
+        return false;
+    }
+    int outputWidth = 0;
+    int outputHeight = 0;
+    if (SDL_GetRendererOutputSize(screen->renderer, &outputWidth, &outputHeight) != 0) {
+        return false;
+    }
+    ScreenPlacement place = PlaceBackBuffer(outputWidth, outputHeight);
+    SDL_Rect target{place.x, place.y, place.width, place.height};
+    SDL_SetRenderDrawColor(screen->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(screen->renderer);
+    return SDL_RenderCopy(screen->renderer, screen->texture, nullptr, &target) == 0;
+}
+
+void PresentScreen(PlatformScreen* screen) {
+    if (screen != nullptr && screen->renderer != nullptr) {
+        SDL_RenderPresent(screen->renderer);
+    }
+}
+
+bool RecoverScreen(PlatformScreen* screen, bool deviceReset, std::string* error) {
+    if (screen == nullptr) {
+        return false;
+    }
+    if (deviceReset || screen->renderer == nullptr) {
+        DropRenderer(screen);
+        if (!MakeRenderer(screen, error)) {
+            return false;
+        }
+    } else {
+        DropTexture(screen);
+    }
+    return MakeTexture(screen, error);
+}
+
+bool ReadScreen(PlatformScreen* screen, std::vector<uint32_t>* pixels, int32_t* width,
+                int32_t* height) {
+    int w = 0;
+    int h = 0;
+    if (screen == nullptr || screen->renderer == nullptr ||
+        SDL_GetRendererOutputSize(screen->renderer, &w, &h) != 0) {
+        return false;
+    }
+    pixels->assign(size_t(w) * size_t(h), 0);
+    *width = w;
+    *height = h;
+    return SDL_RenderReadPixels(screen->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(),
+                                w * int(sizeof(uint32_t))) == 0;
+}

@@ -1,0 +1,22 @@
+// The SDL backend's own records and helpers. Included only by
+// platform/sdl/*.cpp and the SDL backend's tests.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+struct PlatformWindow {
+    SDL_Window* window = nullptr;
+};
+
+struct PlatformScreen {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;  // receives the finished back buffer
+    bool pacedByVsync = false;
+};
+
+// The SDL scancode a virtual key is read from, SDL_SCANCODE_UNKNOWN for a
+// code the controller does not use or a letter the layout cannot type.
+SDL_Scancode KeyScancode(int32_t virtualKey);

@@ -1,0 +1,303 @@
+// Running: the course of a run, its ways out and its edge cases.
+#include <gtest/gtest.h>
+
+#include "player/sheet_cells.h"
+#include "test_support.h"
+
+namespace {
+
+struct CourseRow {
+    int frame;
+    int32_t counter;
+    int32_t running;
+    float x;
+    FrameId cell;
+};
+
+// Right held from rest: the counter, running flag, position and cell at the
+// end of chosen frames.
+constexpr CourseRow RIGHT_RUN_COURSE[] = {
+    {1, 1, 0, 0, FRAME_STAND_RIGHT},     {2, 0, 1, 0, FRAME_STAND_RIGHT},
+    {3, 1, 1, 0, FRAME_STAND_RIGHT},     {6, 4, 1, 0, FRAME_STAND_RIGHT},
+    {7, 5, 1, 2, FRAME_STAND_RIGHT},     {10, 8, 1, 8, FRAME_STAND_RIGHT},
+    {11, 9, 1, 10, FRAME_RUN_RIGHT_1},   {12, 10, 1, 13, FRAME_RUN_RIGHT_1},
+    {15, 13, 1, 22, FRAME_RUN_RIGHT_1},  {16, 14, 1, 25, FRAME_RUN_RIGHT_2},
+    {21, 19, 1, 40, FRAME_RUN_RIGHT_3},  {25, 23, 1, 52, FRAME_RUN_RIGHT_3},
+    {26, 25, 1, 55, FRAME_RUN_RIGHT_2},  {27, 26, 1, 58, FRAME_RUN_RIGHT_2},
+    {31, 30, 1, 70, FRAME_RUN_RIGHT_1},  {36, 35, 1, 85, FRAME_RUN_RIGHT_2},
+    {41, 40, 1, 100, FRAME_RUN_RIGHT_3}, {45, 44, 1, 112, FRAME_RUN_RIGHT_3},
+    {46, 25, 1, 115, FRAME_RUN_RIGHT_2}, {47, 26, 1, 118, FRAME_RUN_RIGHT_2},
+};
+
+TEST(RunCourse, RightHeldFromRestFollowsTheTable) {
+    GameFixture f;
+    f.keyboard.Hold({KEY_L});
+    int frame = 0;
+    for (const CourseRow& row : RIGHT_RUN_COURSE) {
+        while (frame < row.frame) {
+            UpdatePlayer(f.game);
+            ++frame;
+        }
+        const Player& p = f.player();
+        EXPECT_EQ(p.state, STATE_RUN_RIGHT) << "frame " << frame;
+        EXPECT_EQ(p.counter, row.counter) << "frame " << frame;
+        EXPECT_EQ(p.running, row.running) << "frame " << frame;
+        EXPECT_EQ(p.x, row.x) << "frame " << frame;
+        EXPECT_TRUE(IsCell(p, row.cell)) << "frame " << frame;
+        EXPECT_EQ(p.y, 324.0f);
+    }
+}
+
+TEST(RunCourse, LeftRunIsTheMirrorImage) {
+    GameFixture right;
+    GameFixture left;
+    left.player().x = 448;
+    right.keyboard.Hold({VK_RIGHT});
+    left.keyboard.Hold({VK_LEFT});
+    const std::pair<FrameId, FrameId> twins[] = {{FRAME_STAND_RIGHT, FRAME_STAND_LEFT},
+                                                 {FRAME_RUN_RIGHT_1, FRAME_RUN_LEFT_1},
+                                                 {FRAME_RUN_RIGHT_2, FRAME_RUN_LEFT_2},
+                                                 {FRAME_RUN_RIGHT_3, FRAME_RUN_LEFT_3}};
+    for (int frame = 1; frame <= 40; ++frame) {  // before the row-10 blocks
+        UpdatePlayer(right.game);
+        UpdatePlayer(left.game);
+        ASSERT_EQ(left.player().counter, right.player().counter) << frame;
+        ASSERT_EQ(448 - left.player().x, right.player().x) << frame;
+        bool mirrored = frame == 1;  // frame 1 keeps the earlier standing cell
+        for (auto [r, l] : twins) {
+            mirrored = mirrored || (IsCell(right.player(), r) && IsCell(left.player(), l));
+        }
+        ASSERT_TRUE(mirrored) << frame;
+        ASSERT_EQ(left.player().facing, FACING_LEFT);
+    }
+}
+
+TEST(RunWaysOut, ReleaseAfterStartUpStops) {
+    GameFixture f;
+    f.Frames(20, {KEY_L});
+    f.Frame();
+    const Player& p = f.player();
+    EXPECT_EQ(p.state, STATE_STOP);
+    EXPECT_EQ(p.prevState, STATE_RUN_RIGHT);
+    EXPECT_EQ(p.counter, 0);
+    EXPECT_EQ(p.running, 0);
+    EXPECT_TRUE(IsCell(p, FRAME_STAND_RIGHT));
+}
+
+TEST(RunWaysOut, OneFrameTapLingersUntilTheSameDirectionAgain) {
+    GameFixture f;
+    f.Frame({KEY_L});
+    f.Frames(30);
+    EXPECT_EQ(f.player().state, STATE_RUN_RIGHT);
+    EXPECT_EQ(f.player().counter, 1);
+    f.Frames(5, {KEY_H});  // the opposite direction alone does nothing
+    EXPECT_EQ(f.player().state, STATE_RUN_RIGHT);
+    EXPECT_EQ(f.player().counter, 1);
+    EXPECT_EQ(f.player().x, 0.0f);
+    f.Frame({KEY_L});  // the start-up ends at once
+    EXPECT_EQ(f.player().running, 1);
+    EXPECT_EQ(f.player().counter, 0);
+    EXPECT_TRUE(IsCell(f.player(), FRAME_STAND_RIGHT));
+}
+
+TEST(RunWaysOut, LingeringTapStopsOnBothOrJumpsOnX) {
+    GameFixture both;
+    both.Frame({KEY_L});
+    both.Frame({KEY_H, KEY_L});
+    EXPECT_EQ(both.player().state, STATE_STOP);
+    GameFixture jump;
+    jump.Frame({KEY_L});
+    jump.Frame({KEY_X});
+    EXPECT_EQ(jump.player().state, STATE_JUMP);
+    EXPECT_EQ(jump.player().running, 0);
+}
+
+TEST(RunWaysOut, RightAndJumpTogetherAtRestJumpInTheSameFrame) {
+    GameFixture f;
+    f.Frame({KEY_L, KEY_X});
+    const Player& p = f.player();
+    EXPECT_EQ(p.state, STATE_JUMP);
+    EXPECT_EQ(p.prevState, STATE_RUN_RIGHT);
+    EXPECT_EQ(p.facing, FACING_RIGHT);
+    EXPECT_EQ(p.running, 0);
+    EXPECT_EQ(p.counter, 0);
+    EXPECT_TRUE(IsCell(p, FRAME_JUMP_RIGHT));
+}
+
+TEST(RunWaysOut, ReleaseAndJumpInOneFrameJumpsFromStop) {
+    GameFixture f;
+    f.Frames(20, {KEY_L});
+    f.Frame({KEY_X});
+    EXPECT_EQ(f.player().state, STATE_JUMP);
+    EXPECT_EQ(f.player().prevState, STATE_STOP);
+}
+
+TEST(RunWaysOut, LeftDuringARightRunStepsThenStopsFacingRight) {
+    GameFixture f;
+    f.Frames(20, {KEY_L});
+    const float x = f.player().x;
+    f.Frame({KEY_L, KEY_H});
+    EXPECT_EQ(f.player().x, x + 3);
+    EXPECT_EQ(f.player().state, STATE_STOP);
+    EXPECT_EQ(f.player().facing, FACING_RIGHT);
+    EXPECT_TRUE(IsCell(f.player(), FRAME_STAND_RIGHT));
+    f.Frame({KEY_H});
+    EXPECT_EQ(f.player().state, STATE_RUN_LEFT);
+    EXPECT_EQ(f.player().facing, FACING_LEFT);
+}
+
+TEST(RunPolls, ReleaseBetweenTheTwoPollsOfTheOwnDirectionStops) {
+    GameFixture f;
+    Player& p = f.player();
+    p.state = STATE_RUN_RIGHT;
+    p.running = 1;
+    p.counter = 30;
+    // L is seen held by the start-up test, released by the run test.
+    f.keyboard.perPoll = HeldForPolls(KEY_L, 1);
+    UpdatePlayer(f.game);
+    EXPECT_EQ(p.state, STATE_STOP);
+    EXPECT_EQ(p.running, 0);
+    EXPECT_EQ(p.x, 0.0f);
+}
+
+TEST(RunPolls, PressBetweenTheTwoPollsMakesTheRunStep) {
+    GameFixture f;
+    Player& p = f.player();
+    p.state = STATE_RUN_RIGHT;
+    p.running = 1;
+    p.counter = 30;
+    // Up for the start-up test (L, then the arrow), down for the run test.
+    f.keyboard.perPoll = [](int32_t key, int poll) { return key == KEY_L && poll >= 2; };
+    UpdatePlayer(f.game);
+    EXPECT_EQ(p.state, STATE_RUN_RIGHT);
+    EXPECT_EQ(p.counter, 31);
+    EXPECT_EQ(p.x, 3.0f);
+}
+
+struct EdgeCase {
+    const char* name;
+    float startX;
+    int32_t key;
+    float limit;
+};
+
+class RunEdge : public testing::TestWithParam<EdgeCase> {};
+
+TEST_P(RunEdge, XStaysAtTheLimitWhileTheCycleGoesOn) {
+    const EdgeCase c = GetParam();
+    GameFixture f;
+    f.player().x = c.startX;
+    f.Frames(120, {c.key});
+    EXPECT_EQ(f.player().x, c.limit);
+    const int32_t counter = f.player().counter;
+    f.Frame({c.key});
+    EXPECT_EQ(f.player().x, c.limit);
+    EXPECT_NE(f.player().counter, counter);
+    EXPECT_GE(f.player().counter, 25);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunEdge,
+                         testing::Values(EdgeCase{"Right", 400, KEY_L, 448},
+                                         EdgeCase{"Left", 100, KEY_H, 0}),
+                         [](const testing::TestParamInfo<EdgeCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST(RunLedge, WalkingOffStartsAFallInTheNextFrame) {
+    GameFixture f;
+    Player& p = f.player();
+    p.x = 250;  // on the row-10 blocks, running left at full speed
+    p.y = 260;
+    p.state = STATE_RUN_LEFT;
+    p.facing = FACING_LEFT;
+    p.running = 1;
+    p.counter = 30;
+    SelectFrame(p, FRAME_RUN_LEFT_2);
+    f.Frames(2, {KEY_H});
+    EXPECT_EQ(p.state, STATE_RUN_LEFT);
+    f.Frame({KEY_H});  // x 241: the box leaves the blocks
+    EXPECT_EQ(p.x, 241.0f);
+    EXPECT_EQ(p.state, STATE_JUMP);
+    EXPECT_EQ(p.prevState, STATE_RUN_LEFT);
+    EXPECT_EQ(p.counter, 0);
+    EXPECT_EQ(p.running, 1);
+    EXPECT_TRUE(IsCell(p, FRAME_RUN_LEFT_2));  // the run cell stays this frame
+    // Drops: 1 (the probe's pixel), then 1, 2, 3, 3, 4 as the fall begins.
+    float y = p.y;
+    EXPECT_EQ(y, 261.0f);
+    for (float drop : {1.0f, 2.0f, 3.0f, 3.0f, 4.0f}) {
+        f.Frame();
+        EXPECT_EQ(p.y - y, drop);
+        y = p.y;
+    }
+    EXPECT_TRUE(IsCell(p, FRAME_JUMP_LEFT));
+}
+
+TEST(RunLedge, BothDirectionsAtTheEdgeStandUnsupported) {
+    GameFixture f;
+    Player& p = f.player();
+    p.x = 244;
+    p.y = 260;
+    p.state = STATE_RUN_LEFT;
+    p.facing = FACING_LEFT;
+    p.running = 1;
+    p.counter = 30;
+    f.Frame({KEY_H, KEY_L});
+    EXPECT_EQ(p.x, 241.0f);
+    EXPECT_EQ(p.state, STATE_STOP);
+    EXPECT_EQ(p.prevState, STATE_JUMP);
+    f.Frames(5);
+    EXPECT_EQ(p.state, STATE_STOP);
+    EXPECT_EQ(p.y, 261.0f);  // stands in the air until something tests the floor
+}
+
+TEST(RunLatch, OnlyFastFramesRearmTheJump) {
+    GameFixture f;
+    Player& p = f.player();
+    // As after a landing with the jump key still held, the run starting over.
+    p.state = STATE_RUN_RIGHT;
+    p.running = 1;
+    p.counter = 0;
+    p.jumpLatch = JUMP_LATCH_USED;
+    f.Frames(3, {KEY_L});     // standstill, X up
+    f.Frame({KEY_L, KEY_X});  // pressed again within the standstill
+    EXPECT_EQ(p.state, STATE_RUN_RIGHT);
+    f.Frames(4, {KEY_L});  // slow frames, X up: still not re-armed
+    EXPECT_EQ(p.counter, 8);
+    EXPECT_EQ(p.jumpLatch, JUMP_LATCH_USED);
+    f.Frame({KEY_L, KEY_X});  // slow frame 9 with X: no jump
+    EXPECT_EQ(p.state, STATE_RUN_RIGHT);
+    f.Frame({KEY_L});  // fast frame, X up: re-armed
+    EXPECT_EQ(p.jumpLatch, JUMP_LATCH_ARMED);
+    f.Frame({KEY_L, KEY_X});
+    EXPECT_EQ(p.state, STATE_JUMP);
+}
+
+TEST(RunLanding, ARunEnteredAtCounterEightIsSlowOnceThenFast) {
+    GameFixture f;
+    Player& p = f.player();
+    p.state = STATE_RUN_RIGHT;
+    p.running = 1;
+    p.counter = 8;
+    f.Frame({KEY_L});
+    EXPECT_EQ(p.counter, 9);
+    EXPECT_EQ(p.x, 2.0f);
+    EXPECT_TRUE(IsCell(p, FRAME_RUN_RIGHT_1));
+    f.Frame({KEY_L});
+    EXPECT_EQ(p.x, 5.0f);
+}
+
+TEST(RunStart, ARunFromRestWithRunningSetSkipsTheStartUp) {
+    GameFixture f;
+    f.player().running = 1;
+    f.player().facing = FACING_LEFT;
+    SelectFrame(f.player(), FRAME_STAND_LEFT);
+    f.Frame({KEY_L});
+    EXPECT_EQ(f.player().counter, 1);
+    EXPECT_TRUE(IsCell(f.player(), FRAME_STAND_LEFT));
+    f.Frames(5, {KEY_L});
+    EXPECT_EQ(f.player().counter, 6);
+    EXPECT_EQ(f.player().x, 4.0f);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// Shared helpers for driving the core with scripted keys.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "player/sheet_cells.h"
+#include "player/states.h"
+#include "player/game.h"
+#include "player/player.h"
+
+// A keyboard whose keys are set by the test between frames, or decided per
+// poll by a function when a key must change between two polls of one frame.
+struct FakeKeyboard {
+    std::set<int32_t> held;
+    // When set, decides each poll: (virtual key, index of this poll) -> held.
+    std::function<bool(int32_t, int)> perPoll;
+    int polls = 0;
+    std::vector<int32_t> polled;  // every key polled, in order
+
+    void Hold(std::initializer_list<int32_t> keys) { held = keys; }
+    void Release() { held.clear(); }
+};
+
+inline bool FakeHeld(void* context, int32_t virtualKey) {
+    auto* keyboard = static_cast<FakeKeyboard*>(context);
+    keyboard->polled.push_back(virtualKey);
+    const int poll = keyboard->polls++;
+    if (keyboard->perPoll) {
+        return keyboard->perPoll(virtualKey, poll);
+    }
+    return keyboard->held.count(virtualKey) != 0;
+}
+
+// A game with no display, driven frame by frame.
+struct GameFixture {
+    Game game;
+    FakeKeyboard keyboard;
+
+    GameFixture() {
+        game.keys.held = FakeHeld;
+        game.keys.context = &keyboard;
+    }
+    Player& player() { return game.player; }
+
+    // Runs n frames with the given keys held.
+    void Frames(int n, std::initializer_list<int32_t> keys = {}) {
+        keyboard.Hold(keys);
+        for (int i = 0; i < n; ++i) {
+            UpdatePlayer(game);
+        }
+    }
+    void Frame(std::initializer_list<int32_t> keys = {}) { Frames(1, keys); }
+};
+
+// The same as a GoogleTest fixture.
+struct GameTest : testing::Test, GameFixture {};
+
+// A per-poll rule: key is held for its first `polls` polls, then released.
+inline std::function<bool(int32_t, int)> HeldForPolls(int32_t key, int polls) {
+    auto seen = std::make_shared<int>(0);
+    return [key, polls, seen](int32_t polled, int) { return polled == key && (*seen)++ < polls; };
+}
+
+// Is frame the current cell?
+inline bool IsCell(const Player& player, FrameId frame) {
+    return player.cellX == FrameTable[frame].cellX && player.cellY == FrameTable[frame].cellY;
+}
+
+// State values the state table does not know: every gap below its largest
+// value, one above it, and a negative one.
+inline std::vector<int32_t> UnknownStates() {
+    int32_t largest = 0;
+    for (int32_t i = 0; i < STATE_COUNT; ++i) {
+        largest = std::max(largest, StateTable[i].value);
+    }
+    std::vector<int32_t> unknown = {-1};
+    for (int32_t value = 0; value <= largest + 1; ++value) {
+        if (FindState(value) == nullptr) {
+            unknown.push_back(value);
+        }
+    }
+    return unknown;
+}

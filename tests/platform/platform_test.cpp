@@ -1,0 +1,187 @@
+// The platform layer without a real display: SDL's dummy video driver gives
+// a window and only SDL's software renderer.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "platform/placement.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_objects.h"
+
+namespace {
+
+// The dummy driver whatever the environment says: these tests must neither
+// need a display nor open a window on a developer's desktop.
+bool StartDummyVideo(std::string* error = nullptr) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    return StartVideo(error);
+}
+
+TEST(PlaceBackBufferTest, LargestWholeScaleCentredOrFittingBelowOne) {
+    struct Case {
+        int32_t outputWidth, outputHeight;
+        ScreenPlacement expected;
+    };
+    const Case cases[] = {
+        {640, 480, {0, 0, 640, 480}},
+        {1280, 960, {0, 0, 1280, 960}},
+        {1279, 960, {319, 240, 640, 480}},  // one pixel short of scale 2
+        {1920, 1080, {320, 60, 1280, 960}},
+        {1920, 1200, {320, 120, 1280, 960}},
+        {2560, 1440, {320, 0, 1920, 1440}},  // height-limited at 3
+        {3840, 2160, {640, 120, 2560, 1920}},
+        {800, 600, {80, 60, 640, 480}},
+        {1280, 480, {320, 0, 640, 480}},
+        // Smaller than 640 by 480: below 1, aspect kept, centred.
+        {512, 448, {0, 32, 512, 384}},
+        {320, 240, {0, 0, 320, 240}},
+        {640, 240, {160, 0, 320, 240}},
+        {639, 480, {0, 0, 639, 479}},
+    };
+    for (const Case& c : cases) {
+        ScreenPlacement placed = PlaceBackBuffer(c.outputWidth, c.outputHeight);
+        EXPECT_EQ(placed, c.expected)
+            << c.outputWidth << "x" << c.outputHeight << " gave " << placed.width << "x"
+            << placed.height << "+" << placed.x << "+" << placed.y;
+    }
+}
+
+TEST(CentredWindowOriginTest, IntegerHalvesOfTheScreen) {
+    struct Case {
+        int32_t screenWidth, screenHeight;
+        WindowOrigin expected;
+    };
+    const Case cases[] = {
+        {1920, 1080, {704, 316}},
+        {1280, 960, {384, 256}},
+        {1366, 768, {427, 160}},
+        {1023, 767, {255, 159}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CentredWindowOrigin(c.screenWidth, c.screenHeight), c.expected)
+            << c.screenWidth << "x" << c.screenHeight;
+    }
+}
+
+TEST(KeyScancodeTest, EveryPolledKeyHasItsOwnScancode) {
+    ASSERT_TRUE(StartDummyVideo());
+    const int32_t polled[] = {KEY_H, KEY_J, KEY_K, KEY_L, KEY_X, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN};
+    std::set<int32_t> seen;
+    for (int32_t key : polled) {
+        int32_t code = KeyScancode(key);
+        EXPECT_NE(code, 0) << "key " << key;
+        EXPECT_TRUE(seen.insert(code).second) << "key " << key << " shares scancode " << code;
+    }
+    // Codes the controller never polls are never held.
+    const int32_t unpolled[] = {0, 'A', 'Z', 0x1B, 0x29, -1};
+    for (int32_t key : unpolled) {
+        EXPECT_EQ(KeyScancode(key), 0) << "key " << key;
+        EXPECT_FALSE(LiveKeyReader().held(nullptr, key)) << "key " << key;
+    }
+}
+
+TEST(DisplayDeviceTest, ReleaseWithNothingCreatedIsHarmless) {
+    GameSession session;
+    ReleaseDisplay(session);
+    EXPECT_EQ(session.screen, nullptr);
+    EXPECT_EQ(session.mainWindow, nullptr);
+}
+
+TEST(DisplayDeviceTest, NoWindowMeansNoScreenAndAReason) {
+    ASSERT_TRUE(StartDummyVideo());
+    std::string error;
+    EXPECT_EQ(CreateScreen(nullptr, &error), nullptr);
+    EXPECT_FALSE(error.empty());
+}
+
+// A back buffer in which every pixel is different, so a pixel shown in the
+// wrong place cannot go unnoticed.
+std::vector<uint32_t> Pattern(uint32_t seed) {
+    std::vector<uint32_t> pixels(size_t(PLATFORM_FRAME_WIDTH) * PLATFORM_FRAME_HEIGHT);
+    for (int32_t y = 0; y < PLATFORM_FRAME_HEIGHT; ++y) {
+        for (int32_t x = 0; x < PLATFORM_FRAME_WIDTH; ++x) {
+            pixels[size_t(y) * PLATFORM_FRAME_WIDTH + x] =
+                0xFF000000u | ((uint32_t(y) << 10 | uint32_t(x)) ^ seed);
+        }
+    }
+    return pixels;
+}
+
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(StartDummyVideo(&error)) << error;
+        window = CreateMainWindow(&error);
+        ASSERT_NE(window, nullptr) << error;
+        screen = CreateScreen(window, &error);
+        ASSERT_NE(screen, nullptr) << error;
+        ShowMainWindow(window);
+        // Delivers the size change of going full screen.
+        ASSERT_FALSE(HandleEvents(screen));
+    }
+
+    void TearDown() override {
+        DestroyScreen(screen);
+        DestroyMainWindow(window);
+    }
+
+    // Shows pixels and checks the whole output: the back buffer at its
+    // placement, pixel for pixel, and black around it.
+    void ExpectShown(const std::vector<uint32_t>& pixels) {
+        ASSERT_TRUE(DrawBackBuffer(screen, pixels.data()));
+        std::vector<uint32_t> shown;
+        int32_t width = 0;
+        int32_t height = 0;
+        ASSERT_TRUE(ReadScreen(screen, &shown, &width, &height));
+        PresentScreen(screen);
+        ScreenPlacement place = PlaceBackBuffer(width, height);
+        ASSERT_GE(place.width, PLATFORM_FRAME_WIDTH) << "output " << width << "x" << height;
+        int32_t scale = place.width / PLATFORM_FRAME_WIDTH;
+        int64_t wrong = 0;
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                bool inside = x >= place.x && x < place.x + place.width && y >= place.y &&
+                              y < place.y + place.height;
+                uint32_t expected = inside
+                                        ? pixels[size_t((y - place.y) / scale) * PLATFORM_FRAME_WIDTH +
+                                                 size_t((x - place.x) / scale)]
+                                        : 0xFF000000u;
+                wrong += (shown[size_t(y) * width + x] | 0xFF000000u) != expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "output " << width << "x" << height;
+    }
+
+    PlatformWindow* window = nullptr;
+    PlatformScreen* screen = nullptr;
+};
+
+TEST_F(ScreenTest, FallsBackToTheSoftwareRendererAndPacesItself) {
+    // The dummy driver has no accelerated renderer: the retry must have
+    // happened, and SDL's software renderer never counts as vsync.
+    EXPECT_EQ(ScreenRendererName(screen), "software");
+    EXPECT_FALSE(ScreenPacedByVsync(screen));
+}
+
+TEST_F(ScreenTest, ShowsTheBackBufferPixelForPixel) {
+    ExpectShown(Pattern(0));
+    ExpectShown(Pattern(0x5A5A5));
+}
+
+TEST_F(ScreenTest, RecoversFromResets) {
+    for (bool deviceReset : {false, true}) {
+        SCOPED_TRACE(deviceReset ? "device reset" : "render targets reset");
+        ExpectShown(Pattern(1));
+        std::string error;
+        ASSERT_TRUE(RecoverScreen(screen, deviceReset, &error)) << error;
+        ExpectShown(Pattern(2));
+    }
+}
+
+}  // namespace
