@@ -7,7 +7,10 @@
 namespace {
 
 constexpr uint32_t BITMAP_INFO_HEADER_SIZE = 40;
-constexpr int64_t MAX_BITMAP_SIDE = 16384;  // larger images cannot become textures
+// Our own bitmaps are at most 1024 a side; the limits keep a hostile header
+// from costing more than a texture of a sane size.
+constexpr int64_t MAX_BITMAP_SIDE = 4096;
+constexpr int64_t MAX_TEXTURE_BYTES = int64_t(64) << 20;
 
 uint32_t ReadU32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -54,8 +57,17 @@ std::unique_ptr<Texture> LoadTextureFromBitmap(const uint8_t* data, size_t size,
     const uint32_t coloursUsed = ReadU32(data + 32);
     const bool bottomUp = signedHeight > 0;
     const int64_t height = bottomUp ? signedHeight : -signedHeight;
-    if (width <= 0 || height <= 0 || width > MAX_BITMAP_SIDE || height > MAX_BITMAP_SIDE) {
+    if (width <= 0 || height <= 0) {
         return Reject(error, "unsupported size");
+    }
+    if (width > MAX_BITMAP_SIDE || height > MAX_BITMAP_SIDE) {
+        return Reject(error, "larger than 4096 pixels a side");
+    }
+    // Checked on its own: at 4096 a side the texture is exactly the limit, so
+    // this only bites if the side limit is ever raised.
+    if (int64_t(NextPowerOfTwo(int32_t(width))) * NextPowerOfTwo(int32_t(height)) * 4 >
+        MAX_TEXTURE_BYTES) {
+        return Reject(error, "texture larger than 64 MB");
     }
     if (planes != 1) {
         return Reject(error, "unsupported plane count");

@@ -34,7 +34,8 @@ int32_t NextPowerOfTwo(int32_t n);
 
 // Decodes a device-independent bitmap without file header (40-byte info
 // header, palette for depths up to 8, rows bottom-up padded to 4 bytes,
-// uncompressed; depths 1, 4, 8 and 24). A malformed bitmap gives null and,
+// uncompressed; depths 1, 4, 8 and 24; at most 4096 pixels a side, and a
+// texture of at most 64 MB). A malformed or oversized bitmap gives null and,
 // when error is given, a one-line reason; nothing outside data is read.
 std::unique_ptr<Texture> LoadTextureFromBitmap(const uint8_t* data, size_t size,
                                                TextureFormat format, std::optional<ColourKey> key,

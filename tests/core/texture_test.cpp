@@ -20,7 +20,8 @@ void PutU16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
 }
 
 // A device-independent bitmap without file header; pixel(x, y) gives the
-// palette index or 0xRRGGBB of the pixel with y from the top.
+// palette index or 0xRRGGBB of the pixel with y from the top, or is null to
+// leave every pixel 0.
 std::vector<uint8_t> MakeBitmap(int32_t width, int32_t height, uint16_t bits,
                                 const std::vector<uint32_t>& palette,
                                 uint32_t (*pixel)(int32_t, int32_t)) {
@@ -39,7 +40,7 @@ std::vector<uint8_t> MakeBitmap(int32_t width, int32_t height, uint16_t bits,
         b[40 + i * 4 + 1] = uint8_t(palette[i] >> 8);
         b[40 + i * 4 + 2] = uint8_t(palette[i] >> 16);
     }
-    for (int32_t y = 0; y < height; ++y) {
+    for (int32_t y = 0; pixel != nullptr && y < height; ++y) {
         uint8_t* row = b.data() + 40 + paletteBytes + size_t(height - 1 - y) * stride;
         for (int32_t x = 0; x < width; ++x) {
             const uint32_t value = pixel(x, y);
@@ -210,6 +211,50 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"IndexOutsidePalette", [](std::vector<uint8_t>& b) { b[40 + 16] = 9; }},
         Malformed{"TwoPlanes", [](std::vector<uint8_t>& b) { PutU16(b, 12, 2); }}),
     [](const testing::TestParamInfo<Malformed>& info) { return info.param.name; });
+
+// Sizes at and past the limits, with every row present so that only the size
+// can be the reason for a rejection.
+struct SizeCase {
+    const char* name;
+    int32_t width;
+    int32_t height;  // negative: rows stored top-down
+    bool accepted;
+};
+
+class BitmapSize : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(BitmapSize, AcceptedUpTo4096ASide) {
+    const SizeCase& c = GetParam();
+    const int32_t rows = c.height < 0 ? -c.height : c.height;
+    auto bitmap = MakeBitmap(c.width, rows, 1, {0xFFFFFF, 0x000000}, nullptr);
+    PutU32(bitmap, 8, uint32_t(c.height));
+    std::string error;
+    const auto texture =
+        LoadTextureFromBitmap(bitmap.data(), bitmap.size(), TEXTURE_OPAQUE, std::nullopt, &error);
+    if (!c.accepted) {
+        EXPECT_EQ(texture, nullptr);
+        EXPECT_NE(error.find("4096"), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        return;
+    }
+    ASSERT_NE(texture, nullptr) << error;
+    EXPECT_EQ(texture->width, NextPowerOfTwo(c.width));
+    EXPECT_EQ(texture->height, NextPowerOfTwo(rows));
+    EXPECT_EQ(texture->texels.size(), size_t(texture->width) * size_t(texture->height));
+    EXPECT_EQ(At(*texture, c.width - 1, rows - 1), 0xFFFFFFFFu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BitmapSize,
+    testing::Values(SizeCase{"Widest", 4096, 1, true}, SizeCase{"Tallest", 1, 4096, true},
+                    // The texture is then exactly 64 MB.
+                    SizeCase{"LargestTexture", 4096, 4096, true},
+                    SizeCase{"TooWide", 4097, 1, false}, SizeCase{"TooTall", 1, 4097, false},
+                    SizeCase{"TooTallTopDown", 1, -4097, false},
+                    SizeCase{"TooWideTopDown", 4097, -2, false},
+                    // A 32 MB input that once took 1 GB.
+                    SizeCase{"Huge", 16384, 16384, false}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
 
 TEST(TextureLoad, NextPowerOfTwo) {
     for (auto [n, p] : {std::pair{1, 1},
