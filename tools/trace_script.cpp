@@ -67,7 +67,8 @@ bool ScriptedHeld(void* context, int32_t virtualKey) {
 bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error) {
     script = {};
     std::string line;
-    for (int64_t lineNumber = 1; std::getline(in, line); ++lineNumber) {
+    int64_t lineNumber = 1;
+    for (; std::getline(in, line); ++lineNumber) {
         if (const size_t hash = line.find('#'); hash != std::string::npos) {
             line.erase(hash);
         }
@@ -121,7 +122,8 @@ bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error) {
         script.frames += count;
     }
     if (in.bad()) {
-        error = "cannot read the script";
+        // Every message names a line; here the one that could not be read.
+        error = "line " + std::to_string(lineNumber) + ": cannot read the script";
         return false;
     }
     return true;

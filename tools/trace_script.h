@@ -39,7 +39,8 @@ struct KeyScript {
 constexpr int64_t SCRIPT_MAX_FRAMES = 100000000;
 
 // Parses a whole script. On failure returns false with a one-line message
-// such as "line 3: unknown key 'Q'".
+// that starts with the line it is about, such as "line 3: unknown key 'Q'"
+// (for a read error, the line that could not be read).
 bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error);
 
 // The key names for --help.
