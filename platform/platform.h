@@ -131,6 +131,7 @@ bool AudioOpen();
 
 // Closes the mixer and the device and forgets every loaded sound. The game
 // never calls it (sounds end with the process); tests call it between cases.
+// Does nothing when the device is not open.
 void AudioClose();
 
 // The backend's text for the last failure.

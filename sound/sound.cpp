@@ -19,6 +19,11 @@ int32_t InitSoundLibrary() {
     return 0;
 }
 
+void CloseSoundLibrary() {
+    AudioClose();
+    landingSound = -1;
+}
+
 int32_t LoadLandingSound() {
     const ResourceData wave = FindResource(RESOURCE_WAVE, "#1");
     landingSound = AudioLoadSound(wave.data, wave.size);

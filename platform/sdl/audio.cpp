@@ -16,6 +16,10 @@ constexpr int AUDIO_MAX_SOUNDS = 8;
 
 Mix_Chunk* sounds[AUDIO_MAX_SOUNDS] = {};
 int32_t soundCount = 0;
+// The music the mixer plays from, until AudioClose.
+Mix_Music* playingMusic = nullptr;
+// Between a successful AudioOpen and AudioClose.
+bool audioOpen = false;
 
 // libmpg123, SDL_mixer's MP3 decoder, prints to stderr when a stream is cut
 // short or damaged, and SDL_mixer gives no way to make it quiet. So an MP3
@@ -100,6 +104,7 @@ bool AudioOpen() {
     if (Mix_OpenAudio(AUDIO_RATE, AUDIO_S16SYS, 2, AUDIO_BUFFER_FRAMES) != 0) {
         return false;
     }
+    audioOpen = true;
     // MP3 support loads on demand otherwise; failing here only means no music.
     Mix_Init(MIX_INIT_MP3);
     if (Mix_AllocateChannels(-1) < AUDIO_MAX_SOUNDS) {
@@ -109,7 +114,16 @@ bool AudioOpen() {
 }
 
 void AudioClose() {
+    // The mixer's calls are only safe on an open device.
+    if (!audioOpen) {
+        return;
+    }
+    audioOpen = false;
     Mix_HaltMusic();
+    if (playingMusic != nullptr) {
+        Mix_FreeMusic(playingMusic);
+        playingMusic = nullptr;
+    }
     Mix_HaltChannel(-1);
     for (int32_t i = 0; i < soundCount; ++i) {
         Mix_FreeChunk(sounds[i]);
@@ -167,6 +181,10 @@ bool AudioPlayMusicLooped(const char* path) {
         Mix_FreeMusic(music);
         return false;
     }
-    // Kept for the rest of the run: the mixer plays from it.
+    // Kept until AudioClose: the mixer plays from it.
+    if (playingMusic != nullptr) {
+        Mix_FreeMusic(playingMusic);
+    }
+    playingMusic = music;
     return true;
 }
