@@ -82,13 +82,20 @@ struct ProbeKeyboard {
         const uint32_t direction = random.Below(5);
         if (direction > 0) {
             const uint32_t arrow = direction - 1;  // KEYS[0..3]: left, up, right, down
-            const uint32_t letter = arrow == 0 ? 4 : arrow == 1 ? 6 : arrow == 2 ? 7 : 5;  // H K L J
+            const uint32_t letter = arrow == 0   ? 4
+                                    : arrow == 1 ? 6
+                                    : arrow == 2 ? 7
+                                                 : 5;  // H K L J
             const uint32_t how = random.Below(3);
-            if (how != 1) heldMask |= 1u << arrow;
-            if (how != 0) heldMask |= 1u << letter;
+            if (how != 1)
+                heldMask |= 1u << arrow;
+            if (how != 0)
+                heldMask |= 1u << letter;
         }
-        if (random.Below(2) == 0) heldMask |= 1u << 8;
-        if (random.Below(8) == 0) heldMask |= 1u << random.Below(9);
+        if (random.Below(2) == 0)
+            heldMask |= 1u << 8;
+        if (random.Below(8) == 0)
+            heldMask |= 1u << random.Below(9);
         remaining = 1 + int32_t(random.Below(random.Below(2) == 0 ? 30 : 300));
     }
 
@@ -115,9 +122,9 @@ struct ProbeKeyboard {
 
 template <class Player>
 void HashRecord(Fnv1a& hash, const Player& p) {
-    const int32_t fields[] = {p.cellX,    p.cellY,     p.cellW,        p.cellH,    p.jumpLatch,
-                              p.jumpPhase, p.jumpStart, p.hopReset,    p.state,    p.prevState,
-                              p.facing,   p.counter,   p.running,      p.fullRiseDone, p.hopIndex};
+    const int32_t fields[] = {p.cellX,     p.cellY,     p.cellW,    p.cellH,        p.jumpLatch,
+                              p.jumpPhase, p.jumpStart, p.hopReset, p.state,        p.prevState,
+                              p.facing,    p.counter,   p.running,  p.fullRiseDone, p.hopIndex};
     hash.Add(fields);
     hash.Add(p.x);
     hash.Add(p.y);

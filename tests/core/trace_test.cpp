@@ -14,6 +14,7 @@
 #include "app/frame_sequence.h"
 #include "gfx/display.h"
 #include "player/player.h"
+#include "test_support.h"
 #include "tools/trace_script.h"
 
 namespace {
@@ -87,14 +88,11 @@ TEST_F(TraceTest, FullJumpRowsMatchTheJumpTable) {
     const std::vector<std::string> start = {"0", "0", "0", "0", "0",   "0",  "2", "5", "1",
                                             "0", "0", "1", "0", "324", "64", "0", "0"};
     EXPECT_EQ(rows[1], start);
-    const int ys[] = {323, 314, 304, 295, 286, 278, 270, 263, 256, 250, 244, 239, 235, 231,
-                      227, 224, 221, 219, 218, 217, 218, 220, 223, 226, 230, 234, 239, 244,
-                      250, 256, 263, 270, 278, 286, 295, 304, 314, 324, 324, 324, 324, 324};
     for (int frame = 1; frame <= 42; ++frame) {
         const auto& row = rows[frame + 1];
         ASSERT_EQ(row.size(), 17u);
         EXPECT_EQ(row[0], std::to_string(frame));
-        EXPECT_EQ(row[COLUMN_Y], std::to_string(ys[frame - 1])) << "frame " << frame;
+        EXPECT_EQ(row[COLUMN_Y], std::to_string(int(FULL_JUMP_Y[frame - 1]))) << "frame " << frame;
         EXPECT_EQ(row[COLUMN_SOUND], frame == 42 ? "1" : "0") << "frame " << frame;
     }
     EXPECT_EQ(rows[40][COLUMN_COUNTER], "20");  // frame 39: touch-down
