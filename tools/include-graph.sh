@@ -5,7 +5,8 @@
 #   app -> gfx -> player <- platform
 #
 # player/ includes only itself; gfx/ reads player/ and the embedded
-# resources; platform/ sees of the core only player/seams.h; sound/ plays
+# resources; analysis/ simulates and marks paths over the rules; platform/
+# sees of the core only player/seams.h; sound/ plays
 # over the platform contract; app/ puts them together. Tools, tests and
 # other programs sit on top and may include anything.
 #
@@ -21,6 +22,7 @@ allowed() {
     player) echo "" ;;
     res) echo "" ;;
     gfx) echo "player res" ;;
+    analysis) echo "player gfx res" ;;
     platform) echo "player/seams.h" ;;
     sound) echo "platform res" ;;
     app) echo "gfx player platform sound res" ;;
