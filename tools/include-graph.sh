@@ -6,9 +6,9 @@
 #
 # player/ includes only itself; gfx/ reads player/ and the embedded
 # resources; analysis/ simulates and marks paths over the rules; platform/
-# sees of the core only player/seams.h; sound/ plays
-# over the platform contract; app/ puts them together. Tools, tests and
-# other programs sit on top and may include anything.
+# sees of the core only player/seams.h; sound/ plays over the platform
+# contract; app/ puts them together. Tools, tests and other programs sit on
+# top and may include anything.
 #
 # Usage: tools/include-graph.sh [source root]. Exit 1 when an include
 # breaks the rule, naming the file and the line.
