@@ -340,19 +340,26 @@ struct LabelBoxes {
     }
 };
 
-// A label beside canvas point (cx, cy): below right, above right, below left
-// or above left, whichever is free first; none when all are taken.
+// Where a label may go around canvas point (cx, cy), in order of choice.
+enum class LabelSide { BELOW, ABOVE };
+
+// A label beside canvas point (cx, cy), gap away: on the preferred side,
+// centred, then to the right, then to the left, then the same on the other
+// side, whichever is free first; none when all are taken.
 void PlaceLabel(PathCanvas& canvas, LabelBoxes& taken, float cx, float cy, float gap,
-                const std::string& text, uint32_t argb, int32_t size) {
+                const std::string& text, uint32_t argb, int32_t size, LabelSide side) {
     const int32_t w = LabelWidth(text, size);
     const int32_t h = 5 * size + 2;
     const int32_t g = int32_t(std::lround(gap));
     const int32_t x = int32_t(std::lround(cx)), y = int32_t(std::lround(cy));
-    const int32_t candidates[][2] = {
-        {x + g, y + g}, {x + g, y - g - h}, {x - g - w, y + g}, {x - g - w, y - g - h}};
+    const int32_t below = y + g, above = y - g - h;
+    const int32_t first = side == LabelSide::BELOW ? below : above;
+    const int32_t second = side == LabelSide::BELOW ? above : below;
+    const int32_t candidates[][2] = {{x - w / 2, first},  {x + g, first},  {x - g - w, first},
+                                     {x - w / 2, second}, {x + g, second}, {x - g - w, second}};
     for (const auto& [lx, ly] : candidates) {
         if (lx >= 0 && ly >= 0 && lx + w <= canvas.width && ly + h <= canvas.height &&
-            taken.Free(lx, ly, w, h)) {
+            taken.Free(lx - size, ly, w + 2 * size, h)) {
             DrawLabel(canvas, lx + 1, ly + 1, text, argb, size);
             taken.boxes.insert(taken.boxes.end(), {lx, ly, w, h});
             return;
@@ -360,11 +367,14 @@ void PlaceLabel(PathCanvas& canvas, LabelBoxes& taken, float cx, float cy, float
     }
 }
 
+// Labels one font pixel bigger than the picture's scale: readable at a
+// glance, small beside the stage.
 int32_t LabelSize(const PathCanvas& canvas) {
-    return std::max(1, int32_t(std::lround(canvas.scale)));
+    return std::max(1, int32_t(std::lround(canvas.scale)) + 1);
 }
 
-// An upward triangle centred on (cx, cy): the apex mark.
+}  // namespace
+
 void DrawApexMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t argb) {
     for (int32_t pass = 0; pass < 2; ++pass) {
         const float s = pass == 0 ? size + 1.5f : size;
@@ -377,8 +387,7 @@ void DrawApexMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t a
     }
 }
 
-// A thick X centred on (cx, cy): the touch-down mark.
-void DrawCrossMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t argb) {
+void DrawLandingMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t argb) {
     const float t = std::max(1.0f, size / 3.0f);
     for (int32_t pass = 0; pass < 2; ++pass) {
         const float grow = pass == 0 ? 1.0f : 0.0f;
@@ -392,7 +401,10 @@ void DrawCrossMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t 
     }
 }
 
-}  // namespace
+void DrawKeyChangeMark(PathCanvas& canvas, float cx, float cy, float radius, uint32_t argb) {
+    DrawRing(canvas, cx, cy, radius, argb);
+    DrawRing(canvas, cx, cy, radius + 1.0f, WithAlpha(0xFFFFFFFFu, argb >> 24));
+}
 
 PathFoot ToCanvas(const PathCanvas& canvas, PathFoot playfield) {
     return {canvas.originX + playfield.x * canvas.scale,
@@ -518,10 +530,10 @@ uint32_t StateColour(int32_t state) {
 std::string KeysLabel(uint32_t keys) {
     std::string label;
     const std::pair<uint32_t, const char*> names[] = {{PATH_KEY_JUMP, "X"},
-                                                      {PATH_KEY_LEFT, "L"},
-                                                      {PATH_KEY_RIGHT, "R"},
-                                                      {PATH_KEY_UP, "U"},
-                                                      {PATH_KEY_DOWN, "D"}};
+                                                      {PATH_KEY_LEFT, "<"},
+                                                      {PATH_KEY_RIGHT, ">"},
+                                                      {PATH_KEY_UP, "UP"},
+                                                      {PATH_KEY_DOWN, "DN"}};
     for (const auto& [bit, name] : names) {
         if ((keys & bit) != 0) {
             label += label.empty() ? "" : " ";
@@ -540,10 +552,76 @@ void DrawStateLegend(PathCanvas& canvas, int32_t x, int32_t y, int32_t size) {
                  StateColour(row.value));
         std::string name = row.overlayName;
         if (row.value == STATE_RUN_RIGHT || row.value == STATE_RUN_LEFT) {
-            name += row.value == STATE_RUN_RIGHT ? " R" : " L";
+            name += row.value == STATE_RUN_RIGHT ? " >" : " <";
         }
         DrawLabel(canvas, x + 6 * size, line, name, StateColour(row.value), size);
     }
+}
+
+int32_t DrawPathLegend(PathCanvas& canvas, int32_t x, int32_t y, int32_t size) {
+    DrawStateLegend(canvas, x, y, size);
+    y += STATE_COUNT * 8 * size + 4 * size;
+    const float s = float(size);
+    const uint32_t text = 0xFFD8D8D8u;
+    const float cx = float(x) + 2.5f * s;
+    auto line = [&](const char* label) {
+        DrawLabel(canvas, x + 7 * size, y, label, text, size);
+        y += 8 * size;
+    };
+    FillRect(canvas, int32_t(cx - s / 2), y - size, std::max(1, size), 6 * size, OUTLINE);
+    line("EVERY 10");
+    DrawApexMark(canvas, cx, float(y) + 2 * s, 2.5f * s, 0xFFFFFFFFu);
+    line("APEX: Y");
+    DrawLandingMark(canvas, cx, float(y) + 2 * s, 2.0f * s, 0xFFFFFFFFu);
+    line("LANDING");
+    DrawKeyChangeMark(canvas, cx, float(y) + 2 * s, 2.0f * s, 0xFF000000u);
+    line("KEYS NOW");
+    line("< > UP DN X");
+    return y;
+}
+
+uint32_t SteerColour(ReachSteer steer) {
+    switch (steer) {
+        case REACH_STEER_NONE:
+            return 0xFFFFFFFFu;
+        case REACH_STEER_LEFT:
+            return 0xFFFFE030u;
+        case REACH_STEER_RIGHT:
+            return 0xFFFF8A00u;
+        case REACH_STEER_RIGHT_THEN_LEFT:
+            return 0xFFF0207Au;
+        case REACH_STEER_LEFT_THEN_RIGHT:
+            return 0xFF3050FFu;
+        default:
+            return 0xFF909090u;
+    }
+}
+
+int32_t DrawReachLegend(PathCanvas& canvas, int32_t x, int32_t y, int32_t size) {
+    const float s = float(size);
+    const float cx = float(x) + 2.5f * s;
+    for (int32_t i = 0; i < REACH_STEER_COUNT; ++i) {
+        const ReachSteer steer = ReachSteer(i);
+        FillRect(canvas, x, y + size, 5 * size, 2 * size, OUTLINE);
+        FillRect(canvas, x, y + size + size / 2, 5 * size, size, SteerColour(steer));
+        std::string name = ReachSteerName(steer);
+        for (char& c : name) {
+            c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+        }
+        DrawLabel(canvas, x + 7 * size, y, name, SteerColour(steer), size);
+        y += 8 * size;
+    }
+    y += 4 * size;
+    DrawDisc(canvas, cx, float(y) + 2 * s, 1.8f * s, OUTLINE);
+    DrawDisc(canvas, cx, float(y) + 2 * s, 1.1f * s, 0xFFFFFFFFu);
+    DrawLabel(canvas, x + 7 * size, y, "APEX", 0xFFD8D8D8u, size);
+    y += 8 * size;
+    DrawLandingMark(canvas, cx, float(y) + 2 * s, 1.8f * s, 0xFFFFFFFFu);
+    DrawLabel(canvas, x + 7 * size, y, "LANDING", 0xFFD8D8D8u, size);
+    y += 8 * size;
+    DrawRing(canvas, cx, float(y) + 2 * s, 2.5f * s, OUTLINE);
+    DrawLabel(canvas, x + 7 * size, y, "START", 0xFFD8D8D8u, size);
+    return y + 8 * size;
 }
 
 void DrawPath(PathCanvas& canvas, const std::vector<PathPoint>& points, const PathStyle& style) {
@@ -573,37 +651,37 @@ void DrawPath(PathCanvas& canvas, const std::vector<PathPoint>& points, const Pa
     if (style.jumpMarks) {
         for (const JumpSpan& jump : FindJumps(points)) {
             const PathFoot apex = at[size_t(jump.apex)];
-            DrawApexMark(canvas, apex.x, apex.y - radius - 3 * s, 2.5f * s, white);
+            DrawApexMark(canvas, apex.x, apex.y - radius - 4 * s, 3.0f * s, white);
             const int32_t height = int32_t(std::lround(points[size_t(jump.apex)].y));
-            PlaceLabel(canvas, labels, apex.x, apex.y - 6 * s, 4 * s, "Y" + std::to_string(height),
-                       white, labelSize);
+            PlaceLabel(canvas, labels, apex.x, apex.y - radius - 7.5f * s, 0.0f,
+                       "Y" + std::to_string(height), white, labelSize, LabelSide::ABOVE);
             if (jump.landing >= 0) {
                 const PathFoot land = at[size_t(jump.landing)];
-                DrawCrossMark(canvas, land.x, land.y, 2.5f * s, white);
+                DrawLandingMark(canvas, land.x, land.y, 3.0f * s, white);
             }
         }
     }
     if (style.keyChanges) {
         for (size_t i = 1; i < points.size(); ++i) {
             if (i == 1 || points[i].keys != points[i - 1].keys) {
-                DrawRing(canvas, at[i].x, at[i].y, radius + 2.5f * s,
-                         WithAlpha(0xFF000000u, style.alpha));
-                PlaceLabel(canvas, labels, at[i].x, at[i].y - 4 * s, 3 * s,
-                           KeysLabel(points[i].keys), WithAlpha(0xFFB0FFB0u, style.alpha),
-                           labelSize);
+                DrawKeyChangeMark(canvas, at[i].x, at[i].y, radius + 2.5f * s,
+                                  WithAlpha(0xFF000000u, style.alpha));
+                PlaceLabel(canvas, labels, at[i].x, at[i].y, radius + 4.0f * s,
+                           KeysLabel(points[i].keys), WithAlpha(0xFFB8FFB8u, style.alpha),
+                           labelSize, LabelSide::ABOVE);
             }
         }
     }
     if (style.tickEvery > 0) {
-        for (size_t i = 0; i < points.size(); ++i) {
+        for (size_t i = 1; i < points.size(); ++i) {
             const int32_t frame = style.firstFrame + int32_t(i);
-            if (frame % style.tickEvery != 0 || i == 0) {
+            if (frame % style.tickEvery != 0) {
                 continue;
             }
             FillRect(canvas, int32_t(std::lround(at[i].x - s / 2)), int32_t(std::lround(at[i].y)),
                      std::max(1, int32_t(s)), int32_t(std::lround(6 * s)), line);
-            PlaceLabel(canvas, labels, at[i].x, at[i].y + 4 * s, 2 * s, std::to_string(frame),
-                       white, labelSize);
+            PlaceLabel(canvas, labels, at[i].x, at[i].y, 7.0f * s, std::to_string(frame), white,
+                       labelSize, LabelSide::BELOW);
         }
     }
 }
@@ -613,14 +691,17 @@ void DrawReach(PathCanvas& canvas, const std::vector<ReachPath>& paths, const Pa
         return;
     }
     const float s = canvas.scale;
-    const uint32_t line = WithAlpha(OUTLINE, style.alpha * 3 / 4);
-    for (const ReachPath& path : paths) {
-        for (size_t i = 1; i < path.points.size(); ++i) {
-            const PathFoot a = ToCanvas(canvas, FootPoint(path.points[i - 1]));
-            const PathFoot b = ToCanvas(canvas, FootPoint(path.points[i]));
-            DrawLine(canvas, a.x, a.y, b.x, b.y, line);
-            DrawDisc(canvas, b.x, b.y, 0.6f * s,
-                     WithAlpha(StateColour(path.points[i].state), style.alpha));
+    // Under each path a dark line, so the colours read over the tiles too.
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        for (const ReachPath& path : paths) {
+            const uint32_t colour = pass == 0 ? WithAlpha(OUTLINE, style.alpha / 2)
+                                              : WithAlpha(SteerColour(path.steer), style.alpha);
+            for (size_t i = 1; i < path.points.size(); ++i) {
+                const PathFoot a = ToCanvas(canvas, FootPoint(path.points[i - 1]));
+                const PathFoot b = ToCanvas(canvas, FootPoint(path.points[i]));
+                const float o = pass == 0 ? 1.0f : 0.0f;
+                DrawLine(canvas, a.x + o, a.y + o, b.x + o, b.y + o, colour);
+            }
         }
     }
     for (const ReachPath& path : paths) {
@@ -631,7 +712,7 @@ void DrawReach(PathCanvas& canvas, const std::vector<ReachPath>& paths, const Pa
         }
         if (path.landing >= 0) {
             const PathFoot land = ToCanvas(canvas, FootPoint(path.points[size_t(path.landing)]));
-            DrawCrossMark(canvas, land.x, land.y, 1.8f * s, WithAlpha(0xFFFFFFFFu, style.alpha));
+            DrawLandingMark(canvas, land.x, land.y, 1.8f * s, WithAlpha(0xFFFFFFFFu, style.alpha));
         }
     }
     const PathFoot start = ToCanvas(canvas, FootPoint(paths.front().points.front()));

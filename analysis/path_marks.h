@@ -14,7 +14,13 @@
 //   int32_t LabelWidth(std::string_view text, int32_t size = 1);
 //   uint32_t StateColour(int32_t state);
 //   std::string KeysLabel(uint32_t pathKeys);
+//   uint32_t SteerColour(ReachSteer steer);
+//   void DrawApexMark(PathCanvas&, float cx, float cy, float size, uint32_t argb);
+//   void DrawLandingMark(PathCanvas&, float cx, float cy, float size, uint32_t argb);
+//   void DrawKeyChangeMark(PathCanvas&, float cx, float cy, float radius, uint32_t argb);
 //   void DrawStateLegend(PathCanvas&, int32_t x, int32_t y, int32_t size = 1);
+//   int32_t DrawPathLegend(PathCanvas&, int32_t x, int32_t y, int32_t size = 1);
+//   int32_t DrawReachLegend(PathCanvas&, int32_t x, int32_t y, int32_t size = 1);
 //   void DrawPath(PathCanvas&, const std::vector<PathPoint>&, const PathStyle& = {});
 //   void DrawReach(PathCanvas&, const std::vector<ReachPath>&, const PathStyle& = {});
 //
@@ -61,11 +67,25 @@ int32_t LabelWidth(std::string_view text, int32_t size = 1);
 // state table.
 uint32_t StateColour(int32_t state);
 
-// "X R", "L", "U" ...; "-" for no key.
+// The colour of each steering choice's paths in DrawReach.
+uint32_t SteerColour(ReachSteer steer);
+
+// "X >", "<", "UP" ...: X for the jump, < and > for left and right, UP, DN;
+// "-" for no key.
 std::string KeysLabel(uint32_t pathKeys);
+
+// The marks, centred on (cx, cy), each with a dark outline: an upward
+// triangle (apex), a thick X (touch-down), a double ring (the keys change).
+void DrawApexMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t argb);
+void DrawLandingMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t argb);
+void DrawKeyChangeMark(PathCanvas& canvas, float cx, float cy, float radius, uint32_t argb);
 
 // The state names in their colours, one under the other.
 void DrawStateLegend(PathCanvas& canvas, int32_t x, int32_t y, int32_t size = 1);
+// The key to DrawPath's and DrawReach's marks at (x, y), one entry a line;
+// each returns the y below its last line.
+int32_t DrawPathLegend(PathCanvas& canvas, int32_t x, int32_t y, int32_t size = 1);
+int32_t DrawReachLegend(PathCanvas& canvas, int32_t x, int32_t y, int32_t size = 1);
 
 struct PathStyle {
     int32_t firstFrame = 0;   // the frame number of points[0]
@@ -80,7 +100,8 @@ struct PathStyle {
 void DrawPath(PathCanvas& canvas, const std::vector<PathPoint>& points,
               const PathStyle& style = {});
 
-// The envelope of a jump: every path thinly, each landing as a cross and
-// each apex as a dot, the start as a ring.
+// The envelope of a jump: every path as a thin line in its steering
+// choice's colour, each apex as a dot, each landing as a cross, the start as
+// a ring.
 void DrawReach(PathCanvas& canvas, const std::vector<ReachPath>& paths,
                const PathStyle& style = {});

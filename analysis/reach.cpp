@@ -56,26 +56,51 @@ uint32_t SteerKeys(ReachSteer steer, int32_t frame, int32_t switchFrame) {
     }
 }
 
-// Follows one choice and finds its apex and landing; the path is cut at the
-// landing.
+// A game of its own: the copied record, scripted keys and a counted sound
+// that plays nothing. It shares nothing with the run it was copied from.
+struct Simulation {
+    SimulatedKeys held;
+    Game game;
+    explicit Simulation(const Player& start) {
+        game.player = start;
+        game.keys = {SimulatedHeld, &held};
+    }
+    Simulation(const Simulation&) = delete;  // game.keys points at held
+    PathPoint Step(uint32_t keys) {
+        held.current = keys;
+        UpdatePlayer(game);
+        return PointOf(game.player, keys);
+    }
+};
+
+// Follows one choice up to its first landing after being airborne, and
+// finds the apex on the way.
 ReachPath FollowChoice(const Player& start, int32_t hold, ReachSteer steer, int32_t switchFrame,
                        int32_t maxFrames) {
-    std::vector<uint32_t> keys(static_cast<size_t>(maxFrames));
-    for (int32_t frame = 1; frame <= maxFrames; ++frame) {
-        keys[size_t(frame - 1)] =
-            SteerKeys(steer, frame, switchFrame) | (frame <= hold ? PATH_KEY_JUMP : 0u);
-    }
     ReachPath path;
     path.hold = hold;
     path.steer = steer;
     path.switchFrame = switchFrame;
-    path.points = SimulatePath(start, keys);
-    const std::vector<JumpSpan> jumps = FindJumps(path.points);
-    if (!jumps.empty()) {
-        path.apex = jumps.front().apex;
-        path.landing = jumps.front().landing;
-        if (path.landing >= 0) {
-            path.points.resize(size_t(path.landing) + 1);
+    path.points.reserve(64);
+    path.points.push_back(PointOf(start, 0));
+    Simulation simulation(start);
+    bool inAir = IsAirborne(start.state, start.jumpPhase);
+    if (inAir) {
+        path.apex = 0;
+    }
+    for (int32_t frame = 1; frame <= maxFrames; ++frame) {
+        const uint32_t keys =
+            SteerKeys(steer, frame, switchFrame) | (frame <= hold ? uint32_t(PATH_KEY_JUMP) : 0u);
+        const PathPoint p = simulation.Step(keys);
+        path.points.push_back(p);
+        if (IsAirborne(p.state, p.jumpPhase)) {
+            if (path.apex < 0 || p.y < path.points[size_t(path.apex)].y) {
+                path.apex = frame;
+            }
+            inAir = true;
+        } else if (inAir) {
+            path.landing = frame;
+            break;
         }
     }
     return path;
@@ -112,19 +137,12 @@ std::vector<JumpSpan> FindJumps(const std::vector<PathPoint>& points) {
 }
 
 std::vector<PathPoint> SimulatePath(const Player& start, const std::vector<uint32_t>& keys) {
-    // A game of its own: the copied record, scripted keys and a counted
-    // sound that plays nothing.
-    SimulatedKeys held;
-    Game game;
-    game.player = start;
-    game.keys = {SimulatedHeld, &held};
     std::vector<PathPoint> points;
     points.reserve(keys.size() + 1);
-    points.push_back(PointOf(game.player, 0));
+    points.push_back(PointOf(start, 0));
+    Simulation simulation(start);
     for (uint32_t frameKeys : keys) {
-        held.current = frameKeys;
-        UpdatePlayer(game);
-        points.push_back(PointOf(game.player, frameKeys));
+        points.push_back(simulation.Step(frameKeys));
     }
     return points;
 }

@@ -43,6 +43,10 @@ constexpr int64_t SCRIPT_MAX_FRAMES = 100000000;
 // (for a read error, the line that could not be read).
 bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error);
 
+// A text from the user made safe for a one-line message on a terminal:
+// control bytes (NUL included) and DEL as \xNN, everything else as is.
+std::string Printable(const std::string& text);
+
 // The key names for --help.
 const char* ScriptKeyNames();
 

@@ -184,8 +184,7 @@ TEST_F(TraceTest, AFailedShotLeavesNoPictureBehind) {
 TEST_F(TraceTest, HelpListsUsageAndKeys) {
     const TraceRun run = Run("--help", "");
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find("usage: kestrel-trace [--shot FRAME:FILE.png]... [SCRIPT]"),
-              std::string::npos);
+    EXPECT_NE(run.out.find("usage: kestrel-trace [OPTION]... [SCRIPT]"), std::string::npos);
     EXPECT_NE(run.out.find("H L K J X LEFT RIGHT UP DOWN"), std::string::npos);
 }
 
