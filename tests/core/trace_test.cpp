@@ -1,19 +1,26 @@
 // The trace tool, run as a user runs it: script in, CSV out, frames as PNG.
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "analysis/path_marks.h"
+#include "analysis/reach.h"
 #include "app/frame_sequence.h"
 #include "gfx/display.h"
 #include "player/player.h"
+#include "player/sheet_cells.h"
 #include "test_support.h"
 #include "tools/trace_script.h"
 
@@ -43,18 +50,40 @@ struct TraceTest : testing::Test {
     }
     ~TraceTest() override { fs::remove_all(dir); }
 
-    // Runs kestrel-trace with args, the script on standard input.
-    TraceRun Run(const std::string& args, const std::string& script) {
-        std::ofstream(dir / "script.txt") << script;
+    // Runs kestrel-trace with args (@DIR stands for the test's folder), the
+    // script on standard input, standard output to stdoutPath or a file.
+    TraceRun Run(std::string args, const std::string& script, std::string stdoutPath = "") {
+        for (size_t at; (at = args.find("@DIR")) != std::string::npos;) {
+            args.replace(at, 4, dir.string());
+        }
+        std::ofstream(dir / "script.txt", std::ios::binary) << script;
+        if (stdoutPath.empty()) {
+            stdoutPath = (dir / "out").string();
+        }
         const std::string command = std::string(KESTREL_BUILD_DIR) + "/kestrel-trace " + args +
-                                    " < " + (dir / "script.txt").string() + " > " +
-                                    (dir / "out").string() + " 2> " + (dir / "err").string();
+                                    " < " + (dir / "script.txt").string() + " > " + stdoutPath +
+                                    " 2> " + (dir / "err").string();
         TraceRun run;
+        std::error_code ignored;
+        fs::remove(dir / "out", ignored);
         const int raw = std::system(command.c_str());
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         run.out = ReadFile(dir / "out");
         run.err = ReadFile(dir / "err");
         return run;
+    }
+
+    // The names in the test's folder, so a run can be seen to leave nothing
+    // behind.
+    std::set<std::string> Listing() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "out" && name != "err" && name != "script.txt") {
+                names.insert(name);
+            }
+        }
+        return names;
     }
 };
 
@@ -146,16 +175,23 @@ class TraceErrors : public TraceTest, public testing::WithParamInterface<BadInpu
 
 TEST_P(TraceErrors, OneLineOnStderrNothingOnStdoutStatus2) {
     const BadInput& c = GetParam();
-    std::string args = c.args;
-    if (const size_t at = args.find("@DIR"); at != std::string::npos) {
-        args.replace(at, 4, dir.string());
+    fs::create_directories(dir / "folder.png");
+    const TraceRun run = Run(c.args, c.script);
+    std::string message = c.message;
+    if (const size_t at = message.find("@DIR"); at != std::string::npos) {
+        message.replace(at, 4, dir.string());
     }
-    const TraceRun run = Run(args, c.script);
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.out.empty()) << run.out;
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     EXPECT_EQ(run.err.rfind("kestrel-trace: ", 0), 0u) << run.err;
+    // No control byte of the input reaches the terminal.
+    for (size_t i = 0; i + 1 < run.err.size(); ++i) {
+        EXPECT_GE(static_cast<unsigned char>(run.err[i]), 0x20) << "byte " << i << ": " << run.err;
+    }
+    // Nothing was left in the folder: no picture, no temporary file.
+    EXPECT_EQ(Listing(), std::set<std::string>{"folder.png"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,7 +206,23 @@ INSTANTIATE_TEST_SUITE_P(
                     BadInput{"UnreadableScript", "@DIR/missing.txt", "", "missing.txt"},
                     BadInput{"UnwritablePng", "--shot 1:@DIR/no/such/dir/a.png", "3 X\n",
                              "/no/such/dir/a.png"},
-                    BadInput{"UnknownOption", "--fast", "X\n", "unknown option '--fast'"}),
+                    BadInput{"UnknownOption", "--fast", "X\n", "unknown option '--fast'"},
+                    BadInput{"NulInKey", "", std::string("L\0X\n", 4), "unknown key 'L\\x00X'"},
+                    BadInput{"EscapeInKey", "", "\033[7mQ\n", "unknown key '\\x1b[7mQ'"},
+                    BadInput{"NegativeCount", "", "-3 X\n", "line 1: bad count '-3'"},
+                    BadInput{"FolderAsScript", "@DIR", "", "'@DIR': it is a folder"},
+                    BadInput{"ShotNotPng", "--shot 3:@DIR/a.jpg", "5 X\n", "must end in .png"},
+                    BadInput{"AnimNotGif", "--anim 1:3:@DIR/a.png", "5 X\n", "must end in .gif"},
+                    BadInput{"ShotOntoAFolder", "--shot 1:@DIR/folder.png", "5 X\n",
+                             "folder.png': it exists and is not a regular file"},
+                    BadInput{"SamePictureTwice", "--shot 1:@DIR/a.png --reach 2:@DIR/a.png",
+                             "5 X\n", "given for two pictures"},
+                    BadInput{"ReachBeyondScript", "--reach 6:@DIR/r.png", "5 X\n", "--reach 6"},
+                    BadInput{"AnimBackwards", "--anim 4:2:@DIR/a.gif", "5 X\n", "bad --anim"},
+                    BadInput{"AnimBeyondScript", "--anim 2:9:@DIR/a.gif", "5 X\n", "--anim 9"},
+                    BadInput{"ArcEveryAlone", "--arc-every 5", "5 X\n", "--arc-every needs --arc"},
+                    BadInput{"MissingExpected", "--expect @DIR/none.csv", "5 X\n", "none.csv"},
+                    BadInput{"ExpectedIsAFolder", "--expect @DIR", "5 X\n", "it is a folder"}),
     [](const testing::TestParamInfo<BadInput>& info) { return info.param.name; });
 
 TEST_F(TraceTest, AFailedShotLeavesNoPictureBehind) {
@@ -181,11 +233,195 @@ TEST_F(TraceTest, AFailedShotLeavesNoPictureBehind) {
     EXPECT_FALSE(fs::exists(dir / "first.png"));
 }
 
-TEST_F(TraceTest, HelpListsUsageAndKeys) {
+TEST_F(TraceTest, HelpNamesEveryOptionColumnAndCode) {
     const TraceRun run = Run("--help", "");
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find("usage: kestrel-trace [OPTION]... [SCRIPT]"), std::string::npos);
-    EXPECT_NE(run.out.find("H L K J X LEFT RIGHT UP DOWN"), std::string::npos);
+    EXPECT_TRUE(run.err.empty());
+    std::vector<std::string> wanted = {"usage: kestrel-trace [OPTION]... [SCRIPT]",
+                                       "H L K J X LEFT RIGHT UP DOWN",
+                                       "STOP 0, RUN_RIGHT 2, RUN_LEFT 3, JUMP 4, LADDER 8",
+                                       "RIGHT 0, LEFT 1",
+                                       "RISE 5, FALL 6, LAND 7",
+                                       "USED 1",
+                                       "ARMED 2",
+                                       "cellX, cellY"};
+    for (const char* option : {"--shot", "--arc", "--arc-every", "--reach", "--anim",
+                               "--anim-every", "--expect", "--names", "--timing", "--help"}) {
+        wanted.push_back(std::string("  ") + option + " ");
+    }
+    // Every column of the header is explained, each at the start of a line.
+    for (const char* column :
+         {"frame", "state", "prevState", "facing", "counter", "running", "jumpLatch", "jumpPhase",
+          "jumpStart", "fullRiseDone", "hopIndex", "hopReset", "x, y", "cellX, cellY", "sound"}) {
+        wanted.push_back(std::string("\n  ") + column + " ");
+    }
+    for (const std::string& text : wanted) {
+        EXPECT_NE(run.out.find(text), std::string::npos) << text;
+    }
+}
+
+TEST_F(TraceTest, NamesWriteTheCodesOfTheHelp) {
+    const std::string script = "30 RIGHT\n20 RIGHT X\n25 RIGHT\n30 LEFT\n40 -\n";
+    const TraceRun numbers = Run("", script);
+    const TraceRun names = Run("--names", script);
+    ASSERT_EQ(names.status, 0) << names.err;
+    const auto a = Rows(numbers.out), b = Rows(names.out);
+    ASSERT_EQ(a.size(), b.size());
+    const std::map<std::string, std::string> state = {
+        {"STOP", "0"}, {"RUN_RIGHT", "2"}, {"RUN_LEFT", "3"}, {"JUMP", "4"}, {"LADDER", "8"}};
+    const std::map<int, std::map<std::string, std::string>> codes = {
+        {1, state},
+        {2, state},
+        {3, {{"RIGHT", "0"}, {"LEFT", "1"}}},
+        {6, {{"USED", "1"}, {"ARMED", "2"}}},
+        {7, {{"RISE", "5"}, {"FALL", "6"}, {"LAND", "7"}}}};
+    std::set<std::string> seen;
+    for (size_t r = 1; r < a.size(); ++r) {
+        for (size_t c = 0; c < a[r].size(); ++c) {
+            if (codes.count(int(c)) != 0) {
+                ASSERT_EQ(codes.at(int(c)).count(b[r][c]), 1u) << r << ":" << c << " " << b[r][c];
+                EXPECT_EQ(codes.at(int(c)).at(b[r][c]), a[r][c]) << r << ":" << c;
+                seen.insert(b[r][c]);
+            } else if (int(c) == COLUMN_CELL_X) {
+                // The frame's name, whose cell is the row's cellX and cellY.
+                bool found = false;
+                const char* const frames[] = {"STAND_RIGHT", "RUN_RIGHT_1", "RUN_RIGHT_2",
+                                              "RUN_RIGHT_3", "STAND_LEFT",  "RUN_LEFT_1",
+                                              "RUN_LEFT_2",  "RUN_LEFT_3",  "JUMP_RIGHT",
+                                              "JUMP_LEFT",   "CLIMB_A",     "CLIMB_B"};
+                for (int f = 0; f < FRAME_COUNT; ++f) {
+                    if (b[r][c] == frames[f]) {
+                        found = true;
+                        EXPECT_EQ(a[r][c], std::to_string(FrameTable[f].cellX));
+                        EXPECT_EQ(a[r][c + 1], std::to_string(FrameTable[f].cellY));
+                    }
+                }
+                EXPECT_TRUE(found) << b[r][c];
+                seen.insert(b[r][c]);
+            } else {
+                EXPECT_EQ(a[r][c], b[r][c]) << r << ":" << c;
+            }
+        }
+    }
+    for (const char* name : {"STOP", "RUN_RIGHT", "RUN_LEFT", "JUMP", "LEFT", "RIGHT", "USED",
+                             "ARMED", "RISE", "FALL", "LAND", "JUMP_RIGHT", "RUN_LEFT_1"}) {
+        EXPECT_EQ(seen.count(name), 1u) << name;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Output that fails, and what it must not harm
+// ---------------------------------------------------------------------------
+
+TEST_F(TraceTest, AFullStandardOutputIsStatus2AndOneLine) {
+    // At once, and after many rows have gone out.
+    for (const char* script : {"5 L\n", "200000 L\n"}) {
+        const TraceRun run = Run("", script, "/dev/full");
+        EXPECT_EQ(run.status, 2) << script;
+        EXPECT_EQ(run.err.rfind("kestrel-trace: cannot write standard output", 0), 0u) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    }
+}
+
+TEST_F(TraceTest, APictureOverAnythingButAFileIsRefusedAndLeftAlone) {
+    // A pipe stands in for a device node: not a regular file, and not ours.
+    for (const char* name : {"n", "n.png"}) {
+        ASSERT_EQ(mkfifo((dir / name).c_str(), 0600), 0);
+        const TraceRun run = Run(std::string("--shot 1:@DIR/") + name, "5 L\n");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        struct stat info = {};
+        ASSERT_EQ(lstat((dir / name).c_str(), &info), 0) << name << " was removed";
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        fs::remove(dir / name);
+        EXPECT_TRUE(Listing().empty());
+    }
+}
+
+TEST_F(TraceTest, AFailedRunKeepsTheOldPicturesAndLeavesNoTemporaryFile) {
+    std::ofstream(dir / "keep.png") << "old";
+    const TraceRun run =
+        Run("--shot 1:@DIR/keep.png --shot 150000:@DIR/new.png --arc-every 5 "
+            "--anim 1:3:@DIR/a.gif",
+            "200000 L\n", "/dev/full");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(ReadFile(dir / "keep.png"), "old");
+    EXPECT_EQ(Listing(), std::set<std::string>{"keep.png"});
+}
+
+TEST_F(TraceTest, ASuccessfulRunReplacesTheFileALinkNames) {
+    std::ofstream(dir / "real.png") << "old";
+    fs::create_symlink(dir / "real.png", dir / "link.png");
+    const TraceRun run = Run("--shot 2:@DIR/link.png", "5 L\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+    EXPECT_EQ(ReadFile(dir / "real.png").substr(1, 3), "PNG");
+    EXPECT_EQ(Listing(), (std::set<std::string>{"link.png", "real.png"}));
+}
+
+// ---------------------------------------------------------------------------
+// Stored traces
+// ---------------------------------------------------------------------------
+
+TEST_F(TraceTest, ExpectIsSilentOnTheSameTrace) {
+    const std::string script = "42 X\n3 -\n";
+    std::ofstream(dir / "jump.csv") << Run("", script).out;
+    const TraceRun run = Run("--expect @DIR/jump.csv", script);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_TRUE(run.err.empty()) << run.err;
+}
+
+// Replaces field `column` of the row of `frame` in a trace.
+std::string ChangeField(const std::string& csv, int frame, int column, const std::string& value) {
+    auto rows = Rows(csv);
+    rows[size_t(frame) + 1][size_t(column)] = value;
+    std::string out;
+    for (const auto& row : rows) {
+        for (size_t i = 0; i < row.size(); ++i) {
+            out += (i ? "," : "") + row[i];
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+TEST_F(TraceTest, ExpectNamesTheFirstDifferingFrameItsFieldsAndTheRowsBefore) {
+    const std::string script = "42 X\n3 -\n";
+    const std::string good = Run("", script).out;
+    // Frames 20 and 30 changed: only the first is reported.
+    std::string bad = ChangeField(good, 20, COLUMN_Y, "218");
+    bad = ChangeField(bad, 20, COLUMN_CELL_X, "256");
+    bad = ChangeField(bad, 30, COLUMN_Y, "0");
+    std::ofstream(dir / "jump.csv") << bad;
+    const TraceRun run = Run("--expect @DIR/jump.csv", script);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.empty()) << run.err;
+    EXPECT_EQ(run.out.rfind("frame 20 differs", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("  y: expected 218, actual 217\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  cellX: expected 256, actual 448\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("frame 30"), std::string::npos) << run.out;
+    const auto rows = Rows(good);
+    for (int frame : {17, 18, 19}) {
+        std::string row;
+        for (size_t i = 0; i < rows[size_t(frame) + 1].size(); ++i) {
+            row += (i ? "," : "") + rows[size_t(frame) + 1][i];
+        }
+        EXPECT_NE(run.out.find("  " + row + "\n"), std::string::npos) << frame;
+    }
+    EXPECT_EQ(run.out.find("\n  16,"), std::string::npos) << run.out;
+}
+
+TEST_F(TraceTest, ExpectReportsATraceOfAnotherLength) {
+    const std::string good = Run("", "10 X\n").out;
+    std::ofstream(dir / "short.csv") << good.substr(0, good.rfind("\n10,") + 1);
+    std::ofstream(dir / "long.csv") << good << "11,0,0,0,0,0,2,5,1,0,0,1,0,324,64,0,0\n";
+    const TraceRun longer = Run("--expect @DIR/short.csv", "10 X\n");
+    EXPECT_EQ(longer.status, 1);
+    EXPECT_NE(longer.out.find("frame 10: the run goes on"), std::string::npos) << longer.out;
+    const TraceRun shorter = Run("--expect @DIR/long.csv", "10 X\n");
+    EXPECT_EQ(shorter.status, 1);
+    EXPECT_NE(shorter.out.find("the run ends at frame 10"), std::string::npos) << shorter.out;
 }
 
 // Reads an 8-bit RGB PNG into ARGB pixels.
