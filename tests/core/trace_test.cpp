@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -471,6 +472,198 @@ TEST_F(TraceTest, ShotIsTheFrameTheCoreComposes) {
     ASSERT_EQ(pixels.size(), display.spriteBatch->backBuffer.size());
     for (size_t i = 0; i < pixels.size(); ++i) {
         ASSERT_EQ(pixels[i], display.spriteBatch->backBuffer[i]) << "pixel " << i;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Pictures of motion
+// ---------------------------------------------------------------------------
+
+// The records of a script's run through the core: [0] before the first
+// frame, [n] after frame n; and each frame's keys as PathKey bits.
+struct CoreRecords {
+    std::vector<Player> records;
+    std::vector<uint32_t> keys;  // [n]: the keys of frame n; [0] none
+};
+
+CoreRecords RunCore(const std::string& text) {
+    std::istringstream in(text);
+    KeyScript script;
+    std::string error;
+    EXPECT_TRUE(ParseKeyScript(in, script, error)) << error;
+    Game game;
+    ScriptedKeys scripted;
+    ConnectScriptedKeys(game, scripted);
+    CoreRecords out{{game.player}, {0}};
+    for (const ScriptRun& r : script.runs) {
+        scripted.current = r.keys;
+        uint32_t keys = 0;
+        if (r.keys & (SCRIPT_KEY_H | SCRIPT_KEY_LEFT))
+            keys |= PATH_KEY_LEFT;
+        if (r.keys & (SCRIPT_KEY_L | SCRIPT_KEY_RIGHT))
+            keys |= PATH_KEY_RIGHT;
+        if (r.keys & (SCRIPT_KEY_K | SCRIPT_KEY_UP))
+            keys |= PATH_KEY_UP;
+        if (r.keys & (SCRIPT_KEY_J | SCRIPT_KEY_DOWN))
+            keys |= PATH_KEY_DOWN;
+        if (r.keys & SCRIPT_KEY_X)
+            keys |= PATH_KEY_JUMP;
+        for (int64_t n = 0; n < r.count; ++n) {
+            UpdatePlayer(game);
+            out.records.push_back(game.player);
+            out.keys.push_back(keys);
+        }
+    }
+    return out;
+}
+
+// Where a playfield point lands in the twice-size pictures.
+std::pair<int, int> BigPixel(PathFoot foot) {
+    return {int(std::lround(128.0f + 2.0f * foot.x)), int(std::lround(2.0f * foot.y))};
+}
+
+const std::string RUN_AND_JUMP = "30 RIGHT\n20 RIGHT X\n25 RIGHT\n40 -\n";
+
+TEST_F(TraceTest, ArcMarksEachFrameAtItsFootInItsStateColour) {
+    const TraceRun run = Run("--arc @DIR/arc.png", RUN_AND_JUMP);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Run("", RUN_AND_JUMP).out);
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    ASSERT_TRUE(ReadPng(dir / "arc.png", width, height, pixels));
+    ASSERT_EQ(width, 1280);
+    ASSERT_EQ(height, 960);
+    const CoreRecords core = RunCore(RUN_AND_JUMP);
+    std::vector<PathPoint> path;
+    for (size_t i = 0; i < core.records.size(); ++i) {
+        const Player& p = core.records[i];
+        path.push_back({p.x, p.y, p.state, p.jumpPhase, core.keys[i]});
+    }
+    // What is labelled: ticks, key changes, apexes and landings. Marks well
+    // away from all of them are not covered by any label.
+    std::vector<PathFoot> labelled;
+    for (size_t i = 1; i < path.size(); ++i) {
+        if (i % 10 == 0 || path[i].keys != path[i - 1].keys) {
+            labelled.push_back(FootPoint(path[i]));
+        }
+    }
+    for (const JumpSpan& jump : FindJumps(path)) {
+        labelled.push_back(FootPoint(path[size_t(jump.apex)]));
+        labelled.push_back(FootPoint(path[size_t(jump.landing)]));
+    }
+    int checked = 0;
+    std::set<int32_t> states;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const PathFoot foot = FootPoint(path[i]);
+        bool clear = true;
+        for (const PathFoot& l : labelled) {
+            clear = clear && std::hypot(l.x - foot.x, l.y - foot.y) > 12.0f;
+        }
+        // A later mark may cover this one where they overlap.
+        for (size_t j = i + 1; j < path.size(); ++j) {
+            const PathFoot later = FootPoint(path[j]);
+            clear = clear && std::hypot(later.x - foot.x, later.y - foot.y) > 2.0f;
+        }
+        if (clear) {
+            const auto [x, y] = BigPixel(foot);
+            EXPECT_EQ(pixels[size_t(y) * 1280 + size_t(x)], StateColour(path[i].state)) << i;
+            ++checked;
+            states.insert(path[i].state);
+        }
+    }
+    EXPECT_GE(checked, 10);
+    EXPECT_GE(states.size(), 2u);
+}
+
+TEST_F(TraceTest, ReachDrawsEveryApexFromTheExactStateAndLeavesTheRunAlone) {
+    const std::string script = "70 RIGHT\n10 -\n20 X\n";
+    const TraceRun run = Run("--reach 80:@DIR/r80.png --reach 85:@DIR/r85.png", script);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Run("", script).out);
+    const CoreRecords core = RunCore(script);
+    for (int frame : {80, 85}) {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        ASSERT_TRUE(ReadPng(dir / ("r" + std::to_string(frame) + ".png"), width, height, pixels));
+        ASSERT_EQ(width, 1280);
+        const std::vector<ReachPath> paths = ComputeReach(core.records[size_t(frame)]);
+        int apexes = 0;
+        for (const ReachPath& path : paths) {
+            if (path.apex >= 0) {
+                const auto [x, y] = BigPixel(FootPoint(path.points[size_t(path.apex)]));
+                EXPECT_EQ(pixels[size_t(y) * 1280 + size_t(x)], 0xFFFFFFFFu) << frame;
+                ++apexes;
+            }
+        }
+        // Standing: jumps of many heights; in the air: the rest of one jump.
+        EXPECT_GE(apexes, frame == 80 ? 50 : 5);
+    }
+}
+
+// Decodes a GIF into whole ARGB frames and their delays.
+bool ReadGif(const fs::path& path, std::vector<std::vector<uint32_t>>& frames,
+             std::vector<int>& delays) {
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (gif == nullptr || DGifSlurp(gif) != GIF_OK) {
+        return false;
+    }
+    std::vector<uint32_t> canvas(size_t(gif->SWidth) * gif->SHeight, 0xFF000000u);
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& image = gif->SavedImages[i];
+        GraphicsControlBlock control = {};
+        DGifSavedExtensionToGCB(gif, i, &control);
+        const ColorMapObject* map =
+            image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : gif->SColorMap;
+        const GifImageDesc& d = image.ImageDesc;
+        for (int y = 0; y < d.Height; ++y) {
+            for (int x = 0; x < d.Width; ++x) {
+                const int index = image.RasterBits[y * d.Width + x];
+                if (index == control.TransparentColor) {
+                    continue;
+                }
+                const GifColorType c = map->Colors[index];
+                canvas[size_t(d.Top + y) * gif->SWidth + size_t(d.Left + x)] =
+                    0xFF000000u | uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
+            }
+        }
+        frames.push_back(canvas);
+        delays.push_back(control.DelayTime);
+    }
+    DGifCloseFile(gif, &error);
+    return true;
+}
+
+TEST_F(TraceTest, AnimIsTheComposedFramesAtTheGamesPace) {
+    const std::string script = "30 RIGHT\n20 RIGHT X\n10 -\n";
+    const CoreRecords core = RunCore(script);
+    Display display;
+    LoadTextures(display);
+    CreateSpriteBatch(display);
+    struct Case {
+        int every, from, to;
+    };
+    for (const Case c : {Case{1, 0, 44}, Case{2, 25, 60}}) {
+        const TraceRun run =
+            Run("--anim-every " + std::to_string(c.every) + " --anim " + std::to_string(c.from) +
+                    ":" + std::to_string(c.to) + ":@DIR/a.gif",
+                script);
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::vector<std::vector<uint32_t>> frames;
+        std::vector<int> delays;
+        ASSERT_TRUE(ReadGif(dir / "a.gif", frames, delays));
+        ASSERT_EQ(int(frames.size()), (c.to - c.from) / c.every + 1);
+        int total = 0;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            ComposeFrame(display, core.records[size_t(c.from + int(i) * c.every)]);
+            ASSERT_EQ(frames[i], display.spriteBatch->backBuffer)
+                << "every " << c.every << ", " << i;
+            total += delays[i];
+            // Running time stays within a hundredth of the game's time.
+            EXPECT_NEAR(total, double(i + 1) * c.every * 100.0 / 60.0, 0.51) << i;
+            // Every second frame is slow enough for web browsers.
+            EXPECT_GE(delays[i], c.every == 1 ? 1 : 2);
+        }
     }
 }
 
