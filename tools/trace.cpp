@@ -365,6 +365,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 bool WritePicture(const PictureFile& file, const std::vector<uint32_t>& pixels, int32_t w,
                   int32_t h, std::string& error) {
+    errno = 0;  // a reason only from this picture's own calls
     std::FILE* out = OpenPicture(file);
     const bool written = out != nullptr && WritePng(out, pixels.data(), w, h);
     const int reason = errno;
@@ -434,6 +435,11 @@ struct TraceRun {
     std::map<int64_t, std::vector<size_t>> shotsAt;    // frame -> index into options->shots
     std::map<int64_t, std::vector<size_t>> reachesAt;  // frame -> index into options->reaches
     bool composeNeeded = false;
+    // For --timing: the frames composed, and the time spent composing them
+    // and writing the shots.
+    int64_t composed = 0;
+    double composeSeconds = 0.0;
+    double shotSeconds = 0.0;
     std::string failure;  // the one line when the run cannot go on
 };
 
@@ -503,15 +509,20 @@ void AfterStep(TraceRun& trace, int64_t frame, uint32_t scriptKeys) {
         return;
     }
     // Only the frames that are shot are composed, each from its record.
+    const auto composeStart = std::chrono::steady_clock::now();
     ComposeFrame(trace.display, trace.game.player);
+    trace.composeSeconds += SecondsSince(composeStart);
+    ++trace.composed;
     const std::vector<uint32_t>& pixels = trace.display.spriteBatch->backBuffer;
     if (shots != trace.shotsAt.end()) {
+        const auto shotStart = std::chrono::steady_clock::now();
         for (size_t i : shots->second) {
             if (!WritePicture(options.shots[i].file, pixels, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT,
                               trace.failure)) {
                 return;
             }
         }
+        trace.shotSeconds += SecondsSince(shotStart);
     }
     if (inAnim) {
         AnimRequest& anim = *options.anim;
@@ -927,6 +938,13 @@ int main(int argc, char** argv) {
                          "kestrel-trace: anim: %lld frames composed and encoded in %.1f ms\n",
                          static_cast<long long>(anim.kept), anim.seconds * 1e3);
         }
+    }
+    if (trace.failure.empty() && options.timing && !options.shots.empty()) {
+        std::fprintf(stderr,
+                     "kestrel-trace: shots: %zu pictures; %lld frames composed in %.1f ms, "
+                     "PNG encoding and writing %.1f ms\n",
+                     options.shots.size(), static_cast<long long>(trace.composed),
+                     trace.composeSeconds * 1e3, trace.shotSeconds * 1e3);
     }
     if (trace.failure.empty() && !trace.expect && std::fflush(stdout) != 0) {
         trace.failure = std::string("cannot write standard output: ") + std::strerror(errno);
