@@ -874,6 +874,9 @@ int main(int argc, char** argv) {
                         "': " + (folder ? "it is a folder" : std::strerror(errno)));
         }
     }
+    // From here on an interrupt ends the frame loop early, so the temporary
+    // files are removed rather than left behind.
+    InstallStopSignals();
     if (!PrepareOutputs(options, script.frames, error)) {
         DiscardAll(options);
         return Fail(error);
@@ -915,9 +918,12 @@ int main(int argc, char** argv) {
         std::string windowError;
         PlatformWindow* window = CreateMainWindow(&windowError);
         PlatformScreen* screen = CreateScreen(window, &windowError);
-        RunFrameLoop(screen, FrameCallback{TraceFrame, &trace}, script.frames);
+        const int64_t ran = RunFrameLoop(screen, FrameCallback{TraceFrame, &trace}, script.frames);
         DestroyScreen(screen);
         DestroyMainWindow(window);
+        if (trace.failure.empty() && ran < script.frames) {
+            trace.failure = "interrupted after frame " + std::to_string(trace.frame);
+        }
     }
     if (trace.failure.empty() && trace.expect) {
         trace.expect->Finish(trace.frame);

@@ -4,8 +4,10 @@
 #include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -358,6 +360,36 @@ TEST_F(TraceTest, ASuccessfulRunReplacesTheFileALinkNames) {
     EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
     EXPECT_EQ(ReadFile(dir / "real.png").substr(1, 3), "PNG");
     EXPECT_EQ(Listing(), (std::set<std::string>{"link.png", "real.png"}));
+}
+
+TEST_F(TraceTest, AnInterruptedRunRemovesItsTemporaryFiles) {
+    std::ofstream(dir / "long.keys") << "50000000 RIGHT\n";
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        const std::string tool = std::string(KESTREL_BUILD_DIR) + "/kestrel-trace";
+        const std::string shot = "40000000:" + (dir / "late.png").string();
+        const std::string keys = (dir / "long.keys").string();
+        execl(tool.c_str(), tool.c_str(), "--shot", shot.c_str(), keys.c_str(), nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    // Once rows arrive the run is under way, its temporary file made.
+    char buffer[4096];
+    ASSERT_GT(read(out[0], buffer, sizeof(buffer)), 0);
+    kill(child, SIGINT);
+    while (read(out[0], buffer, sizeof(buffer)) > 0) {
+    }
+    close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(Listing(), std::set<std::string>{"long.keys"});
 }
 
 // ---------------------------------------------------------------------------
