@@ -344,10 +344,12 @@ TEST_F(TraceTest, APictureOverAnythingButAFileIsRefusedAndLeftAlone) {
 TEST_F(TraceTest, AFailedRunKeepsTheOldPicturesAndLeavesNoTemporaryFile) {
     std::ofstream(dir / "keep.png") << "old";
     const TraceRun run =
-        Run("--shot 1:@DIR/keep.png --shot 150000:@DIR/new.png --arc-every 5 "
+        Run("--shot 1:@DIR/keep.png --shot 150000:@DIR/new.png "
             "--anim 1:3:@DIR/a.gif",
             "200000 L\n", "/dev/full");
     EXPECT_EQ(run.status, 2);
+    // It failed midway, after the first shot and the animation were made.
+    EXPECT_NE(run.err.find("cannot write standard output"), std::string::npos) << run.err;
     EXPECT_EQ(ReadFile(dir / "keep.png"), "old");
     EXPECT_EQ(Listing(), std::set<std::string>{"keep.png"});
 }
