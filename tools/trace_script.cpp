@@ -157,3 +157,21 @@ void ConnectScriptedKeys(Game& game, ScriptedKeys& keys) {
     game.keys.held = ScriptedHeld;
     game.keys.context = &keys;
 }
+
+const char* ScriptKeyName(uint32_t bit) {
+    for (const KeyName& key : KEY_NAMES) {
+        if (key.bit == bit) {
+            return key.name;
+        }
+    }
+    return nullptr;
+}
+
+int32_t ScriptKeyVirtual(uint32_t bit) {
+    for (const KeyName& key : KEY_NAMES) {
+        if (key.bit == bit) {
+            return key.virtualKey;
+        }
+    }
+    return 0;
+}

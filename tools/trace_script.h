@@ -58,3 +58,11 @@ struct ScriptedKeys {
 
 // Points game.keys at keys; set keys.current before each frame.
 void ConnectScriptedKeys(Game& game, ScriptedKeys& keys);
+
+// Every ScriptKey bit, in the order the scripts name them.
+constexpr uint32_t SCRIPT_KEYS_ALL = (1u << 9) - 1;
+
+// The script name and the virtual key of one ScriptKey bit; null and 0 for
+// anything that is not a single known bit.
+const char* ScriptKeyName(uint32_t bit);
+int32_t ScriptKeyVirtual(uint32_t bit);

@@ -93,7 +93,8 @@ PlatformScreen* CreateScreen(PlatformWindow* window, std::string* error) {
         }
         return nullptr;
     }
-    if (SDL_SetWindowFullscreen(window->window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    if (!window->windowed &&
+        SDL_SetWindowFullscreen(window->window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         SetError(error, "the window could not be switched to full screen");
         return nullptr;
     }

@@ -8,6 +8,7 @@
 
 struct PlatformWindow {
     SDL_Window* window = nullptr;
+    bool windowed = false;  // the lab's window: CreateScreen leaves it as it is
 };
 
 struct PlatformScreen {

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "platform/sdl/input_hooks.h"
 #include "platform/sdl/sdl_objects.h"
 
 namespace {
@@ -25,6 +26,7 @@ bool StartVideo(std::string* error) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+        StartGamepads();
         return true;
     }
     if (error != nullptr) {
