@@ -34,7 +34,8 @@ std::string Number(float value) {
 
 void DrawGrid(Canvas& canvas) {
     for (int32_t column = 1; column < STAGE_COLUMNS; ++column) {
-        FillRect(canvas, CanvasX(column * TILE_SIZE), 0, 1, LAB_STAGE_HEIGHT, LAB_COLOUR_GRID);
+        FillRect(canvas, CanvasX(column * TILE_SIZE), 0, 1, CanvasY(STAGE_ROWS * TILE_SIZE),
+                 LAB_COLOUR_GRID);
     }
     for (int32_t row = 1; row < STAGE_ROWS; ++row) {
         FillRect(canvas, 0, CanvasY(row * TILE_SIZE), LAB_STAGE_WIDTH, 1, LAB_COLOUR_GRID);
@@ -59,6 +60,7 @@ void DrawTrail(Lab& lab) {
         // The middle of the hit box's bottom edge: where the feet are.
         const int32_t x = CanvasX(Truncate(p.x) + (HIT_LEFT + HIT_RIGHT) / 2);
         const int32_t y = CanvasY(Truncate(p.y) + HIT_BOTTOM);
+        FillRect(lab.canvas, x - 2, y - 2, 5, 5, 0x80000000u);
         FillRect(lab.canvas, x - 1, y - 1, 3, 3, TrailColour(p.state));
     }
 }
@@ -109,7 +111,7 @@ void DrawHelp(Canvas& canvas) {
     const int32_t height = count * LINE + 16;
     const int32_t left = (LAB_STAGE_WIDTH - width) / 2;
     const int32_t top = (LAB_STAGE_HEIGHT - height) / 2;
-    FillRect(canvas, left, top, width, height, 0xD0000000u);
+    FillRect(canvas, left, top, width, height, 0xF0000000u);
     OutlineRect(canvas, left, top, width, height, TEXT_HEAD);
     for (int32_t i = 0; i < count; ++i) {
         DrawLabText(canvas, left + 8, top + 8 + i * LINE, HELP_LINES[i], TEXT);
@@ -155,11 +157,11 @@ uint32_t TrailColour(int32_t state) {
         case STATE_RUN_LEFT:
             return 0xFFFFE020u;
         case STATE_JUMP:
-            return 0xFF30D0FFu;
+            return 0xFF1030E0u;
         case STATE_LADDER:
-            return 0xFF40FF60u;
+            return 0xFFFF30FFu;
         default:
-            return 0xFFFF40FFu;
+            return 0xFF000000u;
     }
 }
 

@@ -9,7 +9,7 @@ struct Lab;
 constexpr uint32_t LAB_COLOUR_HIT_BOX = 0xFFFF3030u;
 constexpr uint32_t LAB_COLOUR_PROBE_TILE = 0xFFFFE040u;
 constexpr uint32_t LAB_COLOUR_PROBE_LADDER = 0xFF40FF60u;
-constexpr uint32_t LAB_COLOUR_PROBE_OVERLAP = 0xFFFF40FFu;
+constexpr uint32_t LAB_COLOUR_PROBE_OVERLAP = 0xFF9020FFu;
 constexpr uint32_t LAB_COLOUR_GRID = 0x90FFFFFFu;
 constexpr uint32_t LAB_COLOUR_TILE_CODE = 0xFFFFFFFFu;
 
