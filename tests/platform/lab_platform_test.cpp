@@ -1,0 +1,141 @@
+// The lab's part of the SDL backend without a display: where its canvas
+// lands, the size its window opens at, and pads read through SDL's virtual
+// joysticks as the live key reader sees them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/lab_placement.h"
+#include "platform/platform.h"
+#include "platform/sdl/input_hooks.h"
+#include "platform/sdl/sdl_objects.h"
+
+namespace {
+
+TEST(PlaceCanvasTest, LargestWholeScaleCentredOrFittingBelowOne) {
+    struct Case {
+        int32_t outputWidth, outputHeight, width, height;
+        ScreenPlacement expected;
+    };
+    const Case cases[] = {
+        {728, 448, 728, 448, {0, 0, 728, 448}},
+        {1456, 896, 728, 448, {0, 0, 1456, 896}},
+        {1455, 896, 728, 448, {363, 224, 728, 448}},  // one pixel short of scale 2
+        {1920, 1080, 728, 448, {232, 92, 1456, 896}},
+        {3840, 2160, 728, 448, {464, 184, 2912, 1792}},  // height-limited at 4
+        {364, 448, 728, 448, {0, 112, 364, 224}},         // below 1, aspect kept
+        {728, 224, 728, 448, {182, 0, 364, 224}},
+        {100, 100, 0, 448, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlaceCanvas(c.outputWidth, c.outputHeight, c.width, c.height), c.expected)
+            << c.outputWidth << "x" << c.outputHeight << " for " << c.width << "x" << c.height;
+    }
+}
+
+TEST(LabWindowScaleTest, TwiceWhereTwiceFitsElseOnce) {
+    EXPECT_EQ(LabWindowScale(728, 448, 1920, 1050), 2);
+    EXPECT_EQ(LabWindowScale(728, 448, 1456, 896), 2);
+    EXPECT_EQ(LabWindowScale(728, 448, 1455, 896), 1);
+    EXPECT_EQ(LabWindowScale(728, 448, 1920, 895), 1);
+    EXPECT_EQ(LabWindowScale(728, 448, 640, 480), 1);
+}
+
+// A virtual pad with every button and axis of a game controller, attached
+// after the backend started, as a pad plugged in during play.
+struct VirtualPadTest : testing::Test {
+    int deviceIndex = -1;
+    SDL_Joystick* joystick = nullptr;
+
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        std::string error;
+        ASSERT_TRUE(StartVideo(&error)) << error;
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "kestrel test pad";
+        deviceIndex = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(deviceIndex, 0) << SDL_GetError();
+        HandleEvents(nullptr);  // the device event opens the pad
+        ASSERT_EQ(OpenGamepadCount(), 1);
+        joystick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(deviceIndex));
+        ASSERT_NE(joystick, nullptr);
+    }
+    void TearDown() override {
+        if (deviceIndex >= 0) {
+            SDL_JoystickDetachVirtual(deviceIndex);
+            HandleEvents(nullptr);
+        }
+        SDL_Quit();
+    }
+
+    // Which of the five game keys the live key reader sees held.
+    std::string HeldKeys() {
+        const KeyReader reader = LiveKeyReader();
+        std::string held;
+        const struct {
+            int32_t key;
+            const char* name;
+        } keys[] = {{VK_LEFT, "LEFT "}, {VK_RIGHT, "RIGHT "}, {VK_UP, "UP "},
+                    {VK_DOWN, "DOWN "}, {KEY_X, "X "},        {KEY_H, "H "}};
+        for (const auto& k : keys) {
+            if (reader.held(reader.context, k.key)) {
+                held += k.name;
+            }
+        }
+        return held;
+    }
+};
+
+TEST_F(VirtualPadTest, DpadAndLeftStickAreTheArrowsAndTheSouthButtonIsX) {
+    const struct {
+        int button;  // or -1 for the axis
+        int axis;
+        Sint16 value;
+        const char* held;
+    } cases[] = {
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, -1, 1, "LEFT "},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, -1, 1, "RIGHT "},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, -1, 1, "UP "},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, -1, 1, "DOWN "},
+        {SDL_CONTROLLER_BUTTON_A, -1, 1, "X "},
+        {SDL_CONTROLLER_BUTTON_B, -1, 1, ""},
+        {SDL_CONTROLLER_BUTTON_X, -1, 1, ""},
+        {-1, SDL_CONTROLLER_AXIS_LEFTX, SDL_JOYSTICK_AXIS_MIN, "LEFT "},
+        {-1, SDL_CONTROLLER_AXIS_LEFTX, SDL_JOYSTICK_AXIS_MAX, "RIGHT "},
+        {-1, SDL_CONTROLLER_AXIS_LEFTY, SDL_JOYSTICK_AXIS_MIN, "UP "},
+        {-1, SDL_CONTROLLER_AXIS_LEFTY, SDL_JOYSTICK_AXIS_MAX, "DOWN "},
+        {-1, SDL_CONTROLLER_AXIS_LEFTX, 8000, ""},  // a stick barely off centre
+        {-1, SDL_CONTROLLER_AXIS_RIGHTX, SDL_JOYSTICK_AXIS_MIN, ""},
+    };
+    for (const auto& c : cases) {
+        if (c.button >= 0) {
+            SDL_JoystickSetVirtualButton(joystick, c.button, 1);
+        } else {
+            SDL_JoystickSetVirtualAxis(joystick, c.axis, c.value);
+        }
+        EXPECT_EQ(HeldKeys(), c.held) << "button " << c.button << " axis " << c.axis;
+        if (c.button >= 0) {
+            SDL_JoystickSetVirtualButton(joystick, c.button, 0);
+        } else {
+            SDL_JoystickSetVirtualAxis(joystick, c.axis, 0);
+        }
+        EXPECT_EQ(HeldKeys(), "") << "released: button " << c.button << " axis " << c.axis;
+    }
+}
+
+TEST_F(VirtualPadTest, APadPulledOutHoldsNothingMore) {
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1);
+    ASSERT_EQ(HeldKeys(), "X ");
+    SDL_JoystickDetachVirtual(deviceIndex);
+    deviceIndex = -1;
+    HandleEvents(nullptr);
+    EXPECT_EQ(OpenGamepadCount(), 0);
+    EXPECT_EQ(HeldKeys(), "");
+}
+
+}  // namespace
