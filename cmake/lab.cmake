@@ -25,3 +25,9 @@ target_link_libraries(kestrel-lab-tests PRIVATE kestrel_lab_core kestrel_platfor
 target_compile_definitions(kestrel-lab-tests PRIVATE ${KESTREL_TEST_DEFINITIONS})
 add_dependencies(kestrel-lab-tests kestrel-trace)
 gtest_discover_tests(kestrel-lab-tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+
+# The lab in a real window; the script starts its own X server.
+add_test(NAME e2e.lab_window
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/lab.sh $<TARGET_FILE:kestrel-lab>
+          $<TARGET_FILE:kestrel-trace> ${CMAKE_BINARY_DIR}/e2e-lab)
+set_tests_properties(e2e.lab_window PROPERTIES TIMEOUT 240)
