@@ -12,7 +12,7 @@ target_link_libraries(kestrel_key_script PUBLIC kestrel_player)
 
 # Links no backend: the program and the tests choose one.
 add_library(kestrel_lab_core STATIC lab/timeline.cpp lab/lab.cpp lab/lab_draw.cpp lab/canvas.cpp)
-target_link_libraries(kestrel_lab_core PUBLIC kestrel_frame kestrel_key_script)
+target_link_libraries(kestrel_lab_core PUBLIC kestrel_frame kestrel_analysis kestrel_key_script)
 target_include_directories(kestrel_lab_core PUBLIC ${CMAKE_SOURCE_DIR})
 
 add_executable(kestrel-lab lab/lab_main.cpp)

@@ -1,7 +1,5 @@
 #include "lab/canvas.h"
 
-#include <algorithm>
-
 namespace {
 
 // Rows of each glyph from the top, in octal: one digit per row, 4 is the
@@ -23,20 +21,6 @@ constexpr const char* GLYPH_ROWS[95] = {
 
 constexpr int32_t GLYPH_SCALE = 2;
 
-uint32_t Blend(uint32_t under, uint32_t over) {
-    const uint32_t alpha = over >> 24;
-    if (alpha == 0xFF) {
-        return over;
-    }
-    uint32_t out = 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const uint32_t a = (over >> shift) & 0xFF;
-        const uint32_t b = (under >> shift) & 0xFF;
-        out |= ((a * alpha + b * (255 - alpha) + 127) / 255) << shift;
-    }
-    return out;
-}
-
 }  // namespace
 
 void ResizeCanvas(Canvas& canvas, int32_t width, int32_t height) {
@@ -45,28 +29,18 @@ void ResizeCanvas(Canvas& canvas, int32_t width, int32_t height) {
     canvas.pixels.assign(size_t(width) * size_t(height), 0xFF000000u);
 }
 
-void BlendPixel(Canvas& canvas, int32_t x, int32_t y, uint32_t colour) {
-    if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) {
-        return;
-    }
-    uint32_t& pixel = canvas.pixels[size_t(y) * size_t(canvas.width) + size_t(x)];
-    pixel = Blend(pixel, colour);
+PathCanvas StageView(Canvas& canvas) {
+    PathCanvas view;
+    view.pixels = canvas.pixels.data();
+    view.width = canvas.width;
+    view.height = canvas.height;
+    view.originX = 0.0f;
+    view.originY = -16.0f;
+    view.scale = 1.0f;
+    return view;
 }
 
-void FillRect(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height,
-              uint32_t colour) {
-    const int32_t left = std::max(x, 0);
-    const int32_t top = std::max(y, 0);
-    const int32_t right = std::min(x + width, canvas.width);
-    const int32_t bottom = std::min(y + height, canvas.height);
-    for (int32_t row = top; row < bottom; ++row) {
-        for (int32_t column = left; column < right; ++column) {
-            BlendPixel(canvas, column, row, colour);
-        }
-    }
-}
-
-void OutlineRect(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height,
+void OutlineRect(PathCanvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height,
                  uint32_t colour) {
     if (width <= 0 || height <= 0) {
         return;
@@ -81,7 +55,7 @@ void OutlineRect(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t he
     }
 }
 
-int32_t DrawLabText(Canvas& canvas, int32_t x, int32_t y, std::string_view text,
+int32_t DrawLabText(PathCanvas& canvas, int32_t x, int32_t y, std::string_view text,
                     uint32_t colour) {
     for (char byte : text) {
         const int32_t index = static_cast<unsigned char>(byte) - 32;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <string>
+#include <vector>
 
+#include "analysis/path_marks.h"
+#include "analysis/reach.h"
 #include "lab/lab.h"
 #include "player/stage.h"
 #include "player/states.h"
@@ -32,7 +35,7 @@ std::string Number(float value) {
     return std::string(buffer, result.ptr);
 }
 
-void DrawGrid(Canvas& canvas) {
+void DrawGrid(PathCanvas& canvas) {
     for (int32_t column = 1; column < STAGE_COLUMNS; ++column) {
         FillRect(canvas, CanvasX(column * TILE_SIZE), 0, 1, CanvasY(STAGE_ROWS * TILE_SIZE),
                  LAB_COLOUR_GRID);
@@ -52,20 +55,47 @@ void DrawGrid(Canvas& canvas) {
     }
 }
 
-void DrawTrail(Lab& lab) {
-    const LabTimeline& timeline = lab.timeline;
-    const int64_t first = std::max<int64_t>(0, timeline.frame - (LAB_TRAIL_LENGTH - 1));
-    for (int64_t f = first; f <= timeline.frame; ++f) {
-        const Player& p = timeline.records[size_t(f)];
-        // The middle of the hit box's bottom edge: where the feet are.
-        const int32_t x = CanvasX(Truncate(p.x) + (HIT_LEFT + HIT_RIGHT) / 2);
-        const int32_t y = CanvasY(Truncate(p.y) + HIT_BOTTOM);
-        FillRect(lab.canvas, x - 2, y - 2, 5, 5, 0x80000000u);
-        FillRect(lab.canvas, x - 1, y - 1, 3, 3, TrailColour(p.state));
+// The held keys of a frame as the path drawing names them.
+uint32_t PathKeys(uint32_t scriptKeys) {
+    const struct {
+        uint32_t script;
+        uint32_t path;
+    } keys[] = {{SCRIPT_KEY_H | SCRIPT_KEY_LEFT, PATH_KEY_LEFT},
+                {SCRIPT_KEY_L | SCRIPT_KEY_RIGHT, PATH_KEY_RIGHT},
+                {SCRIPT_KEY_K | SCRIPT_KEY_UP, PATH_KEY_UP},
+                {SCRIPT_KEY_J | SCRIPT_KEY_DOWN, PATH_KEY_DOWN},
+                {SCRIPT_KEY_X, PATH_KEY_JUMP}};
+    uint32_t held = 0;
+    for (const auto& key : keys) {
+        if ((scriptKeys & key.script) != 0) {
+            held |= key.path;
+        }
     }
+    return held;
 }
 
-void DrawProbes(Lab& lab) {
+void DrawTrail(Lab& lab, PathCanvas& view) {
+    const LabTimeline& timeline = lab.timeline;
+    const int64_t first = std::max<int64_t>(0, timeline.frame - (LAB_TRAIL_LENGTH - 1));
+    std::vector<PathPoint> points;
+    for (int64_t f = first; f <= timeline.frame; ++f) {
+        const Player& p = timeline.records[size_t(f)];
+        const uint32_t keys = f > 0 ? PathKeys(timeline.keys[size_t(f - 1)]) : 0;
+        points.push_back(PathPoint{p.x, p.y, p.state, p.jumpPhase, keys});
+    }
+    PathStyle style;
+    style.firstFrame = int32_t(first);
+    style.tickEvery = 0;
+    style.keyChanges = false;
+    DrawPath(view, points, style);
+}
+
+void DrawReachOfShownFrame(Lab& lab, PathCanvas& view) {
+    const Player& shown = lab.timeline.records[size_t(lab.timeline.frame)];
+    DrawReach(view, ComputeReach(shown));
+}
+
+void DrawProbes(Lab& lab, PathCanvas& view) {
     const ProbeLog log = ProbesOfShownFrame(lab.timeline);
     for (const ProbeMark& mark : log.marks) {
         const int32_t x = CanvasX(mark.column * TILE_SIZE);
@@ -76,11 +106,11 @@ void DrawProbes(Lab& lab) {
         } else if (mark.code == TILE_LADDER) {
             colour = LAB_COLOUR_PROBE_LADDER;
         }
-        OutlineRect(lab.canvas, x + 1, y + 1, TILE_SIZE - 2, TILE_SIZE - 2, colour);
-        FillRect(lab.canvas, x + TILE_SIZE / 2 - 2, y + TILE_SIZE / 2 - 2, 4, 4, colour);
+        OutlineRect(view, x + 1, y + 1, TILE_SIZE - 2, TILE_SIZE - 2, colour);
+        FillRect(view, x + TILE_SIZE / 2 - 2, y + TILE_SIZE / 2 - 2, 4, 4, colour);
     }
     const Player& p = lab.timeline.records[size_t(lab.timeline.frame)];
-    OutlineRect(lab.canvas, CanvasX(Truncate(p.x) + HIT_LEFT), CanvasY(Truncate(p.y) + HIT_TOP),
+    OutlineRect(view, CanvasX(Truncate(p.x) + HIT_LEFT), CanvasY(Truncate(p.y) + HIT_TOP),
                 HIT_RIGHT - HIT_LEFT, HIT_BOTTOM - HIT_TOP, LAB_COLOUR_HIT_BOX);
 }
 
@@ -105,7 +135,7 @@ constexpr const char* HELP_LINES[] = {
     "X / pad south button: jump",
 };
 
-void DrawHelp(Canvas& canvas) {
+void DrawHelp(PathCanvas& canvas) {
     const int32_t count = int32_t(std::size(HELP_LINES));
     const int32_t width = 32 * LAB_TEXT_ADVANCE;
     const int32_t height = count * LINE + 16;
@@ -119,7 +149,7 @@ void DrawHelp(Canvas& canvas) {
 }
 
 // A d-pad and the jump button, lit by what this frame's keys hold.
-void DrawPad(Canvas& canvas, int32_t left, int32_t top, uint32_t keys) {
+void DrawPad(PathCanvas& canvas, int32_t left, int32_t top, uint32_t keys) {
     const bool leftHeld = (keys & (SCRIPT_KEY_H | SCRIPT_KEY_LEFT)) != 0;
     const bool rightHeld = (keys & (SCRIPT_KEY_L | SCRIPT_KEY_RIGHT)) != 0;
     const bool upHeld = (keys & (SCRIPT_KEY_K | SCRIPT_KEY_UP)) != 0;
@@ -148,40 +178,29 @@ std::string KeyNames(uint32_t keys) {
 
 }  // namespace
 
-uint32_t TrailColour(int32_t state) {
-    switch (state) {
-        case STATE_STOP:
-            return 0xFFFFFFFFu;
-        case STATE_RUN_RIGHT:
-            return 0xFFFF9020u;
-        case STATE_RUN_LEFT:
-            return 0xFFFFE020u;
-        case STATE_JUMP:
-            return 0xFF1030E0u;
-        case STATE_LADDER:
-            return 0xFFFF30FFu;
-        default:
-            return 0xFF000000u;
-    }
-}
-
 void DrawLabDrawings(Lab& lab) {
+    PathCanvas view = StageView(lab.canvas);
     if (lab.drawings.grid) {
-        DrawGrid(lab.canvas);
+        DrawGrid(view);
     }
     if (lab.drawings.trail) {
-        DrawTrail(lab);
+        DrawTrail(lab, view);
+    }
+    if (lab.drawings.reach) {
+        DrawReachOfShownFrame(lab, view);
     }
     if (lab.drawings.probes) {
-        DrawProbes(lab);
+        DrawProbes(lab, view);
     }
     if (lab.drawings.help) {
-        DrawHelp(lab.canvas);
+        DrawHelp(view);
     }
 }
 
 void DrawLabPanel(Lab& lab) {
-    Canvas& canvas = lab.canvas;
+    PathCanvas canvas = StageView(lab.canvas);
+    // Over whatever of the drawings reached past the stage area.
+    FillRect(canvas, LAB_STAGE_WIDTH, 0, LAB_PANEL_WIDTH, LAB_CANVAS_HEIGHT, 0xFF000000u);
     const int32_t left = LAB_STAGE_WIDTH + 8;
     int32_t y = 6;
     auto line = [&](const std::string& text, uint32_t colour = TEXT) {

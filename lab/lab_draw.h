@@ -13,11 +13,10 @@ constexpr uint32_t LAB_COLOUR_PROBE_OVERLAP = 0xFF9020FFu;
 constexpr uint32_t LAB_COLOUR_GRID = 0x90FFFFFFu;
 constexpr uint32_t LAB_COLOUR_TILE_CODE = 0xFFFFFFFFu;
 
-// The trail's colour for a state value.
-uint32_t TrailColour(int32_t state);
-
 // The stage area's drawings that are switched on, over the frame already
-// copied into lab.canvas: grid, trail, reach, hit box and probes, help.
+// copied into lab.canvas: grid, trail, reach, hit box and probes, help. The
+// trail and the reach are the path drawing's (analysis/path_marks.h), in
+// its colours by state.
 void DrawLabDrawings(Lab& lab);
 
 // The panels right of the stage area: time, the held keys as a pad, the
