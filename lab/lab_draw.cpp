@@ -106,8 +106,12 @@ void DrawProbes(Lab& lab, PathCanvas& view) {
         } else if (mark.code == TILE_LADDER) {
             colour = LAB_COLOUR_PROBE_LADDER;
         }
+        // Tinted, framed and labelled with the code read, so it shows over
+        // any tile, the ladder's own colours included.
+        FillRect(view, x, y, TILE_SIZE, TILE_SIZE, (colour & 0x00FFFFFFu) | 0x60000000u);
+        OutlineRect(view, x, y, TILE_SIZE, TILE_SIZE, colour);
         OutlineRect(view, x + 1, y + 1, TILE_SIZE - 2, TILE_SIZE - 2, colour);
-        FillRect(view, x + TILE_SIZE / 2 - 2, y + TILE_SIZE / 2 - 2, 4, 4, colour);
+        DrawLabel(view, x + 4, y + 4, std::to_string(mark.code), colour, 2);
     }
     const Player& p = lab.timeline.records[size_t(lab.timeline.frame)];
     OutlineRect(view, CanvasX(Truncate(p.x) + HIT_LEFT), CanvasY(Truncate(p.y) + HIT_TOP),
