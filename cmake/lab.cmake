@@ -31,3 +31,10 @@ add_test(NAME e2e.lab_window
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/lab.sh $<TARGET_FILE:kestrel-lab>
           $<TARGET_FILE:kestrel-trace> ${CMAKE_BINARY_DIR}/e2e-lab)
 set_tests_properties(e2e.lab_window PROPERTIES TIMEOUT 240)
+
+# kestrel-lab-bench: the cost of one lab frame, the reach included; built
+# with the rest, run by hand (build/kestrel-lab-bench).
+find_package(benchmark REQUIRED)
+add_executable(kestrel-lab-bench bench/lab_bench.cpp)
+target_link_libraries(kestrel-lab-bench PRIVATE kestrel_lab_core kestrel_platform_null
+  benchmark::benchmark)

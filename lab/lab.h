@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/reach.h"
 #include "gfx/display.h"
 #include "lab/canvas.h"
 #include "lab/timeline.h"
@@ -59,6 +60,12 @@ struct Lab {
 
     Display display;
     Canvas canvas;
+
+    // The reach drawn last and the record it is of: a paused frame keeps
+    // it, a new record computes it again (some 20 ms; see kestrel-lab-bench).
+    std::vector<ReachPath> reach;
+    Player reachStart;
+    bool reachKnown = false;
 };
 
 // The lab at frame 0, replaying script when it has frames.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -90,9 +91,20 @@ void DrawTrail(Lab& lab, PathCanvas& view) {
     DrawPath(view, points, style);
 }
 
+bool SameRecord(const Player& a, const Player& b) {
+    // Every field is 32 bits wide, so the bytes are the record.
+    static_assert(sizeof(Player) == 17 * 4, "Player has no padding");
+    return std::memcmp(&a, &b, sizeof(Player)) == 0;
+}
+
 void DrawReachOfShownFrame(Lab& lab, PathCanvas& view) {
     const Player& shown = lab.timeline.records[size_t(lab.timeline.frame)];
-    DrawReach(view, ComputeReach(shown));
+    if (!lab.reachKnown || !SameRecord(lab.reachStart, shown)) {
+        lab.reach = ComputeReach(shown);
+        lab.reachStart = shown;
+        lab.reachKnown = true;
+    }
+    DrawReach(view, lab.reach);
 }
 
 void DrawProbes(Lab& lab, PathCanvas& view) {
