@@ -216,8 +216,8 @@ const Canvas& ComposeLab(Lab& lab) {
 bool SaveLabScript(Lab& lab) {
     const std::string path = lab.savePath.empty() ? NextFreeScriptPath() : lab.savePath;
     const KeyScript script = KeyScriptFromFrames(lab.timeline.keys);
-    const std::string text = WriteKeyScript(
-        script, "kestrel-lab: " + std::to_string(script.frames) + " frames");
+    const std::string text =
+        WriteKeyScript(script, "kestrel-lab: " + std::to_string(script.frames) + " frames");
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (out) {
         out << text;

@@ -40,18 +40,18 @@ struct LabDrawings {
 
 struct Lab {
     LabTimeline timeline;
-    KeyScript script;         // the script given on the command line, if any
+    KeyScript script;                    // the script given on the command line, if any
     std::vector<int64_t> scriptRunEnds;  // the last frame of each of its runs
-    bool replaying = false;   // frames up to script.frames take the script's keys
-    KeyReader live;           // the keys of frames that are not replayed
-    SoundSeam sound;          // plays the landing sound
-    PlatformWindow* window = nullptr;  // for F11; may be null
+    bool replaying = false;              // frames up to script.frames take the script's keys
+    KeyReader live;                      // the keys of frames that are not replayed
+    SoundSeam sound;                     // plays the landing sound
+    PlatformWindow* window = nullptr;    // for F11; may be null
 
     bool paused = false;
     int32_t speedShift = 0;  // a frame every 1 << speedShift ticks: 1, 1/2, 1/4, 1/8
     int64_t ticks = 0;
-    bool rewinding = false;  // Backspace held
-    bool muted = false;      // M
+    bool rewinding = false;    // Backspace held
+    bool muted = false;        // M
     bool audioPaused = false;  // what AudioSetPaused was last told
     LabDrawings drawings;
 

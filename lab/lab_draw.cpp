@@ -238,7 +238,8 @@ void DrawLabPanel(Lab& lab) {
         mode += "  muted";
     }
     line(mode);
-    line(lab.replaying ? "replay of " + std::to_string(lab.script.frames) + " frames" : "live keys");
+    line(lab.replaying ? "replay of " + std::to_string(lab.script.frames) + " frames"
+                       : "live keys");
     y += 4;
 
     const uint32_t keys = timeline.frame > 0 ? timeline.keys[size_t(timeline.frame - 1)] : 0;
@@ -274,7 +275,9 @@ void DrawLabPanel(Lab& lab) {
 
     line("drawings (F1 help)", TEXT_HEAD);
     const LabDrawings& d = lab.drawings;
-    auto toggle = [&](const char* name, bool on) { line(std::string(name) + (on ? " on" : " off"), on ? TEXT : TEXT_DIM); };
+    auto toggle = [&](const char* name, bool on) {
+        line(std::string(name) + (on ? " on" : " off"), on ? TEXT : TEXT_DIM);
+    };
     toggle("F2 probes", d.probes);
     toggle("F3 trail", d.trail);
     toggle("F4 reach", d.reach);

@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
     }
     if (pauseAt > 0 && !scriptPath.empty() && pauseAt > script.frames) {
         return Fail(EXIT_BAD_INPUT, "--pause-at " + std::to_string(pauseAt) +
-                                        ": the script has only " +
-                                        std::to_string(script.frames) + " frames");
+                                        ": the script has only " + std::to_string(script.frames) +
+                                        " frames");
     }
 
     static LabProgram program;

@@ -36,8 +36,7 @@ bool StepForward(LabTimeline& timeline, uint32_t keys) {
         timeline.landingSounds.resize(f + 1);
     }
     if (f == timeline.keys.size()) {
-        const Game next =
-            PlayFrame(timeline.records[f], timeline.landingSounds[f], keys, nullptr);
+        const Game next = PlayFrame(timeline.records[f], timeline.landingSounds[f], keys, nullptr);
         timeline.keys.push_back(keys);
         timeline.records.push_back(next.player);
         timeline.landingSounds.push_back(next.landingSounds);

@@ -149,7 +149,8 @@ void ObserveInputEvent(const SDL_Event& event) {
         canvasTexture = nullptr;
         canvasRenderer = nullptr;
     }
-    if ((event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) || controlObserver.changed == nullptr) {
+    if ((event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) ||
+        controlObserver.changed == nullptr) {
         return;
     }
     if (event.type == SDL_KEYDOWN && event.key.repeat != 0) {

@@ -16,8 +16,8 @@ struct Step {
 };
 
 // Over the wall by a jump, onto the ladder and up it, then a fall.
-const Step ROUTE[] = {{90, {VK_RIGHT}}, {1, {}},  {30, {KEY_X, VK_RIGHT}}, {24, {VK_RIGHT}},
-                      {60, {}},         {60, {VK_UP}}, {10, {KEY_X}},      {80, {VK_LEFT}}};
+const Step ROUTE[] = {{90, {VK_RIGHT}}, {1, {}},       {30, {KEY_X, VK_RIGHT}}, {24, {VK_RIGHT}},
+                      {60, {}},         {60, {VK_UP}}, {10, {KEY_X}},           {80, {VK_LEFT}}};
 
 // Every record of the route, with the probe log on or off.
 std::vector<Player> RunRoute(ProbeLog* log) {
@@ -36,11 +36,10 @@ std::vector<Player> RunRoute(ProbeLog* log) {
 
 bool SameRecord(const Player& a, const Player& b) {
     return a.cellX == b.cellX && a.cellY == b.cellY && a.x == b.x && a.y == b.y &&
-           a.jumpLatch == b.jumpLatch && a.jumpPhase == b.jumpPhase &&
-           a.jumpStart == b.jumpStart && a.hopReset == b.hopReset && a.state == b.state &&
-           a.prevState == b.prevState && a.facing == b.facing && a.counter == b.counter &&
-           a.running == b.running && a.fullRiseDone == b.fullRiseDone &&
-           a.hopIndex == b.hopIndex;
+           a.jumpLatch == b.jumpLatch && a.jumpPhase == b.jumpPhase && a.jumpStart == b.jumpStart &&
+           a.hopReset == b.hopReset && a.state == b.state && a.prevState == b.prevState &&
+           a.facing == b.facing && a.counter == b.counter && a.running == b.running &&
+           a.fullRiseDone == b.fullRiseDone && a.hopIndex == b.hopIndex;
 }
 
 TEST(ProbeLog, LoggingChangesNoFrame) {

@@ -24,9 +24,9 @@
 namespace {
 
 std::vector<int32_t> Fields(const Player& p) {
-    return {p.state,      p.prevState,    p.facing,   p.counter,  p.running,
-            p.jumpLatch,  p.jumpPhase,    p.jumpStart, p.fullRiseDone, p.hopIndex,
-            p.hopReset,   p.cellX,        p.cellY,    p.cellW,    p.cellH};
+    return {p.state,     p.prevState, p.facing,    p.counter,      p.running,
+            p.jumpLatch, p.jumpPhase, p.jumpStart, p.fullRiseDone, p.hopIndex,
+            p.hopReset,  p.cellX,     p.cellY,     p.cellW,        p.cellH};
 }
 
 void ExpectSameRecord(const Player& a, const Player& b, int64_t frame) {
@@ -161,9 +161,9 @@ TEST_F(LabTest, PlayPauseStepRewindAndPlayAgainKeepAFreshRunOfTheKeysAndTheScrip
     EXPECT_GT(lab.timeline.landingSounds.back(), 0);
     ExpectKeptFramesAreAFreshRun();
 
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("lab-test-" + std::to_string(getpid()) + ".keys"))
-            .string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("lab-test-" + std::to_string(getpid()) + ".keys"))
+                                 .string();
     lab.savePath = path;
     ASSERT_TRUE(SaveLabScript(lab)) << lab.message;
     const std::vector<std::string> rows = TraceRows(path);
@@ -171,15 +171,19 @@ TEST_F(LabTest, PlayPauseStepRewindAndPlayAgainKeepAFreshRunOfTheKeysAndTheScrip
     ASSERT_EQ(rows.size(), lab.timeline.records.size() + 1);  // and the header
     for (size_t f = 0; f < lab.timeline.records.size(); ++f) {
         const Player& p = lab.timeline.records[f];
-        const int64_t sound = f == 0 ? 0 : lab.timeline.landingSounds[f] - lab.timeline.landingSounds[f - 1];
+        const int64_t sound =
+            f == 0 ? 0 : lab.timeline.landingSounds[f] - lab.timeline.landingSounds[f - 1];
         const std::vector<std::string> cells = Split(rows[f + 1]);
         ASSERT_EQ(cells.size(), 17u) << rows[f + 1];
         const std::vector<std::string> expected = {
-            std::to_string(f),          std::to_string(p.state),     std::to_string(p.prevState),
-            std::to_string(p.facing),   std::to_string(p.counter),   std::to_string(p.running),
-            std::to_string(p.jumpLatch), std::to_string(p.jumpPhase), std::to_string(p.jumpStart),
-            std::to_string(p.fullRiseDone), std::to_string(p.hopIndex), std::to_string(p.hopReset)};
-        EXPECT_EQ(std::vector<std::string>(cells.begin(), cells.begin() + 12), expected) << rows[f + 1];
+            std::to_string(f),           std::to_string(p.state),
+            std::to_string(p.prevState), std::to_string(p.facing),
+            std::to_string(p.counter),   std::to_string(p.running),
+            std::to_string(p.jumpLatch), std::to_string(p.jumpPhase),
+            std::to_string(p.jumpStart), std::to_string(p.fullRiseDone),
+            std::to_string(p.hopIndex),  std::to_string(p.hopReset)};
+        EXPECT_EQ(std::vector<std::string>(cells.begin(), cells.begin() + 12), expected)
+            << rows[f + 1];
         EXPECT_EQ(std::strtof(cells[12].c_str(), nullptr), p.x) << rows[f + 1];
         EXPECT_EQ(std::strtof(cells[13].c_str(), nullptr), p.y) << rows[f + 1];
         EXPECT_EQ(cells[14], std::to_string(p.cellX));
@@ -234,9 +238,13 @@ TEST_F(LabTest, AReplayPausedAtAFrameIsThatFrameOfTheScriptAndTabTakesTheKeys) {
     ASSERT_TRUE(PauseAt(lab, 45));
     EXPECT_TRUE(lab.paused);
     EXPECT_EQ(lab.timeline.frame, 45);
-    const std::vector<uint32_t> expectedKeys =
-        [] { std::vector<uint32_t> k(10, 0); k.insert(k.end(), 20, SCRIPT_KEY_RIGHT);
-             k.insert(k.end(), 12, SCRIPT_KEY_X | SCRIPT_KEY_RIGHT); k.insert(k.end(), 3, 0u); return k; }();
+    const std::vector<uint32_t> expectedKeys = [] {
+        std::vector<uint32_t> k(10, 0);
+        k.insert(k.end(), 20, SCRIPT_KEY_RIGHT);
+        k.insert(k.end(), 12, SCRIPT_KEY_X | SCRIPT_KEY_RIGHT);
+        k.insert(k.end(), 3, 0u);
+        return k;
+    }();
     EXPECT_EQ(lab.timeline.keys, expectedKeys);
     ExpectKeptFramesAreAFreshRun();
 
@@ -330,8 +338,8 @@ int64_t DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32
 std::vector<uint32_t> StageOfFrame(const std::vector<uint32_t>& frame) {
     std::vector<uint32_t> stage;
     for (int32_t row = 0; row < LAB_STAGE_HEIGHT; ++row) {
-        const auto from = frame.begin() + ptrdiff_t(row + LAB_STAGE_TOP) * BACK_BUFFER_WIDTH +
-                          LAB_STAGE_LEFT;
+        const auto from =
+            frame.begin() + ptrdiff_t(row + LAB_STAGE_TOP) * BACK_BUFFER_WIDTH + LAB_STAGE_LEFT;
         stage.insert(stage.end(), from, from + LAB_STAGE_WIDTH);
     }
     return stage;
@@ -351,8 +359,10 @@ TEST_F(LabTest, WithTheDrawingsOffTheStageAreaIsTheGamesFrameAndEachDrawingShows
     const struct {
         const char* name;
         bool LabDrawings::*on;
-    } drawings[] = {{"help", &LabDrawings::help},   {"probes", &LabDrawings::probes},
-                    {"trail", &LabDrawings::trail}, {"reach", &LabDrawings::reach},
+    } drawings[] = {{"help", &LabDrawings::help},
+                    {"probes", &LabDrawings::probes},
+                    {"trail", &LabDrawings::trail},
+                    {"reach", &LabDrawings::reach},
                     {"grid", &LabDrawings::grid}};
     for (const auto& drawing : drawings) {
         lab.drawings.*drawing.on = true;

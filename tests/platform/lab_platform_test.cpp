@@ -24,7 +24,7 @@ TEST(PlaceCanvasTest, LargestWholeScaleCentredOrFittingBelowOne) {
         {1455, 896, 728, 448, {363, 224, 728, 448}},  // one pixel short of scale 2
         {1920, 1080, 728, 448, {232, 92, 1456, 896}},
         {3840, 2160, 728, 448, {464, 184, 2912, 1792}},  // height-limited at 4
-        {364, 448, 728, 448, {0, 112, 364, 224}},         // below 1, aspect kept
+        {364, 448, 728, 448, {0, 112, 364, 224}},        // below 1, aspect kept
         {728, 224, 728, 448, {182, 0, 364, 224}},
         {100, 100, 0, 448, {0, 0, 0, 0}},
     };
