@@ -67,7 +67,11 @@ bool PadHolds(SDL_GameController* pad, int32_t virtualKey) {
 }  // namespace
 
 void StartGamepads() {
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) {
+        // A pad kept from before SDL was last shut down went with it.
+        pads.clear();
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
 }
 
 void ObserveGamepadEvent(const SDL_Event& event) {

@@ -13,13 +13,6 @@ namespace {
 
 ControlKeyObserver controlObserver;
 
-// The canvas texture, made again when the renderer or the canvas size
-// changes (a lost device makes a new renderer).
-SDL_Texture* canvasTexture = nullptr;
-SDL_Renderer* canvasRenderer = nullptr;
-int32_t canvasWidth = 0;
-int32_t canvasHeight = 0;
-
 int32_t ControlKeyOf(SDL_Keycode key) {
     switch (key) {
         case SDLK_SPACE:
@@ -63,25 +56,25 @@ int32_t ControlKeyOf(SDL_Keycode key) {
     }
 }
 
-bool CanvasTextureFor(SDL_Renderer* renderer, int32_t width, int32_t height) {
-    if (canvasTexture != nullptr && canvasRenderer == renderer && canvasWidth == width &&
-        canvasHeight == height) {
+// The screen's canvas texture at this size, made again when the size
+// changes; a new renderer starts without one.
+bool CanvasTextureFor(PlatformScreen* screen, int32_t width, int32_t height) {
+    if (screen->canvasTexture != nullptr && screen->canvasWidth == width &&
+        screen->canvasHeight == height) {
         return true;
     }
-    if (canvasTexture != nullptr && canvasRenderer == renderer) {
-        SDL_DestroyTexture(canvasTexture);
+    if (screen->canvasTexture != nullptr) {
+        SDL_DestroyTexture(screen->canvasTexture);
     }
-    // A texture of a renderer that is gone went with it.
-    canvasTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                      SDL_TEXTUREACCESS_STREAMING, width, height);
-    canvasRenderer = renderer;
-    canvasWidth = width;
-    canvasHeight = height;
-    if (canvasTexture == nullptr) {
+    screen->canvasTexture = SDL_CreateTexture(screen->renderer, SDL_PIXELFORMAT_ARGB8888,
+                                              SDL_TEXTUREACCESS_STREAMING, width, height);
+    screen->canvasWidth = width;
+    screen->canvasHeight = height;
+    if (screen->canvasTexture == nullptr) {
         return false;
     }
-    SDL_SetTextureScaleMode(canvasTexture, SDL_ScaleModeNearest);
-    SDL_SetTextureBlendMode(canvasTexture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(screen->canvasTexture, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(screen->canvasTexture, SDL_BLENDMODE_NONE);
     return true;
 }
 
@@ -120,10 +113,11 @@ bool WindowIsFullScreen(const PlatformWindow* window) {
 
 bool DrawCanvas(PlatformScreen* screen, const uint32_t* pixels, int32_t width, int32_t height) {
     if (screen == nullptr || screen->renderer == nullptr || pixels == nullptr || width <= 0 ||
-        height <= 0 || !CanvasTextureFor(screen->renderer, width, height)) {
+        height <= 0 || !CanvasTextureFor(screen, width, height)) {
         return false;
     }
-    if (SDL_UpdateTexture(canvasTexture, nullptr, pixels, width * int(sizeof(uint32_t))) != 0) {
+    if (SDL_UpdateTexture(screen->canvasTexture, nullptr, pixels, width * int(sizeof(uint32_t))) !=
+        0) {
         return false;
     }
     int outputWidth = 0;
@@ -135,7 +129,7 @@ bool DrawCanvas(PlatformScreen* screen, const uint32_t* pixels, int32_t width, i
     const SDL_Rect target{place.x, place.y, place.width, place.height};
     SDL_SetRenderDrawColor(screen->renderer, 0, 0, 0, 255);
     SDL_RenderClear(screen->renderer);
-    return SDL_RenderCopy(screen->renderer, canvasTexture, nullptr, &target) == 0;
+    return SDL_RenderCopy(screen->renderer, screen->canvasTexture, nullptr, &target) == 0;
 }
 
 void ObserveControlKeys(ControlKeyObserver observer) {
@@ -144,11 +138,6 @@ void ObserveControlKeys(ControlKeyObserver observer) {
 
 void ObserveInputEvent(const SDL_Event& event) {
     ObserveGamepadEvent(event);
-    if (event.type == SDL_RENDER_DEVICE_RESET) {
-        // The renderer is made again and its textures go with the old one.
-        canvasTexture = nullptr;
-        canvasRenderer = nullptr;
-    }
     if ((event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) ||
         controlObserver.changed == nullptr) {
         return;

@@ -82,6 +82,7 @@ void DropRenderer(PlatformScreen* screen) {
         SDL_DestroyRenderer(screen->renderer);
         screen->renderer = nullptr;
     }
+    screen->canvasTexture = nullptr;  // destroyed with its renderer
 }
 
 }  // namespace

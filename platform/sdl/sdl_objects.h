@@ -15,6 +15,10 @@ struct PlatformScreen {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;  // receives the finished back buffer
+    // The lab's canvas (platform/sdl/lab_window.cpp); it goes with the renderer.
+    SDL_Texture* canvasTexture = nullptr;
+    int32_t canvasWidth = 0;
+    int32_t canvasHeight = 0;
     bool pacedByVsync = false;
 };
 

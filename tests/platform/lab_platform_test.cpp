@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/lab_placement.h"
 #include "platform/platform.h"
@@ -40,6 +41,69 @@ TEST(LabWindowScaleTest, TwiceWhereTwiceFitsElseOnce) {
     EXPECT_EQ(LabWindowScale(728, 448, 1455, 896), 1);
     EXPECT_EQ(LabWindowScale(728, 448, 1920, 895), 1);
     EXPECT_EQ(LabWindowScale(728, 448, 640, 480), 1);
+}
+
+// The lab's window on the dummy driver: it stays a window, and the canvas
+// lands on it at the largest whole scale, centred on black, pixel for pixel.
+TEST(LabWindowTest, TheCanvasIsDrawnAtAWholeScaleCentredOnBlack) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string error;
+    ASSERT_TRUE(StartVideo(&error)) << error;
+    constexpr int32_t W = 91;
+    constexpr int32_t H = 56;
+    PlatformWindow* window = CreateLabWindow("kestrel-lab", W, H, &error);
+    ASSERT_NE(window, nullptr) << error;
+    PlatformScreen* screen = CreateScreen(window, &error);
+    ASSERT_NE(screen, nullptr) << error;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window->window, &width, &height);
+    EXPECT_EQ(width, 2 * W);  // twice fits the dummy display
+    EXPECT_EQ(height, 2 * H);
+    EXPECT_FALSE(WindowIsFullScreen(window));
+
+    std::vector<uint32_t> canvas(size_t(W) * H);
+    for (int32_t y = 0; y < H; ++y) {
+        for (int32_t x = 0; x < W; ++x) {
+            canvas[size_t(y) * W + size_t(x)] =
+                0xFF000000u | uint32_t(x * 2 << 16 | y * 4 << 8 | 0x40);
+        }
+    }
+    const struct {
+        int width, height;
+        ScreenPlacement placed;
+    } cases[] = {{2 * W, 2 * H, {0, 0, 2 * W, 2 * H}},
+                 {3 * W + 7, 3 * H + 3, {3, 1, 3 * W, 3 * H}},
+                 {W + 5, 2 * H, {2, (2 * H - H) / 2, W, H}}};
+    for (const auto& c : cases) {
+        SDL_SetWindowSize(window->window, c.width, c.height);
+        HandleEvents(screen);
+        ASSERT_TRUE(DrawCanvas(screen, canvas.data(), W, H)) << SDL_GetError();
+        std::vector<uint32_t> shown;
+        int32_t shownWidth = 0;
+        int32_t shownHeight = 0;
+        ASSERT_TRUE(ReadScreen(screen, &shown, &shownWidth, &shownHeight));
+        ASSERT_EQ(shownWidth, c.width);
+        ASSERT_EQ(shownHeight, c.height);
+        const int32_t scale = c.placed.width / W;
+        int64_t wrong = 0;
+        for (int32_t y = 0; y < shownHeight; ++y) {
+            for (int32_t x = 0; x < shownWidth; ++x) {
+                const int32_t cx = x - c.placed.x;
+                const int32_t cy = y - c.placed.y;
+                const bool inside =
+                    cx >= 0 && cy >= 0 && cx < c.placed.width && cy < c.placed.height;
+                const uint32_t expected =
+                    inside ? canvas[size_t(cy / scale) * W + size_t(cx / scale)] : 0xFF000000u;
+                wrong +=
+                    (shown[size_t(y) * size_t(shownWidth) + size_t(x)] | 0xFF000000u) != expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "window " << c.width << "x" << c.height;
+    }
+    DestroyScreen(screen);
+    DestroyMainWindow(window);
+    SDL_Quit();
 }
 
 // A virtual pad with every button and axis of a game controller, attached
