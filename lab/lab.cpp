@@ -30,12 +30,20 @@ void UpdateAudioPause(Lab& lab) {
     }
 }
 
-// One frame forward. The landing sound is heard only when the lab plays.
-void Forward(Lab& lab, bool audible) {
+// One frame forward; false, paused, at the last frame the lab keeps. The
+// landing sound is heard only when the lab plays.
+bool Forward(Lab& lab, bool audible) {
+    if (lab.timeline.frame >= lab.maxFrames) {
+        lab.paused = true;
+        lab.message = "the lab keeps at most " + std::to_string(lab.maxFrames) + " frames";
+        UpdateAudioPause(lab);
+        return false;
+    }
     const bool landed = StepForward(lab.timeline, NextFrameKeys(lab));
     if (landed && audible && !lab.audioPaused) {
         PlayLanding(lab);
     }
+    return true;
 }
 
 std::string NextFreeScriptPath() {
@@ -96,12 +104,13 @@ bool PauseAt(Lab& lab, int64_t frame) {
     if (frame < 0) {
         return false;
     }
-    while (lab.timeline.frame < frame) {
-        Forward(lab, false);
+    bool reached = true;
+    while (reached && lab.timeline.frame < frame) {
+        reached = Forward(lab, false);
     }
     lab.paused = true;
     UpdateAudioPause(lab);
-    return true;
+    return reached;
 }
 
 void LabControl(Lab& lab, int32_t controlKey, bool down) {
@@ -218,13 +227,23 @@ bool SaveLabScript(Lab& lab) {
     const KeyScript script = KeyScriptFromFrames(lab.timeline.keys);
     const std::string text =
         WriteKeyScript(script, "kestrel-lab: " + std::to_string(script.frames) + " frames");
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    // Written beside it and renamed into place: a failed save leaves no
+    // half script, and an older one there stays whole.
+    const std::string partial = path + ".partial";
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
     if (out) {
         out << text;
         out.close();
     }
-    if (!out) {
-        lab.message = "cannot write " + path + ": " + std::strerror(errno);
+    std::error_code renameFailed;
+    if (out) {
+        std::filesystem::rename(partial, path, renameFailed);
+    }
+    if (!out || renameFailed) {
+        const std::string reason = !out ? std::strerror(errno) : renameFailed.message();
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
+        lab.message = "cannot write " + path + ": " + reason;
         std::fprintf(stderr, "kestrel-lab: %s\n", lab.message.c_str());
         return false;
     }

@@ -29,6 +29,10 @@ constexpr int32_t LAB_CANVAS_HEIGHT = LAB_STAGE_HEIGHT;
 
 constexpr int32_t LAB_TRAIL_LENGTH = 120;
 
+// The most frames the lab keeps: some 80 MB of records and keys, over four
+// hours of play. A longer script is replayed up to here.
+constexpr int64_t LAB_MAX_FRAMES = 1000000;
+
 // What is drawn over the frame; every drawing starts off.
 struct LabDrawings {
     bool help = false;    // F1: the controls
@@ -47,6 +51,7 @@ struct Lab {
     SoundSeam sound;                     // plays the landing sound
     PlatformWindow* window = nullptr;    // for F11; may be null
 
+    int64_t maxFrames = LAB_MAX_FRAMES;  // play pauses at this frame
     bool paused = false;
     int32_t speedShift = 0;  // a frame every 1 << speedShift ticks: 1, 1/2, 1/4, 1/8
     int64_t ticks = 0;
@@ -72,7 +77,8 @@ struct Lab {
 void StartLab(Lab& lab, const KeyScript& script);
 
 // Plays frames (with the script's keys, then held keys) up to frame, at
-// once and without sound, and pauses there. False when frame is negative.
+// once and without sound, and pauses there. False when frame is negative or
+// past lab.maxFrames (it then pauses at lab.maxFrames).
 bool PauseAt(Lab& lab, int64_t frame);
 
 // A control key pressed (down) or released, as the window reports it.

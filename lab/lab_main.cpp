@@ -106,6 +106,11 @@ int main(int argc, char** argv) {
             return Fail(EXIT_BAD_INPUT, scriptPath + ": " + error);
         }
     }
+    if (pauseAt > LAB_MAX_FRAMES) {
+        return Fail(EXIT_BAD_INPUT, "--pause-at " + std::to_string(pauseAt) +
+                                        ": the lab keeps at most " +
+                                        std::to_string(LAB_MAX_FRAMES) + " frames");
+    }
     if (pauseAt > 0 && !scriptPath.empty() && pauseAt > script.frames) {
         return Fail(EXIT_BAD_INPUT, "--pause-at " + std::to_string(pauseAt) +
                                         ": the script has only " + std::to_string(script.frames) +

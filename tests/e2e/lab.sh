@@ -5,7 +5,7 @@
 # for pixel; each drawing shows when toggled and goes when toggled again; a
 # step forward and back are the frames after and at; F9 saves a script that
 # the trace tool replays to the same CSV; F11 fills the screen; Escape ends it
-# with exit code 0.
+# with exit code 0, and so does closing the window.
 #
 # usage: lab.sh KESTREL_LAB KESTREL_TRACE OUT_DIR
 set -u
@@ -173,7 +173,7 @@ waitForExit() {
 }
 
 press() {
-    xdotool windowactivate --sync "$windowId" >/dev/null 2>&1
+    timeout 5 xdotool windowactivate --sync "$windowId" >/dev/null 2>&1
     xdotool key "$@"
 }
 
@@ -266,6 +266,18 @@ fi
 press Escape
 waitForExit "$EXIT_TIMEOUT"
 [ "$code" = 0 ] && pass "Escape ends the lab with exit code 0" || fail "Escape: exit code $code, expected 0"
+
+# The window manager's close request (Openbox's Alt+F4).
+SDL_AUDIODRIVER=dummy "$lab" >"$out/close.out" 2>"$out/close.err" &
+labPid=$!
+if findWindow; then
+    press alt+F4
+    waitForExit "$EXIT_TIMEOUT"
+    [ "$code" = 0 ] && pass "closing the window ends the lab with exit code 0" ||
+        fail "close request: exit code $code, expected 0"
+else
+    fail "close request: the lab's window did not appear"
+fi
 
 if [ "$failures" != 0 ]; then
     echo "$failures check(s) failed; captures and logs in $out"

@@ -222,6 +222,41 @@ TEST_F(LabTest, SpeedsPlayOneFrameEveryOneTwoFourOrEightTicks) {
     }
 }
 
+TEST_F(LabTest, PlayPausesAtTheMostFramesTheLabKeeps) {
+    lab.maxFrames = 50;
+    Hold(SCRIPT_KEY_RIGHT);
+    Ticks(60);
+    EXPECT_EQ(lab.timeline.frame, 50);
+    EXPECT_EQ(LastFrame(lab.timeline), 50);
+    EXPECT_TRUE(lab.paused);
+    EXPECT_NE(lab.message.find("at most 50 frames"), std::string::npos) << lab.message;
+    Press(CONTROL_COMMA);
+    Press(CONTROL_PERIOD);  // within the frames kept, steps still go
+    EXPECT_EQ(lab.timeline.frame, 50);
+    StartLab(lab, ScriptOf("80 RIGHT\n"));
+    EXPECT_FALSE(PauseAt(lab, 70));
+    EXPECT_EQ(lab.timeline.frame, 50);
+}
+
+TEST_F(LabTest, AFailedSaveSaysWhyAndLeavesNothingBehind) {
+    Ticks(10);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lab-test-save-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "taken.keys");  // a folder where the file goes
+    const struct {
+        std::filesystem::path path;
+    } cases[] = {{folder / "no such folder" / "run.keys"}, {folder / "taken.keys"}};
+    for (const auto& c : cases) {
+        lab.savePath = c.path.string();
+        EXPECT_FALSE(SaveLabScript(lab)) << c.path;
+        EXPECT_EQ(lab.message.rfind("cannot write " + c.path.string() + ": ", 0), 0u)
+            << lab.message;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.keys"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "taken.keys.partial"));
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(LabTest, ResetGoesBackToTheStartWithNothingKept) {
     Hold(SCRIPT_KEY_L);
     Ticks(30);
