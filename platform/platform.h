@@ -32,8 +32,8 @@ constexpr int32_t WINDOW_HEIGHT = 448;
 // Start-up and stop
 // ---------------------------------------------------------------------------
 
-// Called first by the program's start-up (app/startup.cpp). Starts video and
-// events. False with a one-line reason, which says so when there is no
+// Called first by the program's start-up (app/startup.cpp). Starts video,
+// events and the gamepads. False with a one-line reason, which says so when there is no
 // display to open a window on.
 bool StartVideo(std::string* error);
 
@@ -112,7 +112,10 @@ bool HandleEvents(PlatformScreen* screen);
 // Called once by start-up for Game::keys: a KeyReader whose held() reads the
 // keys at the moment of each call, so two tests of one key in one frame can
 // disagree. The letters are the keys that type them in the user's layout;
-// VK_LEFT to VK_DOWN are the arrow keys. Any other code is never held.
+// VK_LEFT to VK_DOWN are the arrow keys. A gamepad counts as its keys: the
+// d-pad and the left stick as the arrows, the south face button as X; pads
+// may be plugged in and out at any time (HandleEvents opens and closes them).
+// Any other code is never held.
 KeyReader LiveKeyReader();
 
 // ---------------------------------------------------------------------------
