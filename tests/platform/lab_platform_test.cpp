@@ -1,6 +1,7 @@
 // The lab's part of the SDL backend without a display: where its canvas
 // lands, the size its window opens at, and pads read through SDL's virtual
 // joysticks as the live key reader sees them.
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -104,6 +105,37 @@ TEST(LabWindowTest, TheCanvasIsDrawnAtAWholeScaleCentredOnBlack) {
     DestroyScreen(screen);
     DestroyMainWindow(window);
     SDL_Quit();
+}
+
+// The lab's pause of the mixer: the music and a sound that plays stop where
+// they are and go on from there.
+TEST(AudioPauseTest, MusicAndSoundsPauseAndResume) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(AudioOpen()) << AudioError();
+    ASSERT_TRUE(AudioPlayMusicLooped(KESTREL_SOURCE_DIR "/res/bgm.mp3")) << AudioError();
+    // A second of silence as a WAVE file, so that it is still playing below.
+    std::vector<uint8_t> wave = {'R', 'I', 'F',  'F',  0,   0,   0,    0,    'W',  'A', 'V',
+                                 'E', 'f', 'm',  't',  ' ', 16,  0,    0,    0,    1,   0,
+                                 1,   0,   0x44, 0xAC, 0,   0,   0x88, 0x58, 1,    0,   2,
+                                 0,   16,  0,    'd',  'a', 't', 'a',  0x88, 0x58, 1,   0};
+    wave.resize(wave.size() + 88200, 0);
+    const uint32_t riffSize = uint32_t(wave.size() - 8);
+    for (int i = 0; i < 4; ++i) {
+        wave[size_t(4 + i)] = uint8_t(riffSize >> (8 * i));
+    }
+    const int32_t sound = AudioLoadSound(wave.data(), wave.size());
+    ASSERT_GE(sound, 0) << AudioError();
+    AudioPlaySound(sound);
+    ASSERT_EQ(Mix_Playing(sound), 1);
+
+    AudioSetPaused(true);
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    EXPECT_EQ(Mix_Paused(sound), 1);
+    AudioSetPaused(false);
+    EXPECT_EQ(Mix_PausedMusic(), 0);
+    EXPECT_EQ(Mix_Paused(sound), 0);
+    EXPECT_EQ(Mix_Playing(sound), 1);
+    AudioClose();
 }
 
 // A virtual pad with every button and axis of a game controller, attached
