@@ -1,6 +1,7 @@
-// The lab's part of the SDL backend without a display: where its canvas
-// lands, the size its window opens at, and pads read through SDL's virtual
-// joysticks as the live key reader sees them.
+// The lab's part of the SDL backend without a display or a sound card:
+// where its canvas lands and how it is drawn, the size its window opens at,
+// the mixer's pause, and pads read through SDL's virtual joysticks as the
+// live key reader sees them.
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
