@@ -46,6 +46,7 @@ bool Forward(Lab& lab, bool audible) {
     return true;
 }
 
+// Empty when all thousand names are taken: no saved script is overwritten.
 std::string NextFreeScriptPath() {
     for (int number = 1; number < 1000; ++number) {
         char name[32];
@@ -55,7 +56,7 @@ std::string NextFreeScriptPath() {
             return name;
         }
     }
-    return "lab-999.keys";
+    return "";
 }
 
 }  // namespace
@@ -224,6 +225,11 @@ const Canvas& ComposeLab(Lab& lab) {
 
 bool SaveLabScript(Lab& lab) {
     const std::string path = lab.savePath.empty() ? NextFreeScriptPath() : lab.savePath;
+    if (path.empty()) {
+        lab.message = "cannot save: lab-001.keys to lab-999.keys are all taken";
+        std::fprintf(stderr, "kestrel-lab: %s\n", lab.message.c_str());
+        return false;
+    }
     const KeyScript script = KeyScriptFromFrames(lab.timeline.keys);
     const std::string text =
         WriteKeyScript(script, "kestrel-lab: " + std::to_string(script.frames) + " frames");
