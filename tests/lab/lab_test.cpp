@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -254,6 +255,29 @@ TEST_F(LabTest, AFailedSaveSaysWhyAndLeavesNothingBehind) {
     }
     EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.keys"));
     EXPECT_FALSE(std::filesystem::exists(folder / "taken.keys.partial"));
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(LabTest, SavesWithoutANameTakeTheNextFreeNameInTheWorkingFolder) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lab-test-names-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    Ticks(5);
+    EXPECT_TRUE(SaveLabScript(lab)) << lab.message;
+    Ticks(5);
+    EXPECT_TRUE(SaveLabScript(lab)) << lab.message;
+    std::filesystem::current_path(before);
+    std::ifstream first(folder / "lab-001.keys");
+    std::ifstream second(folder / "lab-002.keys");
+    KeyScript one;
+    KeyScript two;
+    std::string error;
+    EXPECT_TRUE(ParseKeyScript(first, one, error)) << error;
+    EXPECT_TRUE(ParseKeyScript(second, two, error)) << error;
+    EXPECT_EQ(one.frames, 5);
+    EXPECT_EQ(two.frames, 10);
     std::filesystem::remove_all(folder);
 }
 
