@@ -240,10 +240,11 @@ done
 if [ -s "$out/saved.keys" ]; then
     # Frames 0 to FRAME + 1 were played: the header and FRAME + 2 rows.
     head -n $((FRAME + 3)) "$out/route.csv" >"$out/route-head.csv"
-    if "$trace" "$out/saved.keys" >"$out/saved.csv" && cmp -s "$out/saved.csv" "$out/route-head.csv"; then
-        pass "F9 saved $(grep -vc '^#' "$out/saved.keys") lines for $((FRAME + 1)) frames; kestrel-trace on them gives the CSV of the play exactly"
+    if "$trace" --expect "$out/route-head.csv" "$out/saved.keys" >"$out/saved-expect.txt" 2>&1; then
+        pass "F9 saved $(grep -vc '^#' "$out/saved.keys") lines for $((FRAME + 1)) frames; kestrel-trace --expect: they replay to the CSV of the play exactly"
     else
-        fail "the saved script does not replay to the CSV of the play (see $out/saved.csv)"
+        fail "the saved script does not replay to the CSV of the play:"
+        cat "$out/saved-expect.txt"
     fi
 else
     fail "F9 wrote no script"
