@@ -67,7 +67,8 @@ struct Lab {
     Canvas canvas;
 
     // The reach drawn last and the record it is of: a paused frame keeps
-    // it, a new record computes it again (some 20 ms; see kestrel-lab-bench).
+    // it, a new record computes it again (the costliest drawing; see
+    // kestrel-lab-bench).
     std::vector<ReachPath> reach;
     Player reachStart;
     bool reachKnown = false;
