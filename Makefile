@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test sanitize clean format
+.PHONY: all deps configure build run test sanitize clean format fuzz soak
 
 all: build
 
@@ -27,8 +27,24 @@ sanitize: deps
 	@cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
+# Robustness: the fuzz targets (clang, libFuzzer) for FUZZ_SECONDS each, the
+# corpus they leave kept minimised in tests/fuzz/corpus/; and the long soak
+# under the sanitizers (SOAK_FRAMES frames, SOAK_SEED to replay one).
+FUZZ_SECONDS ?= 60
+SOAK_FRAMES ?= 10000000
+fuzz: deps
+	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DKESTREL_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target kestrel-fuzz-bitmap kestrel-fuzz-script
+	bash tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(CURDIR)
+
+soak: deps
+	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKESTREL_SANITIZE=ON >/dev/null
+	@cmake --build build-sanitize -j $(JOBS) --target kestrel-soak
+	ASAN_OPTIONS=detect_leaks=0 build-sanitize/kestrel-soak $(SOAK_FRAMES)
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) build-sanitize
+	rm -rf $(BUILD) build-sanitize build-fuzz

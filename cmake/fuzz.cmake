@@ -1,0 +1,49 @@
+# Robustness: fuzz targets for the bitmap loader and the key script parser,
+# the replay of their stored corpora as a plain test, and the sound heard
+# through a real sound server.
+
+# The project's targets used here; a rename changes these lines only. The
+# bitmap loader lives in gfx/, the key script parser's key names in player/.
+set(KESTREL_FUZZ_CORE kestrel_gfx kestrel_player)
+set(KESTREL_FUZZ_GAME kestrel)
+
+# The checks both the fuzz targets and the replay run.
+set(KESTREL_FUZZ_CHECK_SOURCES
+  ${CMAKE_SOURCE_DIR}/tests/fuzz/bitmap_check.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fuzz/script_check.cpp
+  ${CMAKE_SOURCE_DIR}/tools/trace_script.cpp)
+
+# `make fuzz` configures build-fuzz/ with clang and this option and builds
+# only the two fuzz targets.
+option(KESTREL_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+if(KESTREL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KESTREL_FUZZ needs clang (CMAKE_CXX_COMPILER=clang++)")
+  endif()
+  set(KESTREL_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=undefined
+      -fno-omit-frame-pointer)
+  # The code under test needs libFuzzer's coverage but not its main().
+  foreach(core IN LISTS KESTREL_FUZZ_CORE)
+    target_compile_options(${core} PRIVATE -fsanitize=fuzzer-no-link ${KESTREL_FUZZ_SANITIZERS})
+  endforeach()
+  foreach(kind IN ITEMS bitmap script)
+    add_executable(kestrel-fuzz-${kind} ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_${kind}.cpp
+                   ${KESTREL_FUZZ_CHECK_SOURCES})
+    target_compile_options(kestrel-fuzz-${kind} PRIVATE -fsanitize=fuzzer
+                           ${KESTREL_FUZZ_SANITIZERS})
+    target_link_options(kestrel-fuzz-${kind} PRIVATE -fsanitize=fuzzer ${KESTREL_FUZZ_SANITIZERS})
+    target_link_libraries(kestrel-fuzz-${kind} PRIVATE ${KESTREL_FUZZ_CORE})
+  endforeach()
+endif()
+
+# The stored corpora, and the game's own bitmaps, through the same checks.
+add_executable(kestrel-fuzz-replay ${CMAKE_SOURCE_DIR}/tests/fuzz/replay.cpp
+               ${KESTREL_FUZZ_CHECK_SOURCES})
+target_link_libraries(kestrel-fuzz-replay PRIVATE ${KESTREL_FUZZ_CORE})
+set(KESTREL_FUZZ_BITMAPS ${KESTREL_RESOURCE_FILES})
+list(FILTER KESTREL_FUZZ_BITMAPS INCLUDE REGEX "\\.dib$")
+add_test(NAME fuzz.replay_bitmap
+  COMMAND kestrel-fuzz-replay bitmap ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/bitmap
+          ${KESTREL_FUZZ_BITMAPS})
+add_test(NAME fuzz.replay_script
+  COMMAND kestrel-fuzz-replay script ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/script)

@@ -1,0 +1,23 @@
+// The properties the fuzz targets and the corpus replay test hold the bitmap
+// loader and the key script parser to. Each check takes one raw input and
+// returns an empty string when every property holds, otherwise what broke.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The input is a bitmap as LoadTextureFromBitmap takes it. It is loaded in
+// both formats, without a colour key and with the colour of its top-left
+// pixel as the key. A rejection must come with exactly one line of reason; an
+// acceptance must give, texel for texel, what a separate decoder of the
+// bitmap rules gives; and the loader must accept exactly what that decoder
+// accepts.
+std::string CheckBitmapInput(const uint8_t* data, size_t size);
+
+// The input is a key script. Either it parses, into one run per line that
+// holds anything but spaces and a comment, each run what its line says; or it
+// fails with one line "line N: ...", N being a line that holds something,
+// all lines before it parsing by themselves and the first N lines failing
+// with the same message.
+std::string CheckScriptInput(const uint8_t* data, size_t size);
