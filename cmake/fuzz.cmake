@@ -22,17 +22,23 @@ if(KESTREL_FUZZ)
   endif()
   set(KESTREL_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=undefined
       -fno-omit-frame-pointer)
-  # The code under test needs libFuzzer's coverage but not its main().
-  foreach(core IN LISTS KESTREL_FUZZ_CORE)
+  # Coverage guides the fuzzer through the code under test only: the loader,
+  # the parser and the rules they use get libFuzzer's instrumentation, the
+  # checks only the sanitizers, so the corpus keeps no input for the checks'
+  # own branches.
+  add_library(kestrel_fuzz_parser STATIC ${CMAKE_SOURCE_DIR}/tools/trace_script.cpp)
+  target_link_libraries(kestrel_fuzz_parser PUBLIC kestrel_player)
+  foreach(core IN LISTS KESTREL_FUZZ_CORE ITEMS kestrel_fuzz_parser)
     target_compile_options(${core} PRIVATE -fsanitize=fuzzer-no-link ${KESTREL_FUZZ_SANITIZERS})
   endforeach()
+  set(KESTREL_FUZZ_CHECKS ${KESTREL_FUZZ_CHECK_SOURCES})
+  list(FILTER KESTREL_FUZZ_CHECKS EXCLUDE REGEX "trace_script\\.cpp$")
   foreach(kind IN ITEMS bitmap script)
     add_executable(kestrel-fuzz-${kind} ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_${kind}.cpp
-                   ${KESTREL_FUZZ_CHECK_SOURCES})
-    target_compile_options(kestrel-fuzz-${kind} PRIVATE -fsanitize=fuzzer
-                           ${KESTREL_FUZZ_SANITIZERS})
+                   ${KESTREL_FUZZ_CHECKS})
+    target_compile_options(kestrel-fuzz-${kind} PRIVATE ${KESTREL_FUZZ_SANITIZERS})
     target_link_options(kestrel-fuzz-${kind} PRIVATE -fsanitize=fuzzer ${KESTREL_FUZZ_SANITIZERS})
-    target_link_libraries(kestrel-fuzz-${kind} PRIVATE ${KESTREL_FUZZ_CORE})
+    target_link_libraries(kestrel-fuzz-${kind} PRIVATE kestrel_fuzz_parser ${KESTREL_FUZZ_CORE})
   endforeach()
 endif()
 

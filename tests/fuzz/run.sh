@@ -10,13 +10,15 @@ seconds=$2
 source=$3
 status=0
 
+# Short inputs reach every rule of both formats (a bitmap's header and palette
+# are 40 + 1024 bytes at most) and keep each execution cheap.
 fuzzOne() {
-    local kind=$1 target="$build/kestrel-fuzz-$1" stored="$source/tests/fuzz/corpus/$1"
+    local kind=$1 maxLen=$2 target="$build/kestrel-fuzz-$1" stored="$source/tests/fuzz/corpus/$1"
     local work="$build/fuzz-$1" log="$build/fuzz-$1.log"
     rm -rf "$work" && mkdir -p "$work/found" "$work/merged" "$work/crashes"
     # The found inputs start from the stored ones so the run goes deeper.
     cp "$stored"/* "$work/found/"
-    if ! "$target" -max_total_time="$seconds" -print_final_stats=1 \
+    if ! "$target" -max_total_time="$seconds" -max_len="$maxLen" -print_final_stats=1 \
         -artifact_prefix="$work/crashes/" "$work/found" >"$log" 2>&1; then
         echo "$kind: the target failed; see $log and $work/crashes/"
         tail -n 30 "$log"
@@ -35,12 +37,12 @@ fuzzOne() {
     ft=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
     echo "$kind: $runs executions in $seconds s, coverage $cov edges ($ft features)," \
         "stored corpus $(find "$stored" -type f | wc -l) files" \
-        "($(du -sk "$stored" | cut -f1) KB)"
+        "($(cat "$stored"/* | wc -c) bytes)"
 }
 
-fuzzOne bitmap &
+fuzzOne bitmap 2048 &
 bitmapPid=$!
-fuzzOne script &
+fuzzOne script 256 &
 scriptPid=$!
 wait "$bitmapPid" || status=1
 wait "$scriptPid" || status=1

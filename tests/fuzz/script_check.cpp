@@ -50,8 +50,9 @@ std::vector<std::string> Words(const std::string& line) {
     return words;
 }
 
-// What a line that parsed must have meant: an optional leading count, then
-// key names in any case, or "-" alone for none.
+// A plain reading of a line that holds something: an optional leading count
+// from 1 to SCRIPT_MAX_FRAMES, then key names in any case, or "-" alone for
+// none. Gives what is wrong with the line, or "" and the run it stands for.
 std::string ReadRun(const std::vector<std::string>& words, ScriptRun& run) {
     static const char* const NAMES[] = {"H", "L", "K", "J", "X", "LEFT", "RIGHT", "UP", "DOWN"};
     run = {1, 0};
@@ -60,9 +61,12 @@ std::string ReadRun(const std::vector<std::string>& words, ScriptRun& run) {
         int64_t count = 0;
         for (char c : words[0]) {
             if (c < '0' || c > '9' || count > SCRIPT_MAX_FRAMES) {
-                return "count '" + words[0] + "' accepted";
+                return "bad count '" + words[0] + "'";
             }
             count = count * 10 + (c - '0');
+        }
+        if (count < 1 || count > SCRIPT_MAX_FRAMES) {
+            return "count '" + words[0] + "' out of range";
         }
         run.count = count;
         first = 1;
@@ -70,7 +74,7 @@ std::string ReadRun(const std::vector<std::string>& words, ScriptRun& run) {
     for (size_t i = first; i < words.size(); ++i) {
         if (words[i] == "-") {
             if (words.size() - first != 1) {
-                return "'-' with other keys accepted";
+                return "'-' with other keys";
             }
             continue;
         }
@@ -86,7 +90,7 @@ std::string ReadRun(const std::vector<std::string>& words, ScriptRun& run) {
             }
         }
         if (!found) {
-            return "key '" + words[i] + "' accepted";
+            return "unknown key '" + words[i] + "'";
         }
     }
     return "";
@@ -128,24 +132,27 @@ std::string CheckParsed(const std::vector<std::string>& lines, const KeyScript& 
         const ScriptRun& run = script.runs[next++];
         ScriptRun expected;
         if (std::string wrong = ReadRun(words, expected); !wrong.empty()) {
-            return where + wrong;
+            return where + "accepted, though it has " + wrong;
         }
         if (run.count != expected.count || run.keys != expected.keys) {
             return where + "run " + std::to_string(run.count) + " x " + std::to_string(run.keys) +
                    ", expected " + std::to_string(expected.count) + " x " +
                    std::to_string(expected.keys);
         }
-        if (run.count < 1 || run.count > SCRIPT_MAX_FRAMES || (run.keys & ~ALL_KEYS) != 0) {
-            return where + "run out of range";
+        if ((run.keys & ~ALL_KEYS) != 0) {
+            return where + "keys out of range";
         }
         frames += run.count;
     }
     if (next != script.runs.size()) {
         return "more runs than lines that hold something";
     }
-    if (frames != script.frames || frames > SCRIPT_MAX_FRAMES) {
+    if (frames != script.frames) {
         return "frame total " + std::to_string(script.frames) + ", runs add up to " +
                std::to_string(frames);
+    }
+    if (frames > SCRIPT_MAX_FRAMES) {
+        return "accepted " + std::to_string(frames) + " frames, more than the limit";
     }
     return "";
 }
@@ -169,11 +176,19 @@ std::string CheckError(const std::vector<std::string>& lines, const std::string&
                std::to_string(lines.size()) + ": '" + error + "'";
     }
     const size_t line = size_t(number);
-    if (Words(lines[line - 1]).empty()) {
+    const std::vector<std::string> words = Words(lines[line - 1]);
+    if (words.empty()) {
         return "the error names a line with nothing on it: '" + error + "'";
     }
-    if (const Parsed before = Parse(Join(lines, line - 1)); !before.ok) {
+    const Parsed before = Parse(Join(lines, line - 1));
+    if (!before.ok) {
         return "the lines before the one named fail by themselves: '" + before.error + "'";
+    }
+    // The line named must be wrong by itself, or take the script past its
+    // frame limit.
+    ScriptRun run;
+    if (ReadRun(words, run).empty() && before.script.frames + run.count <= SCRIPT_MAX_FRAMES) {
+        return "the error names a line that is fine: '" + error + "'";
     }
     if (const Parsed upTo = Parse(Join(lines, line)); upTo.ok || upTo.error != error) {
         return "the lines up to the one named give '" + upTo.error + "', not '" + error + "'";
