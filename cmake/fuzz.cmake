@@ -53,3 +53,10 @@ add_test(NAME fuzz.replay_bitmap
           ${KESTREL_FUZZ_BITMAPS})
 add_test(NAME fuzz.replay_script
   COMMAND kestrel-fuzz-replay script ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/script)
+
+# The soak: random keys through the game's frame sequence, every frame held
+# to the rules' bounds. `make soak` runs it far longer under the sanitizers.
+add_executable(kestrel-soak ${CMAKE_SOURCE_DIR}/tests/soak/soak.cpp)
+target_link_libraries(kestrel-soak PRIVATE kestrel_frame)
+add_test(NAME soak.random_keys COMMAND kestrel-soak 100000)
+set_tests_properties(soak.random_keys PROPERTIES TIMEOUT 600)
