@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test sanitize clean format fuzz soak
+.PHONY: all deps configure build run test sanitize clean format fuzz soak bench
 
 all: build
 
@@ -42,6 +42,10 @@ soak: deps
 	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKESTREL_SANITIZE=ON >/dev/null
 	@cmake --build build-sanitize -j $(JOBS) --target kestrel-soak
 	ASAN_OPTIONS=detect_leaks=0 build-sanitize/kestrel-soak $(SOAK_FRAMES)
+
+# Benchmarks: each prints its figures.
+bench: build
+	$(BUILD)/kestrel-pacing-bench
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -266,7 +266,9 @@ checkFailure no-video 1 "SDL video"
 
 # --- Frame rate -------------------------------------------------------------------
 
-# The game's own frame loop on this server, 600 frames against the wall clock.
+# The game's own frame loop on this server: 600 frames at 60 per second within
+# 5 %, on the pacer's clock, the time the machine gave it no processor aside
+# (the exact pace is the pacing benchmark's figure).
 if "$frameRate" >"$out/frame-rate.out" 2>&1; then
     pass "frame rate: $(cat "$out/frame-rate.out")"
 else
