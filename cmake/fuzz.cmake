@@ -60,3 +60,15 @@ add_executable(kestrel-soak ${CMAKE_SOURCE_DIR}/tests/soak/soak.cpp)
 target_link_libraries(kestrel-soak PRIVATE kestrel_frame)
 add_test(NAME soak.random_keys COMMAND kestrel-soak 100000)
 set_tests_properties(soak.random_keys PROPERTIES TIMEOUT 600)
+
+# The game heard through a real sound server (PulseAudio with a null sink),
+# the sound checked against the frames on the X server.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+add_executable(kestrel-sound-probe ${CMAKE_SOURCE_DIR}/tests/e2e/sound_probe.cpp
+               ${CMAKE_SOURCE_DIR}/tests/e2e/x_screen.cpp ${CMAKE_SOURCE_DIR}/tools/trace_script.cpp)
+target_link_libraries(kestrel-sound-probe PRIVATE kestrel_frame PkgConfig::X11 PkgConfig::MPG123
+                      Threads::Threads)
+add_test(NAME e2e.pulse_audio
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/pulse.sh $<TARGET_FILE:${KESTREL_FUZZ_GAME}>
+          $<TARGET_FILE:kestrel-sound-probe> ${CMAKE_BINARY_DIR}/e2e-pulse)
+set_tests_properties(e2e.pulse_audio PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
