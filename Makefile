@@ -41,7 +41,8 @@ fuzz: deps
 soak: deps
 	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKESTREL_SANITIZE=ON >/dev/null
 	@cmake --build build-sanitize -j $(JOBS) --target kestrel-soak
-	ASAN_OPTIONS=detect_leaks=0 build-sanitize/kestrel-soak $(SOAK_FRAMES)
+	ASAN_OPTIONS=detect_leaks=0 $(if $(SOAK_SEED),KESTREL_SOAK_SEED=$(SOAK_SEED)) \
+		build-sanitize/kestrel-soak $(SOAK_FRAMES)
 
 # Benchmarks: each prints its figures.
 bench: build

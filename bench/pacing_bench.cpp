@@ -48,12 +48,14 @@ int main(int argc, char** argv) {
     const int64_t elapsed = clock.now(clock.context) - begin;
     std::sort(late.begin(), late.end());
     const auto at = [&](double q) { return late[size_t(q * double(late.size() - 1))]; };
-    std::printf("pacing: %lld frames with %.1f ms of work each in %.4f s: %.3f frames per "
-                "second (60 wanted), %lld restarts after a stall\n",
-                static_cast<long long>(frames), Millis(workNs), double(elapsed) / 1e9,
-                double(frames) * 1e9 / double(elapsed), static_cast<long long>(pacer.stalls));
-    std::printf("pacing: woke after the deadline by %.3f ms (median), %.3f ms (99th "
-                "percentile), %.3f ms (worst)\n",
-                Millis(at(0.5)), Millis(at(0.99)), Millis(late.back()));
+    std::printf(
+        "pacing: %lld frames with %.1f ms of work each in %.4f s: %.3f frames per "
+        "second (60 wanted), %lld restarts after a stall\n",
+        static_cast<long long>(frames), Millis(workNs), double(elapsed) / 1e9,
+        double(frames) * 1e9 / double(elapsed), static_cast<long long>(pacer.stalls));
+    std::printf(
+        "pacing: woke after the deadline by %.3f ms (median), %.3f ms (99th "
+        "percentile), %.3f ms (worst)\n",
+        Millis(at(0.5)), Millis(at(0.99)), Millis(late.back()));
     return 0;
 }

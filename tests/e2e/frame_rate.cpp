@@ -66,12 +66,12 @@ int main() {
     // A frame that waited for a processor is late through no fault of the
     // pace; the pacer catches up what it can, the rest is the machine's.
     const double rateOwnTime = double(frames) / (double(elapsed - waiting) / 1e9);
-    std::printf("renderer %s, paced by %s: %lld frames in %.4f s, %.3f frames per second "
-                "(%.4f s ready but waiting for a processor; without it %.3f)\n",
-                ScreenRendererName(session.screen).c_str(),
-                ScreenPacedByVsync(session.screen) ? "vsync" : "the frame pacer",
-                static_cast<long long>(frames), seconds, rate, double(waiting) / 1e9,
-                rateOwnTime);
+    std::printf(
+        "renderer %s, paced by %s: %lld frames in %.4f s, %.3f frames per second "
+        "(%.4f s ready but waiting for a processor; without it %.3f)\n",
+        ScreenRendererName(session.screen).c_str(),
+        ScreenPacedByVsync(session.screen) ? "vsync" : "the frame pacer",
+        static_cast<long long>(frames), seconds, rate, double(waiting) / 1e9, rateOwnTime);
     ReleaseDisplay(session);
     if (frames != PROBE_FRAMES) {
         return Fail("stopped early");

@@ -174,7 +174,8 @@ std::vector<float> LandingSound() {
     }
     int channels = 0, rate = 0, bits = 0;
     for (size_t at = 12; at + 8 <= wave.size;) {
-        const uint32_t size = uint32_t(p[at + 4] | p[at + 5] << 8 | p[at + 6] << 16 | p[at + 7] << 24);
+        const uint32_t size =
+            uint32_t(p[at + 4] | p[at + 5] << 8 | p[at + 6] << 16 | p[at + 7] << 24);
         const uint8_t* body = p + at + 8;
         if (at + 8 + size > wave.size) {
             break;
@@ -416,9 +417,10 @@ int Probe(int argc, char** argv) {
     }
     const int64_t musicHeard = recording.HeardAt(firstSound);
     const Match musicMatch = BestMatch(mono, music, firstSound - RATE / 10, firstSound + RATE / 10);
-    std::printf("music: first heard %.1f ms after the first frame was shown, matching the start "
-                "of the music file by %.2f\n",
-                Ms(musicHeard - firstShown), musicMatch.value);
+    std::printf(
+        "music: first heard %.1f ms after the first frame was shown, matching the start "
+        "of the music file by %.2f\n",
+        Ms(musicHeard - firstShown), musicMatch.value);
     if (musicHeard > firstShown + MUSIC_START_LIMIT) {
         failures += Fail("the music started more than 500 ms after the first frame");
     }
@@ -437,10 +439,10 @@ int Probe(int argc, char** argv) {
         // Fails only when surely late: even against the look that saw the
         // frame. The figure is the bound against the look before it.
         const int64_t heard = recording.HeardAt(landingMatch.at);
-        std::printf("landing: the landing sound heard %.1f to %.1f ms after the landing frame "
-                    "was shown (match %.2f; before the landing at most %.2f)\n",
-                    Ms(heard - landed.before), Ms(heard - landed.after), landingMatch.value,
-                    before.value);
+        std::printf(
+            "landing: the landing sound heard %.1f to %.1f ms after the landing frame "
+            "was shown (match %.2f; before the landing at most %.2f)\n",
+            Ms(heard - landed.before), Ms(heard - landed.after), landingMatch.value, before.value);
         if (heard - landed.before > LANDING_SOUND_LIMIT) {
             failures += Fail("the landing sound came more than 100 ms after the landing frame");
         }

@@ -47,8 +47,8 @@ struct CounterBound {
     int32_t most;
 };
 constexpr CounterBound COUNTER_BOUNDS[] = {
-    {STATE_STOP, 0}, {STATE_RUN_RIGHT, 44}, {STATE_RUN_LEFT, 44}, {STATE_JUMP, 39},
-    {STATE_LADDER, 6},
+    {STATE_STOP, 0},  {STATE_RUN_RIGHT, 44}, {STATE_RUN_LEFT, 44},
+    {STATE_JUMP, 39}, {STATE_LADDER, 6},
 };
 
 constexpr int32_t KEYS[] = {KEY_H, KEY_L, KEY_K, KEY_J, KEY_X, VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN};
@@ -137,8 +137,8 @@ bool Landed(const Player& before, const Player& after) {
     if (before.state == STATE_JUMP) {
         return after.state != STATE_JUMP;
     }
-    return before.state == STATE_STOP && after.state != STATE_STOP &&
-           after.state != STATE_JUMP && after.prevState == STATE_JUMP;
+    return before.state == STATE_STOP && after.state != STATE_STOP && after.state != STATE_JUMP &&
+           after.prevState == STATE_JUMP;
 }
 
 // What breaks a bound after a frame, or "".
@@ -230,9 +230,9 @@ int main(int argc, char** argv) {
         const std::string broken = Broken(before, after, game.landingSounds - soundsBefore,
                                           seamCalls, game.landingSounds, *drawing.texKestrel);
         if (!broken.empty()) {
-            std::printf("FAIL at frame %" PRId64 " (seed %" PRIu64 "): %s\n  before: %s\n  after:  %s\n",
-                        frame, seed, broken.c_str(), Describe(before).c_str(),
-                        Describe(after).c_str());
+            std::printf(
+                "FAIL at frame %" PRId64 " (seed %" PRIu64 "): %s\n  before: %s\n  after:  %s\n",
+                frame, seed, broken.c_str(), Describe(before).c_str(), Describe(after).c_str());
             return 1;
         }
         if (frame % 4096 == 0) {
@@ -250,14 +250,12 @@ int main(int argc, char** argv) {
 
     std::printf("soak: %" PRId64 " frames in %.2f s, %" PRId64 " polls, %" PRId64
                 " keys flipped between polls, %" PRId64 " landings, y from %.0f to %.0f\n",
-                frames, seconds, keys.polls, keys.flips, landings, double(yTop),
-                double(yBottom));
+                frames, seconds, keys.polls, keys.flips, landings, double(yTop), double(yBottom));
     bool everyState = true;
     for (int32_t i = 0; i < STATE_COUNT; ++i) {
         const int32_t slot = StateTable[i].value & 15;
-        std::printf("  state %d (%s): %" PRId64 " frames, counter up to %d\n",
-                    StateTable[i].value, StateTable[i].overlayName, framesIn[slot],
-                    counterMost[slot]);
+        std::printf("  state %d (%s): %" PRId64 " frames, counter up to %d\n", StateTable[i].value,
+                    StateTable[i].overlayName, framesIn[slot], counterMost[slot]);
         everyState = everyState && framesIn[slot] > 0;
     }
     // A driver that never leaves one corner of the rules proves nothing.
