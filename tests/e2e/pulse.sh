@@ -16,8 +16,10 @@ START_TIMEOUT=20
 EXIT_TIMEOUT=5
 
 rm -rf "$out"
-mkdir -p "$out/runtime" "$out/home"
-chmod 700 "$out/runtime"
+mkdir -p "$out/home"
+# The server's socket lives here; a build folder's path may be longer than a
+# socket path can be.
+runtime=$(mktemp -d /tmp/kestrel-pulse.XXXXXX) || exit 1
 serverPid=""
 xPid=""
 wmPid=""
@@ -39,6 +41,7 @@ cleanup() {
             sleep 0.1
         done
     fi
+    rm -rf "$runtime"
 }
 trap cleanup EXIT
 trap 'exit 2' INT TERM
@@ -59,7 +62,7 @@ waitFor() {
 # Its own runtime folder and home, so it meets no other server, cookie or
 # configuration; anonymous clients, so none of them needs a cookie. As root
 # it warns that it is meant for a user session, and runs all the same.
-export XDG_RUNTIME_DIR="$out/runtime"
+export XDG_RUNTIME_DIR="$runtime"
 export HOME="$out/home"
 export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
 unset PULSE_SINK PULSE_SOURCE SDL_AUDIODRIVER

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/frame_sequence.h"
 #include "gfx/display.h"
@@ -118,6 +119,8 @@ bool IsFrameCell(const Player& p) {
     return false;
 }
 
+// The largest counter of a state, or -1 for a state without a bound here: a
+// state added to the table needs one before the soak passes.
 int32_t CounterBoundOf(int32_t state) {
     for (const CounterBound& bound : COUNTER_BOUNDS) {
         if (bound.state == state) {
@@ -125,6 +128,11 @@ int32_t CounterBoundOf(int32_t state) {
         }
     }
     return -1;
+}
+
+// The row number of a known state in StateTable.
+int32_t StateIndex(int32_t state) {
+    return int32_t(FindState(state) - StateTable);
 }
 
 // A jump is left only by landing: into a run at the touch-down or to
@@ -152,6 +160,9 @@ std::string Broken(const Player& before, const Player& after, int64_t soundsThis
     }
     if (FindState(after.state) == nullptr || FindState(after.prevState) == nullptr) {
         return "a state the state table does not know";
+    }
+    if (CounterBoundOf(after.state) < 0) {
+        return "no counter bound for state " + std::to_string(after.state);
     }
     if (after.counter < 0 || after.counter > CounterBoundOf(after.state)) {
         return "counter outside its state's bound 0 to " +
@@ -218,8 +229,8 @@ int main(int argc, char** argv) {
     float yTop = game.player.y;
     float yBottom = game.player.y;
     int64_t landings = 0;
-    int32_t counterMost[16] = {};
-    int64_t framesIn[16] = {};
+    std::vector<int32_t> counterMost(size_t(STATE_COUNT), 0);
+    std::vector<int64_t> framesIn(size_t(STATE_COUNT), 0);
     const auto start = std::chrono::steady_clock::now();
     for (int64_t frame = 1; frame <= frames; ++frame) {
         keys.NextFrame();
@@ -241,9 +252,9 @@ int main(int argc, char** argv) {
         yTop = std::min(yTop, after.y);
         yBottom = std::max(yBottom, after.y);
         landings += Landed(before, after) ? 1 : 0;
-        const int32_t slot = after.state & 15;
-        counterMost[slot] = std::max(counterMost[slot], after.counter);
-        ++framesIn[slot];
+        const size_t row = size_t(StateIndex(after.state));
+        counterMost[row] = std::max(counterMost[row], after.counter);
+        ++framesIn[row];
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -253,10 +264,9 @@ int main(int argc, char** argv) {
                 frames, seconds, keys.polls, keys.flips, landings, double(yTop), double(yBottom));
     bool everyState = true;
     for (int32_t i = 0; i < STATE_COUNT; ++i) {
-        const int32_t slot = StateTable[i].value & 15;
         std::printf("  state %d (%s): %" PRId64 " frames, counter up to %d\n", StateTable[i].value,
-                    StateTable[i].overlayName, framesIn[slot], counterMost[slot]);
-        everyState = everyState && framesIn[slot] > 0;
+                    StateTable[i].overlayName, framesIn[size_t(i)], counterMost[size_t(i)]);
+        everyState = everyState && framesIn[size_t(i)] > 0;
     }
     // A driver that never leaves one corner of the rules proves nothing.
     if (frames >= 100000 && (!everyState || landings == 0)) {
