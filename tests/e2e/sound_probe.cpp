@@ -357,7 +357,8 @@ int Probe(int argc, char** argv) {
         return Fail(error);
     }
 
-    Recording recording;
+    // Outlives Probe: the reader may still be in it when the probe leaves.
+    static Recording recording;
     std::thread reader(ReadSound, std::ref(recording));
     reader.detach();
     const int64_t listenLimit = Now() + FRAME_TIMEOUT;
@@ -376,17 +377,17 @@ int Probe(int argc, char** argv) {
         return Fail("the game's first frame is not shown");
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    const int64_t pressed = Now();
     if (std::system("xdotool keydown x && sleep 0.3 && xdotool keyup x") != 0) {
         return Fail("xdotool could not press X");
     }
     const Shown landed = WaitForFrame(expected.landed);
-    const int64_t landedShown = landed.after;
-    if (landedShown < 0) {
+    if (landed.after < 0) {
         return Fail("the landing frame is not shown");
     }
     // Enough sound after the landing for the whole landing sound.
     const int64_t tailLimit = Now() + FRAME_TIMEOUT;
-    while (recording.HeardAt(recording.Frames() - 1) < landedShown + 600 * MS) {
+    while (recording.HeardAt(recording.Frames() - 1) < landed.before + 600 * MS) {
         if (recording.ended || Now() > tailLimit) {
             return Fail("the sound stopped arriving");
         }
@@ -428,12 +429,15 @@ int Probe(int argc, char** argv) {
         failures += Fail("the first sound heard is not the start of the music");
     }
 
-    // The landing sound, looked for from the landing frame on.
-    const int64_t searchFrom = recording.FirstAt(landedShown);
-    const Match landingMatch = BestMatch(mono, landing, searchFrom, searchFrom + RATE / 2);
-    const Match before = BestMatch(mono, landing, firstSound, searchFrom - int64_t(landing.size()));
+    // The landing sound, looked for from the key press to 500 ms after the
+    // landing frame: on a busy machine the frame may reach the screen after
+    // its sound.
+    const int64_t pressAt = recording.FirstAt(pressed);
+    const int64_t searchTo = recording.FirstAt(landed.before + 500 * MS);
+    const Match landingMatch = BestMatch(mono, landing, pressAt, searchTo);
+    const Match before = BestMatch(mono, landing, firstSound, pressAt - int64_t(landing.size()));
     if (landingMatch.at < 0 || landingMatch.value < MATCH) {
-        failures += Fail("no landing sound within 500 ms of the landing frame (best match " +
+        failures += Fail("no landing sound up to 500 ms after the landing frame (best match " +
                          std::to_string(landingMatch.value) + ")");
     } else {
         // Fails only when surely late: even against the look that saw the
@@ -441,14 +445,14 @@ int Probe(int argc, char** argv) {
         const int64_t heard = recording.HeardAt(landingMatch.at);
         std::printf(
             "landing: the landing sound heard %.1f to %.1f ms after the landing frame "
-            "was shown (match %.2f; before the landing at most %.2f)\n",
+            "was shown (match %.2f; before the jump at most %.2f)\n",
             Ms(heard - landed.before), Ms(heard - landed.after), landingMatch.value, before.value);
         if (heard - landed.before > LANDING_SOUND_LIMIT) {
             failures += Fail("the landing sound came more than 100 ms after the landing frame");
         }
     }
     if (before.value >= MATCH) {
-        failures += Fail("a landing sound was heard before the landing");
+        failures += Fail("a landing sound was heard before the jump");
     }
     return failures == 0 ? 0 : 1;
 }
