@@ -105,7 +105,6 @@ if ! waitFor 10 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -
     echo "FAIL: the window manager did not start"
     exit 1
 fi
-setxkbmap -layout us
 
 # --- Listening, then the game -------------------------------------------------
 
