@@ -17,7 +17,8 @@ std::string CheckBitmapInput(const uint8_t* data, size_t size);
 
 // The input is a key script. Either it parses, into one run per line that
 // holds anything but spaces and a comment, each run what its line says; or it
-// fails with one line "line N: ...", N being a line that is wrong by itself
-// or takes the script past SCRIPT_MAX_FRAMES, all lines before it parsing by
-// themselves and the first N lines failing with the same message.
+// fails with one line "line N: ..." free of control bytes, N being a line
+// that is wrong by itself or takes the script past SCRIPT_MAX_FRAMES, all
+// lines before it parsing by themselves and the first N lines failing with
+// the same message.
 std::string CheckScriptInput(const uint8_t* data, size_t size);

@@ -158,8 +158,11 @@ std::string CheckParsed(const std::vector<std::string>& lines, const KeyScript& 
 }
 
 std::string CheckError(const std::vector<std::string>& lines, const std::string& error) {
-    if (error.find_first_of("\r\n") != std::string::npos) {
-        return "the error is more than one line: '" + error + "'";
+    // One line, safe on a terminal: no control byte, no DEL.
+    for (const char c : error) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            return "the error holds a control byte: '" + Printable(error) + "'";
+        }
     }
     // "line N: " with N a plain decimal from 1, then some text.
     size_t at = 5;
