@@ -604,6 +604,9 @@ void DiscardAll(Options& options) {
         DiscardPicture(*options.arc);
     }
     if (options.anim) {
+        // Closing the GIF writes its trailer through the file: it goes first,
+        // while the file is still open.
+        options.anim->gif.reset();
         if (options.anim->out != nullptr) {
             std::fclose(options.anim->out);
             options.anim->out = nullptr;
