@@ -4,13 +4,17 @@
 # libmpg123 is SDL_mixer's MP3 decoder; the audio backend also uses it
 # directly, to check a music file quietly before the mixer sees it.
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+# Xlib, for the few questions SDL does not answer (is there a window manager?)
+# and for our own message when the X server goes away.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 
 add_library(kestrel_platform_sdl STATIC
   platform/sdl/video.cpp platform/sdl/window.cpp platform/sdl/screen.cpp
   platform/sdl/keyboard.cpp platform/sdl/events.cpp platform/sdl/audio.cpp
+  platform/sdl/x11.cpp
   $<TARGET_OBJECTS:kestrel_platform_common>)
 target_include_directories(kestrel_platform_sdl PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(kestrel_platform_sdl PUBLIC PkgConfig::SDL2 PkgConfig::MPG123)
+target_link_libraries(kestrel_platform_sdl PUBLIC PkgConfig::SDL2 PkgConfig::MPG123 PkgConfig::X11)
 
 # sound/: the landing sound and the music, over the contract's audio; the
 # program links the backend.

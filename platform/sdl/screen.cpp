@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/placement.h"
 #include "platform/sdl/sdl_objects.h"
@@ -84,6 +85,28 @@ void DropRenderer(PlatformScreen* screen) {
     }
 }
 
+// Full screen is the window manager's to grant. Without one nobody would:
+// the window would stay 512 by 448 while SDL drew as if it covered the
+// screen. Then the window is made to cover the display itself.
+bool CoverDisplay(SDL_Window* window, std::string* error) {
+    if (X11WithoutWindowManager(window)) {
+        SDL_Rect bounds{};
+        int index = SDL_GetWindowDisplayIndex(window);
+        if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) != 0) {
+            SetError(error, "the size of the display is unknown");
+            return false;
+        }
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        return true;
+    }
+    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        SetError(error, "the window could not be switched to full screen");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 PlatformScreen* CreateScreen(PlatformWindow* window, std::string* error) {
@@ -93,14 +116,13 @@ PlatformScreen* CreateScreen(PlatformWindow* window, std::string* error) {
         }
         return nullptr;
     }
-    if (SDL_SetWindowFullscreen(window->window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-        SetError(error, "the window could not be switched to full screen");
-        return nullptr;
-    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     auto* screen = new PlatformScreen{};
     screen->window = window->window;
-    if (!MakeRenderer(screen, error) || !MakeTexture(screen, error)) {
+    // The renderer first: an OpenGL one makes SDL create the X window anew,
+    // which would forget a position set before.
+    if (!MakeRenderer(screen, error) || !MakeTexture(screen, error) ||
+        !CoverDisplay(screen->window, error)) {
         DestroyScreen(screen);
         return nullptr;
     }

@@ -20,3 +20,14 @@ struct PlatformScreen {
 // The SDL scancode a virtual key is read from, SDL_SCANCODE_UNKNOWN for a
 // code the controller does not use or a letter the layout cannot type.
 SDL_Scancode KeyScancode(int32_t virtualKey);
+
+// --- X11 (platform/sdl/x11.cpp) --------------------------------------------
+
+// True when the window is on an X server that has no window manager, so that
+// nobody would honour a full-screen request. False on other video drivers.
+bool X11WithoutWindowManager(SDL_Window* window);
+
+// Called by StartVideo once SDL runs on X11: from then on a broken
+// connection to the X server ends the program with exit code 1 and one
+// "kestrel:" line saying so, instead of Xlib's own message.
+void X11ReportLostDisplay();
