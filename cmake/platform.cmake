@@ -19,7 +19,7 @@ target_link_libraries(kestrel_platform_sdl PUBLIC PkgConfig::SDL2 PkgConfig::MPG
 # sound/: the landing sound and the music, over the contract's audio; the
 # program links the backend.
 add_library(kestrel_sound STATIC sound/sound.cpp)
-target_link_libraries(kestrel_sound PUBLIC kestrel_resources)
+target_link_libraries(kestrel_sound PUBLIC kestrel_resources Threads::Threads)
 
 # The game's start-up and frame callback.
 add_library(kestrel_app STATIC app/startup.cpp)

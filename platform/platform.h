@@ -146,9 +146,11 @@ int32_t AudioLoadSound(const uint8_t* data, size_t size);
 // Unknown handles are ignored.
 void AudioPlaySound(int32_t handle);
 
-// Called by sound/ at start-up: opens the music file at path and plays it
-// looping forever in the mixer's thread. False, with nothing playing, when
-// it cannot be opened or decoded.
+// Called by sound/'s music thread at start-up (never by the frame loop's
+// thread): opens the music file at path, only if it is a regular file, and
+// plays it looping forever in the mixer's thread. Quiet: the decoder prints
+// nothing, whatever the file holds; a cut file loops the part that decodes.
+// False, with nothing playing, when it cannot be opened or decoded.
 bool AudioPlayMusicLooped(const char* path);
 
 // ---------------------------------------------------------------------------

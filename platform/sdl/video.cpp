@@ -60,35 +60,55 @@ std::string DisplaysTried() {
     return named;
 }
 
+// The drivers that can show the game to a person, for the displays the user
+// has: X11 when DISPLAY is set, Wayland when WAYLAND_DISPLAY is, and KMSDRM
+// (a console without either) last. Left to itself SDL would go on to its
+// invisible drivers when none of these answers.
+std::string RealDrivers() {
+    std::string drivers;
+    if (Environment("DISPLAY") != nullptr) {
+        drivers += "x11,";
+    }
+    if (Environment("WAYLAND_DISPLAY") != nullptr) {
+        drivers += "wayland,";
+    }
+    if (drivers.empty()) {
+        // Neither is set: X11 is still tried, so that its reason is given.
+        drivers = "x11,";
+    }
+    return drivers + "kmsdrm";
+}
+
 }  // namespace
 
 bool StartVideo(std::string* error) {
     // Our own handlers turn SIGINT, SIGTERM and SIGHUP into the same stop as
     // Escape.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    const bool noDisplay = Environment("DISPLAY") == nullptr &&
-                           Environment("WAYLAND_DISPLAY") == nullptr &&
-                           Environment("SDL_VIDEODRIVER") == nullptr;
-    if (noDisplay) {
-        // X11 is the one to try; its failure is the reason given.
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    const bool driverAsked = Environment("SDL_VIDEODRIVER") != nullptr;
+    if (!driverAsked) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, RealDrivers().c_str());
     }
+    const std::string tried = DisplaysTried();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error != nullptr) {
-            *error = noDisplay ? "no display to show the game on (neither DISPLAY nor "
-                                 "WAYLAND_DISPLAY is set): SDL video: "
-                               : "SDL video could not start: ";
+            if (driverAsked) {
+                *error = "SDL video could not start: ";
+            } else if (tried.empty()) {
+                *error = "no display to show the game on (neither DISPLAY nor WAYLAND_DISPLAY "
+                         "is set): SDL video: ";
+            } else {
+                *error = tried + " could not be opened: ";
+            }
             *error += SDL_GetError();
         }
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && DriverIsInvisible(driver) && !DriverAskedFor(driver)) {
-        // No display answered and SDL fell back to a driver nobody can see.
         if (error != nullptr) {
-            std::string tried = DisplaysTried();
             *error = (tried.empty() ? std::string("the display") : tried) +
-                     " could not be opened, so there is nowhere to show the game";
+                     " could not be opened, and SDL's " + driver + " driver shows nothing";
         }
         SDL_Quit();
         return false;
