@@ -42,3 +42,11 @@ add_test(NAME e2e.real_window
           $<TARGET_FILE:kestrel-trace> $<TARGET_FILE:kestrel-frame-rate>
           ${CMAKE_BINARY_DIR}/e2e)
 set_tests_properties(e2e.real_window PROPERTIES TIMEOUT 240)
+
+# Start-up time against the floor (tools/first-frame.sh): the least SDL2
+# program that shows a frame the way the game does, and the hook that times
+# the first present of either.
+add_executable(kestrel-first-frame-floor tools/first_frame_floor.c)
+target_link_libraries(kestrel-first-frame-floor PRIVATE PkgConfig::SDL2)
+add_library(kestrel_first_present_probe MODULE tools/first_present_probe.c)
+target_link_libraries(kestrel_first_present_probe PRIVATE ${CMAKE_DL_LIBS})
