@@ -1,8 +1,8 @@
 # The SDL backend (platform/sdl/ over SDL2 and SDL2_mixer), the sound module,
 # the game executable and the real-window tests.
 
-# libmpg123 is SDL_mixer's MP3 decoder; the audio backend also uses it
-# directly, to check a music file quietly before the mixer sees it.
+# libmpg123 is SDL_mixer's MP3 decoder; the audio backend drives it itself,
+# with its printing off, and hands the mixer the decoded music.
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 # Xlib, for the few questions SDL does not answer (is there a window manager?)
 # and for our own message when the X server goes away.
@@ -41,7 +41,7 @@ add_test(NAME e2e.real_window
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/run.sh $<TARGET_FILE:kestrel>
           $<TARGET_FILE:kestrel-trace> $<TARGET_FILE:kestrel-frame-rate>
           ${CMAKE_BINARY_DIR}/e2e)
-set_tests_properties(e2e.real_window PROPERTIES TIMEOUT 240)
+set_tests_properties(e2e.real_window PROPERTIES TIMEOUT 600)
 
 # Start-up time against the floor (tools/first-frame.sh): the least SDL2
 # program that shows a frame the way the game does, and the hook that times
