@@ -10,13 +10,20 @@ deps:
 	@sh tools/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@mkdir -p $(BUILD)
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >$(BUILD)/configure.log 2>&1 || \
+		{ cat $(BUILD)/configure.log; exit 1; }
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	cd $(BUILD) && ./kestrel
+# Only the game and what it needs, quietly: the build's output goes to a log
+# that is shown when the build fails.
+run: configure
+	@echo "Building the game (log: $(BUILD)/build-game.log)"
+	@cmake --build $(BUILD) -j $(JOBS) --target kestrel kestrel-bgm >$(BUILD)/build-game.log 2>&1 || \
+		{ tail -n 40 $(BUILD)/build-game.log; exit 1; }
+	@cd $(BUILD) && ./kestrel
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
