@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test sanitize clean format
+.PHONY: all deps configure build run test first-frame sanitize clean format
 
 all: build
 
@@ -27,6 +27,14 @@ run: configure
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Exec to first frame, the game against the least SDL2 program, on Xvfb.
+first-frame: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kestrel kestrel-bgm kestrel-first-frame-floor \
+		kestrel_first_present_probe >$(BUILD)/build-first-frame.log 2>&1 || \
+		{ tail -n 40 $(BUILD)/build-first-frame.log; exit 1; }
+	@bash tools/first-frame.sh $(BUILD) 12 1920x1080
+	@bash tools/first-frame.sh $(BUILD) 12 1920x1080 wm
 
 # The same tests under the address and undefined-behaviour sanitizers.
 sanitize: deps
