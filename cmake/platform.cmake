@@ -34,13 +34,17 @@ target_link_libraries(kestrel PRIVATE kestrel_app kestrel_sound kestrel_platform
 add_executable(kestrel-frame-rate tests/e2e/frame_rate.cpp)
 target_link_libraries(kestrel-frame-rate PRIVATE kestrel_app kestrel_platform_sdl)
 
+# A window manager that announces full screen and never grants it.
+add_executable(kestrel-refusing-wm tests/e2e/refusing_wm.c)
+target_link_libraries(kestrel-refusing-wm PRIVATE PkgConfig::X11)
+
 # The real-window tests start their own X server; they need nothing else from
 # the machine than the packages in tools/debian-packages.txt.
 enable_testing()
 add_test(NAME e2e.real_window
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/run.sh $<TARGET_FILE:kestrel>
           $<TARGET_FILE:kestrel-trace> $<TARGET_FILE:kestrel-frame-rate>
-          ${CMAKE_BINARY_DIR}/e2e)
+          ${CMAKE_BINARY_DIR}/e2e $<TARGET_FILE:kestrel-refusing-wm>)
 set_tests_properties(e2e.real_window PROPERTIES TIMEOUT 600)
 
 # Start-up time against the floor (tools/first-frame.sh): the least SDL2

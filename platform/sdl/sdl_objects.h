@@ -15,6 +15,10 @@ struct PlatformScreen {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;  // receives the finished back buffer
     bool pacedByVsync = false;
+    // While > 0, the frames left in which a full-screen request is checked
+    // against the window's real size; the misses in a row so far.
+    int32_t fullScreenWatch = 0;
+    int32_t fullScreenMisses = 0;
 };
 
 // The SDL scancode a virtual key is read from, SDL_SCANCODE_UNKNOWN for a
@@ -26,6 +30,10 @@ SDL_Scancode KeyScancode(int32_t virtualKey);
 // True when the window is on an X server that has no window manager, so that
 // nobody would honour a full-screen request. False on other video drivers.
 bool X11WithoutWindowManager(SDL_Window* window);
+
+// The window's real size on the X server, which is not always the one SDL
+// believes. False on other video drivers.
+bool X11WindowSize(SDL_Window* window, int* width, int* height);
 
 // Called by StartVideo once SDL runs on X11: from then on a broken
 // connection to the X server ends the program with exit code 1 and one

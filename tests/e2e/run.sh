@@ -8,7 +8,8 @@
 # nothing. Timings are printed as figures; the only time limits are generous
 # hang guards, so the checks hold on a loaded machine.
 #
-# usage: run.sh KESTREL KESTREL_TRACE KESTREL_FRAME_RATE OUT_DIR
+# usage: run.sh KESTREL KESTREL_TRACE KESTREL_FRAME_RATE OUT_DIR REFUSING_WM
+# (REFUSING_WM: a window manager that never grants full screen)
 # Leaves the captures and logs in OUT_DIR: capture-WxH-wm.png and
 # capture-WxH-nowm.png are the first frame as shown on each server, and
 # OUT_DIR/screenshot.png is its 640x480 picture at scale 1.
@@ -18,6 +19,7 @@ game=$(realpath "$1")
 trace=$(realpath "$2")
 frameRate=$(realpath "$3")
 out=$4
+refusingWm=$(realpath "$5")
 
 # Hang guards only, generous for a loaded CI machine.
 FIRST_FRAME_TIMEOUT=20
@@ -67,7 +69,8 @@ nowMs() {
 
 # --- X servers -----------------------------------------------------------------
 
-# Starts Xvfb at $1 (WIDTHxHEIGHT), with openbox when $2 is "wm". Sets
+# Starts Xvfb at $1 (WIDTHxHEIGHT), with openbox when $2 is "wm", with the
+# window manager that refuses full screen when it is "refusing". Sets
 # DISPLAY, screenWidth, screenHeight and the placement of the game's frame
 # on that screen: the largest whole scale at which the visible 512x448 area
 # fits, that area centred.
@@ -89,15 +92,20 @@ startServer() {
     fi
     export DISPLAY=":$(head -n 1 "$out/display-$name")"
     if [ "$wm" = wm ]; then
-        openbox --sm-disable >"$out/openbox-$name.log" 2>&1 &
+        openbox --sm-disable >"$out/wm-$name.log" 2>&1 &
         wmPid=$!
+    elif [ "$wm" = refusing ]; then
+        "$refusingWm" >"$out/wm-$name.log" 2>&1 &
+        wmPid=$!
+    fi
+    if [ -n "$wm" ]; then
         for _ in $(seq 100); do
             xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
             sleep 0.1
         done
         if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
             echo "FAIL: the window manager did not start"
-            cat "$out/openbox-$name.log"
+            cat "$out/wm-$name.log"
             exit 1
         fi
     fi
@@ -220,16 +228,24 @@ expectFrame "$jumpScript\n10 LEFT\n120 -\n" "$out/expected-turned.png"
 # --- The picture on every screen ---------------------------------------------------
 
 # With and without a window manager the same picture: the window covers the
-# screen, the frame at the expected scale and offset (1600x900: 2x).
+# screen, the frame at the expected scale and offset (1600x900: 2x). A
+# window manager that ignores the full-screen request must not change that.
 for size in 640x480 1920x1080 1600x900; do
-    for wm in nowm wm; do
+    wms="nowm wm"
+    [ "$size" = 1920x1080 ] && wms="nowm wm refusing"
+    for wm in $wms; do
+        case $wm in
+            nowm) label="no window manager" ;;
+            wm) label="openbox" ;;
+            refusing) label="a window manager that refuses full screen" ;;
+        esac
         startServer "$size" "${wm#nowm}"
         expectScreen "$out/expected-standing.png" "$out/expected-$size-$wm.png"
         startGame "picture-$size-$wm"
         if waitForScreen "$out/expected-$size-$wm.png" "$FIRST_FRAME_TIMEOUT" "$out/capture-$size-$wm.png"; then
-            pass "$size, ${wm/nowm/no window manager}: the screen is the composed frame at scale $scale ($(($(nowMs) - gameStarted)) ms after start)"
+            pass "$size, $label: the screen is the composed frame at scale $scale ($(($(nowMs) - gameStarted)) ms after start)"
         else
-            fail "$size, ${wm/nowm/no window manager}: the screen is not the composed frame at scale $scale"
+            fail "$size, $label: the screen is not the composed frame at scale $scale"
         fi
         xdotool key Escape
         waitForExit "$EXIT_TIMEOUT"
