@@ -43,7 +43,9 @@ ScreenPlacement PlaceBackBuffer(int32_t outputWidth, int32_t outputHeight) {
     }
     place.width = int32_t(visibleWidth * PLATFORM_FRAME_WIDTH / VISIBLE_WIDTH);
     place.height = int32_t(visibleHeight * PLATFORM_FRAME_HEIGHT / VISIBLE_HEIGHT);
-    place.x = int32_t((outputWidth - visibleWidth) / 2 - visibleWidth * VISIBLE_LEFT / VISIBLE_WIDTH);
-    place.y = int32_t((outputHeight - visibleHeight) / 2 - visibleHeight * VISIBLE_TOP / VISIBLE_HEIGHT);
+    place.x =
+        int32_t((outputWidth - visibleWidth) / 2 - visibleWidth * VISIBLE_LEFT / VISIBLE_WIDTH);
+    place.y =
+        int32_t((outputHeight - visibleHeight) / 2 - visibleHeight * VISIBLE_TOP / VISIBLE_HEIGHT);
     return place;
 }

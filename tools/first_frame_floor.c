@@ -10,7 +10,6 @@
  * there a full-screen request only makes SDL wait for a window manager that
  * never answers. */
 #include <SDL.h>
-
 #include <stdint.h>
 #include <string.h>
 

@@ -123,8 +123,8 @@ void MixMp3(void* context, Uint8* output, int length) {
     auto* music = static_cast<Mp3Music*>(context);
     // Bounded, so that a stream that yields next to nothing per read cannot
     // hold up the mixer: what is missing stays silent.
-    for (int step = 0; step < 64 && !music->finished &&
-                       SDL_AudioStreamAvailable(music->converter) < length;
+    for (int step = 0;
+         step < 64 && !music->finished && SDL_AudioStreamAvailable(music->converter) < length;
          ++step) {
         DecodeMore(music);
     }

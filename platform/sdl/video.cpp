@@ -95,8 +95,9 @@ bool StartVideo(std::string* error) {
             if (driverAsked) {
                 *error = "SDL video could not start: ";
             } else if (tried.empty()) {
-                *error = "no display to show the game on (neither DISPLAY nor WAYLAND_DISPLAY "
-                         "is set): SDL video: ";
+                *error =
+                    "no display to show the game on (neither DISPLAY nor WAYLAND_DISPLAY "
+                    "is set): SDL video: ";
             } else {
                 *error = tried + " could not be opened: ";
             }

@@ -21,9 +21,8 @@ char lostDisplayName[256] = "";
 // say what happened in our own words and end.
 int OnDisplayLost(Display*) {
     char line[400];
-    int length = std::snprintf(line, sizeof line,
-                               "kestrel: the connection to the display %s was lost\n",
-                               lostDisplayName);
+    int length = std::snprintf(
+        line, sizeof line, "kestrel: the connection to the display %s was lost\n", lostDisplayName);
     if (length > 0) {
         ssize_t ignored = write(STDERR_FILENO, line, size_t(length));
         (void)ignored;

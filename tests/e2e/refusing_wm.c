@@ -57,8 +57,7 @@ int main(void) {
             changes.border_width = request->border_width;
             changes.sibling = request->above;
             changes.stack_mode = request->detail;
-            XConfigureWindow(display, request->window, (unsigned int)request->value_mask,
-                             &changes);
+            XConfigureWindow(display, request->window, (unsigned int)request->value_mask, &changes);
         }
         /* ClientMessage (_NET_WM_STATE and the rest): ignored. */
     }

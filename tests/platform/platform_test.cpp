@@ -70,7 +70,8 @@ TEST(PlaceBackBufferTest, VisibleAreaAlwaysInsideAndCentred) {
             ASSERT_LE(left + visibleWidth, width) << width << "x" << height;
             ASSERT_LE(top + visibleHeight, height) << width << "x" << height;
             ASSERT_LE(std::abs((width - visibleWidth) - 2 * left), slack) << width << "x" << height;
-            ASSERT_LE(std::abs((height - visibleHeight) - 2 * top), slack) << width << "x" << height;
+            ASSERT_LE(std::abs((height - visibleHeight) - 2 * top), slack)
+                << width << "x" << height;
             if (scale >= 1) {
                 ASSERT_EQ(p.width, 640 * scale);
                 ASSERT_TRUE(512 * (scale + 1) > width || 448 * (scale + 1) > height)

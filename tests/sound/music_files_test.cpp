@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -46,7 +46,8 @@ const std::vector<uint8_t>& CommittedMusic() {
 
 // The length of the MPEG-1 layer III frame whose header starts at p.
 size_t Mp3FrameLength(const uint8_t* p) {
-    static const int kbits[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static const int kbits[16] = {0,   32,  40,  48,  56,  64,  80,  96,
+                                  112, 128, 160, 192, 224, 256, 320, 0};
     static const int rates[4] = {44100, 48000, 32000, 0};
     return size_t(144000 * kbits[p[2] >> 4] / rates[(p[2] >> 2) & 3] + ((p[2] >> 1) & 1));
 }
@@ -157,9 +158,7 @@ protected:
         return left;
     }
 
-    std::string StopCapture() {
-        return testing::internal::GetCapturedStderr();
-    }
+    std::string StopCapture() { return testing::internal::GetCapturedStderr(); }
 
     fs::path dir;
 };
