@@ -1,8 +1,8 @@
 // Music files as users have them: cut, damaged, glued together, tagged
 // without an Info frame, or not files at all. Whatever the file, the decoder
 // prints nothing, what decodes plays and loops, and a name that is not a
-// regular file never holds up the start. With SDL's disk driver mixing as
-// fast as it can, the output file is read back.
+// regular file never holds up the start. SDL's disk driver writes the
+// mixer's output to a file, in real time, and the test reads it back.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,7 +113,6 @@ protected:
         ASSERT_EQ(chdir((dir / "cwd").c_str()), 0);
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", (dir / "mixed.raw").c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "0", 1);
         ASSERT_EQ(InitSoundLibrary(), 0);
     }
     void TearDown() override {
@@ -137,25 +136,37 @@ protected:
         return loaded.get();
     }
 
-    // The left channel of the output once it holds at least this many
-    // seconds (the disk driver mixes far faster than real time).
+    // The left channel of the first `seconds` of the output, once the
+    // output holds that much; only that much is read, however far the
+    // driver has gone on since.
     std::vector<int16_t> MixedFor(double seconds) {
         const fs::path out = dir / "mixed.raw";
         const uintmax_t wanted = uintmax_t(seconds * AUDIO_RATE) * FRAME_BYTES;
-        auto mixed = [&] {
-            std::error_code missing;
-            const uintmax_t size = fs::file_size(out, missing);
-            return missing ? 0 : size;
-        };
-        for (int tries = 0; tries < 1000 && mixed() < wanted; ++tries) {
+        auto mixed = [&] { return uintmax_t(MixedFrames()) * FRAME_BYTES; };
+        // The driver paces itself like a sound card; a busy machine slows
+        // it, so this waits for the output rather than for the clock.
+        for (int tries = 0; tries < 3000 && mixed() < wanted; ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        const std::vector<uint8_t> bytes = ReadBytes(out);
+        std::vector<uint8_t> bytes(size_t(std::min(wanted, mixed())));
+        std::ifstream in(out, std::ios::binary);
+        in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
         std::vector<int16_t> left;
-        for (size_t i = 0; i + 1 < bytes.size(); i += FRAME_BYTES) {
+        for (size_t i = 0; i + 1 < size_t(in.gcount()); i += FRAME_BYTES) {
             left.push_back(int16_t(bytes[i] | bytes[i + 1] << 8));
         }
         return left;
+    }
+
+    size_t MixedFrames() const {
+        std::error_code missing;
+        const uintmax_t size = fs::file_size(dir / "mixed.raw", missing);
+        return missing ? 0 : size_t(size / FRAME_BYTES);
+    }
+
+    // Once the loader is done the music is in the very next buffers.
+    size_t PlaysSoonAfter() const {
+        return MixedFrames() + 4 * size_t(AUDIO_BUFFER_FRAMES);
     }
 
     std::string StopCapture() { return testing::internal::GetCapturedStderr(); }
@@ -180,11 +191,11 @@ class PlayableMusicTest : public MusicFileTest,
 TEST_P(PlayableMusicTest, PlaysLoopsAndPrintsNothing) {
     WriteBytes(dir / "cwd" / "bgm.mp3", GetParam().bytes());
     EXPECT_TRUE(StartMusic());
-    // The music starts when the loader is done, some way into the output.
-    const std::vector<int16_t> out = MixedFor(60.0);
+    const size_t soon = PlaysSoonAfter();
+    const std::vector<int16_t> out = MixedFor(double(soon) / AUDIO_RATE + 1.5);
     const size_t onset = FirstSound(out);
-    ASSERT_LT(onset + 2 * AUDIO_RATE, out.size()) << "no music in a minute of output";
     EXPECT_EQ(StopCapture(), "");
+    ASSERT_LE(onset, soon) << "the music did not start once loaded";
     EXPECT_GT(Loudest(out, onset + AUDIO_RATE, onset + 3 * AUDIO_RATE / 2), 1000)
         << "silent a second after the start";
 }
@@ -218,8 +229,9 @@ TEST_P(SpecialFileTest, IsPassedOverWithoutWaiting) {
     ASSERT_TRUE(GetParam().make(dir / "cwd" / "bgm.mp3"));
     WriteBytes(dir / "fallback" / "bgm.mp3", CommittedMusic());
     EXPECT_TRUE(StartMusic());
-    const std::vector<int16_t> out = MixedFor(30.0);
-    EXPECT_LT(FirstSound(out), out.size()) << "the fallback's music is not heard";
+    const size_t soon = PlaysSoonAfter();
+    EXPECT_LE(FirstSound(MixedFor(double(soon) / AUDIO_RATE + 0.1)), soon)
+        << "the fallback's music is not heard";
     EXPECT_EQ(StopCapture(), "");
 }
 
@@ -242,9 +254,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MusicFileTest, FifoAloneIsSilence) {
     ASSERT_EQ(mkfifo((dir / "cwd" / "bgm.mp3").c_str(), 0600), 0);
     EXPECT_FALSE(StartMusic());
-    const std::vector<int16_t> out = MixedFor(5.0);
+    const std::vector<int16_t> out = MixedFor(1.0);
     EXPECT_EQ(StopCapture(), "");
-    EXPECT_GT(out.size(), size_t(AUDIO_RATE));
+    EXPECT_EQ(out.size(), size_t(AUDIO_RATE));
     EXPECT_EQ(FirstSound(out), out.size()) << "something played";
 }
 
