@@ -32,9 +32,9 @@ constexpr int32_t WINDOW_HEIGHT = 448;
 // Start-up and stop
 // ---------------------------------------------------------------------------
 
-// Called first by the program's start-up (app/startup.cpp). Starts video and
-// events. False with a one-line reason, which names the display tried
-// (DISPLAY or WAYLAND_DISPLAY) when none can be opened: unless
+// Called first by the program's start-up (app/startup.cpp). Starts video,
+// events and the gamepads. False with a one-line reason, which names the
+// display tried (DISPLAY or WAYLAND_DISPLAY) when none can be opened: unless
 // SDL_VIDEODRIVER asks for one, SDL's drivers that show nothing (offscreen,
 // dummy) are never used. On X11, a connection that breaks later ends the
 // program with exit code 1 and one "kestrel:" line.
@@ -120,7 +120,10 @@ bool HandleEvents(PlatformScreen* screen);
 // Called once by start-up for Game::keys: a KeyReader whose held() reads the
 // keys at the moment of each call, so two tests of one key in one frame can
 // disagree. The letters are the keys that type them in the user's layout;
-// VK_LEFT to VK_DOWN are the arrow keys. Any other code is never held.
+// VK_LEFT to VK_DOWN are the arrow keys. A gamepad counts as its keys: the
+// d-pad and the left stick as the arrows, the south face button as X; pads
+// may be plugged in and out at any time (HandleEvents opens and closes them).
+// Any other code is never held.
 KeyReader LiveKeyReader();
 
 // ---------------------------------------------------------------------------
@@ -139,6 +142,7 @@ bool AudioOpen();
 
 // Closes the mixer and the device and forgets every loaded sound. The game
 // never calls it (sounds end with the process); tests call it between cases.
+// Does nothing when the device is not open.
 void AudioClose();
 
 // The backend's text for the last failure.
@@ -169,3 +173,71 @@ bool AudioPlayMusicLooped(const char* path);
 // CLOCK_MONOTONIC with absolute sleeps; the null backend's is a fake clock
 // that starts at 0 and jumps to each deadline it is asked to sleep until.
 PacerClock PlatformClock();
+
+// ---------------------------------------------------------------------------
+// The lab: a normal window, its canvas, control keys, full screen and a
+// pause of everything the mixer plays. The game calls none of these.
+// ---------------------------------------------------------------------------
+
+// Called by the lab's start-up instead of CreateMainWindow: a decorated,
+// resizable window with this title, sized for a canvas of canvasWidth by
+// canvasHeight at LabWindowScale, centred, the mouse cursor shown. Hidden
+// until ShowMainWindow. CreateScreen then leaves it as it is instead of
+// switching it to full screen. Null with a one-line reason.
+PlatformWindow* CreateLabWindow(const char* title, int32_t canvasWidth, int32_t canvasHeight,
+                                std::string* error);
+
+// The whole scale the lab's window opens at: 2 where twice the canvas fits
+// the usable desktop, else 1.
+int32_t LabWindowScale(int32_t canvasWidth, int32_t canvasHeight, int32_t usableWidth,
+                       int32_t usableHeight);
+
+// Called by the lab on F11: full screen on the window's display, or back to
+// the window as it was.
+void SetWindowFullScreen(PlatformWindow* window, bool fullScreen);
+bool WindowIsFullScreen(const PlatformWindow* window);
+
+// Called by the lab's frame callback in place of DrawBackBuffer: uploads a
+// canvas of width by height ARGB pixels and draws it at the largest whole
+// scale that fits the window's output (below 1 only when even 1 does not
+// fit), centred on black, for the next PresentScreen.
+bool DrawCanvas(PlatformScreen* screen, const uint32_t* pixels, int32_t width, int32_t height);
+
+// Keys that are no part of the game's input, for programs with controls.
+enum ControlKey : int32_t {
+    CONTROL_NONE = 0,
+    CONTROL_SPACE,
+    CONTROL_PERIOD,
+    CONTROL_COMMA,
+    CONTROL_BACKSPACE,
+    CONTROL_TAB,
+    CONTROL_1,
+    CONTROL_2,
+    CONTROL_3,
+    CONTROL_4,
+    CONTROL_R,
+    CONTROL_M,
+    CONTROL_F1,
+    CONTROL_F2,
+    CONTROL_F3,
+    CONTROL_F4,
+    CONTROL_F5,
+    CONTROL_F9,
+    CONTROL_F11,
+};
+
+// Told of each press (down true; key repeats are not passed on) and release
+// of a control key.
+struct ControlKeyObserver {
+    void (*changed)(void* context, int32_t controlKey, bool down) = nullptr;
+    void* context = nullptr;
+};
+
+// Called by the lab before its frame loop: from then on HandleEvents hands
+// every control key's press and release to observer, in the order they
+// happened, before it returns. An observer without changed() stops that.
+void ObserveControlKeys(ControlKeyObserver observer);
+
+// Called by the lab when it pauses or rewinds and when M mutes: pauses (or
+// resumes) the music and every sound playing, where they are.
+void AudioSetPaused(bool paused);

@@ -2,7 +2,15 @@
 
 #include "player/player.h"
 
+ProbeLog* probeLog = nullptr;
+
 namespace {
+
+void NoteProbe(int32_t kind, int32_t row, int32_t column, int32_t code) {
+    if (probeLog != nullptr) {
+        probeLog->marks.push_back({kind, row, column, code});
+    }
+}
 
 // The strict overlap of the hit box with tile (row, column); touching edges
 // do not overlap. Sums are formed in double from the stored floats.
@@ -22,10 +30,10 @@ int32_t Truncate(float value) {
 }
 
 int32_t TileAt(int32_t row, int32_t column) {
-    if (row < 0 || row >= STAGE_ROWS || column < 0 || column >= STAGE_COLUMNS) {
-        return TILE_EMPTY;
-    }
-    return StageMap[row][column];
+    const bool inside = row >= 0 && row < STAGE_ROWS && column >= 0 && column < STAGE_COLUMNS;
+    const int32_t code = inside ? StageMap[row][column] : TILE_EMPTY;
+    NoteProbe(PROBE_TILE, row, column, code);
+    return code;
 }
 
 bool IsSolidTile(int32_t code) {
@@ -46,9 +54,13 @@ int32_t ResolveCollision(Player& player, int32_t vertical, int32_t horizontal) {
             if (vertical == 0 && horizontal == 0) {
                 // Nothing to push against: report the overlap, never loop.
                 if (HitBoxOverlaps(player, row, column)) {
+                    NoteProbe(PROBE_OVERLAP, row, column, StageMap[row][column]);
                     result = 1;
                 }
                 continue;
+            }
+            if (probeLog != nullptr && HitBoxOverlaps(player, row, column)) {
+                NoteProbe(PROBE_OVERLAP, row, column, StageMap[row][column]);
             }
             while (HitBoxOverlaps(player, row, column)) {
                 result = 1;

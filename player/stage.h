@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct Player;
 
@@ -39,6 +40,23 @@ constexpr int32_t StageMap[STAGE_ROWS][STAGE_COLUMNS] = {
     { 4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4},
 };
 // clang-format on
+
+// What the probes looked at, for instruments that show it: every tile read
+// by TileAt and every solid tile the push-out found the hit box in. The game
+// leaves probeLog null; pointing it at a log changes nothing the rules do.
+enum ProbeKind : int32_t {
+    PROBE_TILE,     // a tile code was read
+    PROBE_OVERLAP,  // the hit box overlapped this solid tile
+};
+struct ProbeMark {
+    int32_t kind;
+    int32_t row, column;
+    int32_t code;  // the tile code there (TILE_EMPTY off the map)
+};
+struct ProbeLog {
+    std::vector<ProbeMark> marks;
+};
+extern ProbeLog* probeLog;
 
 // Float to integer, toward zero: how every tile coordinate is taken.
 int32_t Truncate(float value);

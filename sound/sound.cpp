@@ -21,6 +21,13 @@ int32_t InitSoundLibrary() {
     return 0;
 }
 
+void CloseSoundLibrary() {
+    // The music's loader must not start anything on a closed device.
+    WaitForMusic();
+    AudioClose();
+    landingSound = -1;
+}
+
 int32_t LoadLandingSound() {
     const ResourceData wave = FindResource(RESOURCE_WAVE, "#1");
     landingSound = AudioLoadSound(wave.data, wave.size);

@@ -14,6 +14,10 @@ extern int32_t landingSound;
 // the game without sound).
 int32_t InitSoundLibrary();
 
+// Stops all sound, frees what was loaded and closes the audio device, so
+// that InitSoundLibrary can open it again.
+void CloseSoundLibrary();
+
 // Loads the embedded "WAVE" resource 1 into a sound with one playback
 // channel of its own. Returns its handle, or -1, and keeps it in landingSound.
 int32_t LoadLandingSound();

@@ -79,13 +79,17 @@ bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error) {
         const std::string where = "line " + std::to_string(lineNumber) + ": ";
         size_t first = 0;
         int64_t count = 1;
-        if (std::isdigit(static_cast<unsigned char>(tokens[0][0]))) {
+        // A signed number is a count too, so "-3 X" is a bad count, not a key.
+        const std::string& head = tokens[0];
+        const bool signedNumber = (head[0] == '-' || head[0] == '+') && head.size() > 1 &&
+                                  std::isdigit(static_cast<unsigned char>(head[1]));
+        if (std::isdigit(static_cast<unsigned char>(head[0])) || signedNumber) {
             const std::string& token = tokens[0];
             const auto [end, status] =
                 std::from_chars(token.data(), token.data() + token.size(), count);
             if (status != std::errc() || end != token.data() + token.size() || count <= 0 ||
                 count > SCRIPT_MAX_FRAMES) {
-                error = where + "bad count '" + token + "'";
+                error = where + "bad count '" + Printable(token) + "'";
                 return false;
             }
             first = 1;
@@ -106,7 +110,7 @@ bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error) {
                 }
             }
             if (!known) {
-                error = where + "unknown key '" + tokens[i] + "'";
+                error = where + "unknown key '" + Printable(tokens[i]) + "'";
                 return false;
             }
         }
@@ -129,6 +133,22 @@ bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error) {
     return true;
 }
 
+std::string Printable(const std::string& text) {
+    static const char HEX[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            out += "\\x";
+            out += HEX[byte >> 4];
+            out += HEX[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 const char* ScriptKeyNames() {
     return "H L K J X LEFT RIGHT UP DOWN (any case), - for none";
 }
@@ -136,4 +156,22 @@ const char* ScriptKeyNames() {
 void ConnectScriptedKeys(Game& game, ScriptedKeys& keys) {
     game.keys.held = ScriptedHeld;
     game.keys.context = &keys;
+}
+
+const char* ScriptKeyName(uint32_t bit) {
+    for (const KeyName& key : KEY_NAMES) {
+        if (key.bit == bit) {
+            return key.name;
+        }
+    }
+    return nullptr;
+}
+
+int32_t ScriptKeyVirtual(uint32_t bit) {
+    for (const KeyName& key : KEY_NAMES) {
+        if (key.bit == bit) {
+            return key.virtualKey;
+        }
+    }
+    return 0;
 }

@@ -43,6 +43,10 @@ constexpr int64_t SCRIPT_MAX_FRAMES = 100000000;
 // (for a read error, the line that could not be read).
 bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error);
 
+// A text from the user made safe for a one-line message on a terminal:
+// control bytes (NUL included) and DEL as \xNN, everything else as is.
+std::string Printable(const std::string& text);
+
 // The key names for --help.
 const char* ScriptKeyNames();
 
@@ -54,3 +58,11 @@ struct ScriptedKeys {
 
 // Points game.keys at keys; set keys.current before each frame.
 void ConnectScriptedKeys(Game& game, ScriptedKeys& keys);
+
+// Every ScriptKey bit, in the order the scripts name them.
+constexpr uint32_t SCRIPT_KEYS_ALL = (1u << 9) - 1;
+
+// The script name and the virtual key of one ScriptKey bit; null and 0 for
+// anything that is not a single known bit.
+const char* ScriptKeyName(uint32_t bit);
+int32_t ScriptKeyVirtual(uint32_t bit);

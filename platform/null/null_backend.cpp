@@ -8,6 +8,7 @@
 
 struct PlatformWindow {
     bool shown = false;
+    bool fullScreen = false;
 };
 
 struct PlatformScreen {
@@ -178,4 +179,36 @@ bool AudioPlayMusicLooped(const char* path) {
 
 PacerClock PlatformClock() {
     return PacerClock{FakeNow, FakeSleepUntil, nullptr};
+}
+
+// --- the lab's part of the contract -----------------------------------------
+
+PlatformWindow* CreateLabWindow(const char*, int32_t, int32_t, std::string*) {
+    return new PlatformWindow{};
+}
+
+void SetWindowFullScreen(PlatformWindow* window, bool fullScreen) {
+    if (window != nullptr) {
+        window->fullScreen = fullScreen;
+    }
+}
+
+bool WindowIsFullScreen(const PlatformWindow* window) {
+    return window != nullptr && window->fullScreen;
+}
+
+bool DrawCanvas(PlatformScreen* screen, const uint32_t* pixels, int32_t width, int32_t height) {
+    if (screen == nullptr || pixels == nullptr || width <= 0 || height <= 0) {
+        return false;
+    }
+    ++nullLog.canvasesDrawn;
+    return true;
+}
+
+void ObserveControlKeys(ControlKeyObserver) {
+    // No events ever come: a headless driver calls the lab's controls itself.
+}
+
+void AudioSetPaused(bool paused) {
+    nullLog.audioPaused = paused;
 }

@@ -16,6 +16,8 @@ struct NullBackendLog {
     int32_t soundsLoaded = 0;     // handles given out by AudioLoadSound
     std::string musicPath;        // the last AudioPlayMusicLooped path
     int64_t clockNow = 0;         // the fake clock, nanoseconds
+    bool audioPaused = false;     // the last AudioSetPaused
+    int64_t canvasesDrawn = 0;    // DrawCanvas calls with a canvas
 };
 
 const NullBackendLog& NullLog();

@@ -19,6 +19,8 @@ constexpr int AUDIO_MAX_SOUNDS = 8;
 
 Mix_Chunk* sounds[AUDIO_MAX_SOUNDS] = {};
 int32_t soundCount = 0;
+// Between a successful AudioOpen and AudioClose.
+bool audioOpen = false;
 
 // ---------------------------------------------------------------------------
 // Music
@@ -41,6 +43,7 @@ struct Mp3Music {
 
 // Set before Mix_HookMusic and freed only after the hook is removed.
 Mp3Music* mp3Music = nullptr;
+// The music SDL_mixer plays from, until AudioClose.
 Mix_Music* mixerMusic = nullptr;
 
 void FreeMp3(Mp3Music* music) {
@@ -121,6 +124,11 @@ void DecodeMore(Mp3Music* music) {
 // Mix_HookMusic's callback, in the mixer's thread; the output starts silent.
 void MixMp3(void* context, Uint8* output, int length) {
     auto* music = static_cast<Mp3Music*>(context);
+    // SDL_mixer calls a music hook even while its music is paused (the
+    // lab's pause): hold the place and leave the output silent.
+    if (Mix_PausedMusic() != 0) {
+        return;
+    }
     // Bounded, so that a stream that yields next to nothing per read cannot
     // hold up the mixer: what is missing stays silent.
     for (int step = 0;
@@ -130,6 +138,18 @@ void MixMp3(void* context, Uint8* output, int length) {
     }
     const int got = SDL_AudioStreamGet(music->converter, output, length);
     (void)got;
+}
+
+// Stops and frees whichever music plays, ours or SDL_mixer's.
+void StopMusic() {
+    // Mix_HookMusic swaps the hook under the mixer's lock: once it returns,
+    // the music it played is no longer in use.
+    Mix_HookMusic(nullptr, nullptr);
+    FreeMp3(mp3Music);
+    mp3Music = nullptr;
+    Mix_HaltMusic();
+    Mix_FreeMusic(mixerMusic);
+    mixerMusic = nullptr;
 }
 
 bool LooksLikeMp3(const unsigned char (&magic)[4]) {
@@ -163,12 +183,9 @@ bool PlayMp3Looped(int fd) {
         FreeMp3(music);
         return false;
     }
-    // Mix_HookMusic swaps the hook under the mixer's lock: once it returns,
-    // the previous music is no longer in use.
-    Mp3Music* previous = mp3Music;
+    StopMusic();
     Mix_HookMusic(MixMp3, music);
     mp3Music = music;
-    FreeMp3(previous);
     return true;
 }
 
@@ -191,11 +208,12 @@ bool PlayMixerMusicLooped(int fd) {
     if (music == nullptr) {
         return false;
     }
+    StopMusic();
     if (Mix_PlayMusic(music, -1) != 0) {
         Mix_FreeMusic(music);
         return false;
     }
-    // Kept for the rest of the run: the mixer plays from it.
+    // Kept until AudioClose: the mixer plays from it.
     mixerMusic = music;
     return true;
 }
@@ -209,6 +227,7 @@ bool AudioOpen() {
     if (Mix_OpenAudio(AUDIO_RATE, AUDIO_S16SYS, 2, AUDIO_BUFFER_FRAMES) != 0) {
         return false;
     }
+    audioOpen = true;
     if (Mix_AllocateChannels(-1) < AUDIO_MAX_SOUNDS) {
         Mix_AllocateChannels(AUDIO_MAX_SOUNDS);
     }
@@ -216,12 +235,12 @@ bool AudioOpen() {
 }
 
 void AudioClose() {
-    Mix_HookMusic(nullptr, nullptr);
-    FreeMp3(mp3Music);
-    mp3Music = nullptr;
-    Mix_HaltMusic();
-    Mix_FreeMusic(mixerMusic);
-    mixerMusic = nullptr;
+    // The mixer's calls are only safe on an open device.
+    if (!audioOpen) {
+        return;
+    }
+    audioOpen = false;
+    StopMusic();
     Mix_HaltChannel(-1);
     for (int32_t i = 0; i < soundCount; ++i) {
         Mix_FreeChunk(sounds[i]);

@@ -3,12 +3,14 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/sdl/input_hooks.h"
 #include "platform/sdl/sdl_objects.h"
 
 bool HandleEvents(PlatformScreen* screen) {
     bool stop = StopSignalled();
     SDL_Event event;
     while (!stop && SDL_PollEvent(&event)) {
+        ObserveInputEvent(event);
         switch (event.type) {
             case SDL_QUIT:
                 stop = true;

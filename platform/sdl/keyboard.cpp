@@ -1,18 +1,20 @@
 // The SDL backend's keyboard.
 #include "platform/platform.h"
+#include "platform/sdl/input_hooks.h"
 #include "platform/sdl/sdl_objects.h"
 
 namespace {
 
 bool LiveKeyHeld(void*, int32_t virtualKey) {
-    SDL_Scancode code = KeyScancode(virtualKey);
-    if (code == SDL_SCANCODE_UNKNOWN) {
-        return false;
-    }
-    // Brings SDL's key state up to the present moment, so two tests of one
-    // key in the same frame can disagree, as they would on the hardware.
+    // Brings SDL's key and pad state up to the present moment, so two tests
+    // of one key in the same frame can disagree, as they would on the
+    // hardware.
     SDL_PumpEvents();
-    return SDL_GetKeyboardState(nullptr)[code] != 0;
+    SDL_Scancode code = KeyScancode(virtualKey);
+    if (code != SDL_SCANCODE_UNKNOWN && SDL_GetKeyboardState(nullptr)[code] != 0) {
+        return true;
+    }
+    return GamepadHolds(virtualKey);  // a pad's button counts as its key
 }
 
 }  // namespace

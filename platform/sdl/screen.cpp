@@ -83,6 +83,7 @@ void DropRenderer(PlatformScreen* screen) {
         SDL_DestroyRenderer(screen->renderer);
         screen->renderer = nullptr;
     }
+    screen->canvasTexture = nullptr;  // destroyed with its renderer
 }
 
 // A full-screen request must show within the first two seconds of frames;
@@ -161,9 +162,10 @@ PlatformScreen* CreateScreen(PlatformWindow* window, std::string* error) {
     auto* screen = new PlatformScreen{};
     screen->window = window->window;
     // The renderer first: an OpenGL one makes SDL create the X window anew,
-    // which would forget a position set before.
+    // which would forget a position set before. The lab's window stays as
+    // it is.
     if (!MakeRenderer(screen, error) || !MakeTexture(screen, error) ||
-        !CoverDisplay(screen, error)) {
+        (!window->windowed && !CoverDisplay(screen, error))) {
         DestroyScreen(screen);
         return nullptr;
     }

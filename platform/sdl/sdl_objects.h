@@ -8,12 +8,17 @@
 
 struct PlatformWindow {
     SDL_Window* window = nullptr;
+    bool windowed = false;  // the lab's window: CreateScreen leaves it as it is
 };
 
 struct PlatformScreen {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;  // receives the finished back buffer
+    // The lab's canvas (platform/sdl/lab_window.cpp); it goes with the renderer.
+    SDL_Texture* canvasTexture = nullptr;
+    int32_t canvasWidth = 0;
+    int32_t canvasHeight = 0;
     bool pacedByVsync = false;
     // While > 0, the frames left in which a full-screen request is checked
     // against the window's real size; the misses in a row so far.

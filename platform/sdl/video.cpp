@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/sdl/input_hooks.h"
 #include "platform/sdl/sdl_objects.h"
 
 namespace {
@@ -115,5 +116,6 @@ bool StartVideo(std::string* error) {
         return false;
     }
     X11ReportLostDisplay();
+    StartGamepads();
     return true;
 }

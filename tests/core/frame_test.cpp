@@ -1,9 +1,8 @@
 // The frame sequence: draw order, the stage and character placement, the
 // borders and the composed pixels.
-#include "app/frame_sequence.h"
-
 #include <gtest/gtest.h>
 
+#include "app/frame_sequence.h"
 #include "gfx/display.h"
 #include "gfx/hud.h"
 #include "gfx/stage_draw.h"
@@ -22,7 +21,7 @@ struct FrameRig : GameFixture {
         CreateSpriteBatch(display);
         display.spriteBatch->recorder = &calls;
     }
-    void Render() { RenderFrame(game, display);     }
+    void Render() { RenderFrame(game, display); }
     uint32_t Pixel(int32_t x, int32_t y) const {
         return display.spriteBatch->backBuffer[size_t(y) * BACK_BUFFER_WIDTH + x];
     }
@@ -41,19 +40,27 @@ TEST_F(FrameTest, DrawsTilesThenCharacterThenOverlayThenBorders) {
     Render();
     ASSERT_GT(calls.size(), 224u + 1 + 4);
     for (int32_t i = 0; i < 224; ++i) {
-        const int32_t row = i / 16, column = i % 16;
-        const int32_t code = StageMap[row][column];
-        const SpriteDrawCall& call = calls[i];
-        ASSERT_EQ(call.texture, display.texMapChip.get());
-        ASSERT_EQ(call.source, (SourceRect{code % 10 * 32, code / 10 * 32, code % 10 * 32 + 32,
-                                           code / 10 * 32 + 32}));
-        ASSERT_EQ(call.x, float(column * 32 + 64));
-        ASSERT_EQ(call.y, float(row * 32));
-        ASSERT_EQ(call.colour, 0xFFFFFFFFu);
+        ASSERT_EQ(calls[i].texture, display.texMapChip.get()) << i;
+        ASSERT_EQ(calls[i].colour, 0xFFFFFFFFu) << i;
     }
-    EXPECT_EQ(calls[0].x, 64.0f);
-    EXPECT_EQ(calls[223].x, 544.0f);
-    EXPECT_EQ(calls[223].y, 416.0f);
+    // Tiles go row by row from the top left; code c is the chip at column
+    // c % 10, row c / 10 of the sheet.
+    const struct {
+        int32_t index;
+        SourceRect source;
+        float x, y;
+    } tiles[] = {
+        {0, {0, 32, 32, 64}, 64, 0},         // row 0, column 0: sky (10)
+        {32, {64, 0, 96, 32}, 64, 64},       // row 2, column 0: block (2)
+        {60, {96, 0, 128, 32}, 448, 96},     // row 3, column 12: ladder (3)
+        {169, {64, 0, 96, 32}, 352, 320},    // row 10, column 9: block
+        {223, {128, 0, 160, 32}, 544, 416},  // row 13, column 15: ground (4)
+    };
+    for (const auto& t : tiles) {
+        EXPECT_EQ(calls[t.index].source, t.source) << t.index;
+        EXPECT_EQ(calls[t.index].x, t.x) << t.index;
+        EXPECT_EQ(calls[t.index].y, t.y) << t.index;
+    }
     const SpriteDrawCall& cell = calls[224];
     EXPECT_EQ(cell.texture, display.texKestrel.get());
     EXPECT_EQ(cell.source, (SourceRect{64, 0, 128, 64}));

@@ -1,9 +1,6 @@
 // The debug overlay: glyph lookup, numbers, the five lines and their pixels.
 #include "gfx/hud.h"
 
-#include "player/states.h"
-#include "test_support.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +9,8 @@
 #include "app/frame_sequence.h"
 #include "gfx/display.h"
 #include "player/player.h"
+#include "player/states.h"
+#include "test_support.h"
 
 namespace {
 

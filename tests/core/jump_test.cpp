@@ -23,18 +23,11 @@ std::vector<float> JumpHeights(int held, int frames) {
 }
 
 TEST(FullJump, FollowsTheWorkedTable) {
-    const std::vector<float> expected = {
-        323, 314, 304, 295, 286, 278, 270, 263, 256, 250, 244, 239, 235, 231,  // full rise
-        227, 224, 221, 219, 218, 217,                                          // hop
-        218, 220, 223, 226, 230, 234, 239, 244, 250, 256, 263, 270, 278, 286,  // fall
-        295, 304, 314, 324, 324,                                               // touch-down
-        324, 324, 324};                                                        // pose, stand
     GameFixture f;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const int frame = int(i) + 1;
+    for (int frame = 1; frame <= 42; ++frame) {
         f.Frame({KEY_X});
         const Player& p = f.player();
-        ASSERT_EQ(p.y, expected[i]) << "frame " << frame;
+        ASSERT_EQ(p.y, FULL_JUMP_Y[frame - 1]) << "frame " << frame;
         if (frame < 42) {
             ASSERT_EQ(p.state, STATE_JUMP) << "frame " << frame;
             ASSERT_EQ(f.game.landingSounds, 0) << "frame " << frame;
@@ -197,15 +190,8 @@ TEST(LadderTop, FallingOntoItLandsAt36) {
     for (float startY : {-20.0f, 0.0f, 10.0f}) {
         GameFixture f;
         Player& p = f.player();
-        p.x = 368;
-        p.y = startY;
-        p.state = STATE_JUMP;
-        p.jumpStart = 0;
-        p.jumpPhase = JUMP_FALL;
-        int frames = 0;
-        while (p.jumpPhase == JUMP_FALL && frames++ < 100) {
-            f.Frame();
-        }
+        f.StartFall(368, startY);
+        f.FallUntilLanded();
         EXPECT_EQ(p.jumpPhase, JUMP_LAND) << startY;
         EXPECT_EQ(p.y, 36.0f) << startY;
         f.Frames(3);
@@ -222,6 +208,7 @@ TEST(LadderTop, FallingOntoItLandsAt36) {
 TEST(LetGo, FallsThroughTheLadderOntoTheFloorWithoutTheProbePixel) {
     GameFixture f;
     Player& p = f.player();
+    // Let go of the ladder: a jump at its take-off, X already used.
     p.x = 368;
     p.y = 200;
     p.state = STATE_JUMP;
@@ -232,10 +219,7 @@ TEST(LetGo, FallsThroughTheLadderOntoTheFloorWithoutTheProbePixel) {
     EXPECT_EQ(p.y, 200.0f);  // step 0 and a ladder cell under the box: no extra pixel
     f.Frame();
     EXPECT_EQ(p.y, 201.0f);  // step 1 only
-    int frames = 0;
-    while (p.jumpPhase == JUMP_FALL && frames++ < 100) {
-        f.Frame();
-    }
+    f.FallUntilLanded();
     EXPECT_EQ(p.y, 324.0f);
     f.Frames(3);
     EXPECT_EQ(p.state, STATE_STOP);
@@ -265,18 +249,12 @@ TEST(HighestPoint, FromTheRowTwoBlocks) {
 TEST(FallTable, ALongerFallKeepsTheLastStep) {
     GameFixture f;
     Player& p = f.player();
-    p.x = 100;
-    p.y = 0;
-    p.state = STATE_JUMP;
-    p.jumpStart = 0;
-    p.jumpPhase = JUMP_FALL;
-    p.counter = 45;  // no fall on this stage gets past 41; force one
-    float y = p.y;
-    f.Frame();
-    EXPECT_EQ(p.y - y, 22.0f);  // step 21 plus the probe's pixel
-    y = p.y;
-    f.Frame();
-    EXPECT_EQ(p.y - y, 22.0f);
+    f.StartFall(100, 0, 45);  // no fall on this stage gets past 41; force one
+    for (int frame = 0; frame < 2; ++frame) {
+        const float y = p.y;
+        f.Frame();
+        EXPECT_EQ(p.y - y, 22.0f);  // step 21 plus the probe's pixel
+    }
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 // Running: the course of a run, its ways out and its edge cases.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "player/sheet_cells.h"
 #include "test_support.h"
 
@@ -72,79 +78,118 @@ TEST(RunCourse, LeftRunIsTheMirrorImage) {
     }
 }
 
-TEST(RunWaysOut, ReleaseAfterStartUpStops) {
+// The ways out of a run: keys held for a number of frames, in turn, then the
+// record. A field left at ANY is not checked.
+constexpr int32_t ANY = -99;
+
+struct Hold {
+    int frames;
+    std::vector<int32_t> keys;
+};
+
+struct WayOutCase {
+    const char* name;
+    std::vector<Hold> holds;
+    int32_t state, prevState = ANY, facing = ANY, running = ANY, counter = ANY;
+    float x = -1;                // below 0: not checked
+    FrameId cell = FRAME_COUNT;  // FRAME_COUNT: not checked
+};
+
+void PrintTo(const WayOutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RunWaysOut : public testing::TestWithParam<WayOutCase> {};
+
+TEST_P(RunWaysOut, EndsInTheRecord) {
+    const WayOutCase& c = GetParam();
     GameFixture f;
-    f.Frames(20, {KEY_L});
-    f.Frame();
+    for (const Hold& hold : c.holds) {
+        f.keyboard.held = std::set<int32_t>(hold.keys.begin(), hold.keys.end());
+        for (int i = 0; i < hold.frames; ++i) {
+            UpdatePlayer(f.game);
+        }
+    }
     const Player& p = f.player();
-    EXPECT_EQ(p.state, STATE_STOP);
-    EXPECT_EQ(p.prevState, STATE_RUN_RIGHT);
-    EXPECT_EQ(p.counter, 0);
-    EXPECT_EQ(p.running, 0);
-    EXPECT_TRUE(IsCell(p, FRAME_STAND_RIGHT));
+    EXPECT_EQ(p.state, c.state);
+    for (auto [want, got, field] : {std::tuple{c.prevState, p.prevState, "prevState"},
+                                    {c.facing, p.facing, "facing"},
+                                    {c.running, p.running, "running"},
+                                    {c.counter, p.counter, "counter"}}) {
+        if (want != ANY) {
+            EXPECT_EQ(got, want) << field;
+        }
+    }
+    if (c.x >= 0) {
+        EXPECT_EQ(p.x, c.x);
+    }
+    if (c.cell != FRAME_COUNT) {
+        EXPECT_TRUE(IsCell(p, c.cell));
+    }
 }
 
-TEST(RunWaysOut, OneFrameTapLingersUntilTheSameDirectionAgain) {
-    GameFixture f;
-    f.Frame({KEY_L});
-    f.Frames(30);
-    EXPECT_EQ(f.player().state, STATE_RUN_RIGHT);
-    EXPECT_EQ(f.player().counter, 1);
-    f.Frames(5, {KEY_H});  // the opposite direction alone does nothing
-    EXPECT_EQ(f.player().state, STATE_RUN_RIGHT);
-    EXPECT_EQ(f.player().counter, 1);
-    EXPECT_EQ(f.player().x, 0.0f);
-    f.Frame({KEY_L});  // the start-up ends at once
-    EXPECT_EQ(f.player().running, 1);
-    EXPECT_EQ(f.player().counter, 0);
-    EXPECT_TRUE(IsCell(f.player(), FRAME_STAND_RIGHT));
-}
-
-TEST(RunWaysOut, LingeringTapStopsOnBothOrJumpsOnX) {
-    GameFixture both;
-    both.Frame({KEY_L});
-    both.Frame({KEY_H, KEY_L});
-    EXPECT_EQ(both.player().state, STATE_STOP);
-    GameFixture jump;
-    jump.Frame({KEY_L});
-    jump.Frame({KEY_X});
-    EXPECT_EQ(jump.player().state, STATE_JUMP);
-    EXPECT_EQ(jump.player().running, 0);
-}
-
-TEST(RunWaysOut, RightAndJumpTogetherAtRestJumpInTheSameFrame) {
-    GameFixture f;
-    f.Frame({KEY_L, KEY_X});
-    const Player& p = f.player();
-    EXPECT_EQ(p.state, STATE_JUMP);
-    EXPECT_EQ(p.prevState, STATE_RUN_RIGHT);
-    EXPECT_EQ(p.facing, FACING_RIGHT);
-    EXPECT_EQ(p.running, 0);
-    EXPECT_EQ(p.counter, 0);
-    EXPECT_TRUE(IsCell(p, FRAME_JUMP_RIGHT));
-}
-
-TEST(RunWaysOut, ReleaseAndJumpInOneFrameJumpsFromStop) {
-    GameFixture f;
-    f.Frames(20, {KEY_L});
-    f.Frame({KEY_X});
-    EXPECT_EQ(f.player().state, STATE_JUMP);
-    EXPECT_EQ(f.player().prevState, STATE_STOP);
-}
-
-TEST(RunWaysOut, LeftDuringARightRunStepsThenStopsFacingRight) {
-    GameFixture f;
-    f.Frames(20, {KEY_L});
-    const float x = f.player().x;
-    f.Frame({KEY_L, KEY_H});
-    EXPECT_EQ(f.player().x, x + 3);
-    EXPECT_EQ(f.player().state, STATE_STOP);
-    EXPECT_EQ(f.player().facing, FACING_RIGHT);
-    EXPECT_TRUE(IsCell(f.player(), FRAME_STAND_RIGHT));
-    f.Frame({KEY_H});
-    EXPECT_EQ(f.player().state, STATE_RUN_LEFT);
-    EXPECT_EQ(f.player().facing, FACING_LEFT);
-}
+// After 20 frames of a right run the character stands at x 37.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunWaysOut,
+    testing::Values(
+        WayOutCase{"ReleaseAfterStartUpStops",
+                   {{20, {KEY_L}}, {1, {}}},
+                   STATE_STOP,
+                   STATE_RUN_RIGHT,
+                   ANY,
+                   0,
+                   0,
+                   -1,
+                   FRAME_STAND_RIGHT},
+        WayOutCase{
+            "OneFrameTapLingers", {{1, {KEY_L}}, {30, {}}}, STATE_RUN_RIGHT, ANY, ANY, ANY, 1},
+        WayOutCase{"LingeringTapIgnoresTheOppositeDirection",
+                   {{1, {KEY_L}}, {30, {}}, {5, {KEY_H}}},
+                   STATE_RUN_RIGHT,
+                   ANY,
+                   ANY,
+                   ANY,
+                   1,
+                   0},
+        WayOutCase{"LingeringTapEndsTheStartUpOnTheSameDirection",
+                   {{1, {KEY_L}}, {30, {}}, {5, {KEY_H}}, {1, {KEY_L}}},
+                   STATE_RUN_RIGHT,
+                   ANY,
+                   ANY,
+                   1,
+                   0,
+                   -1,
+                   FRAME_STAND_RIGHT},
+        WayOutCase{"LingeringTapStopsOnBoth", {{1, {KEY_L}}, {1, {KEY_H, KEY_L}}}, STATE_STOP},
+        WayOutCase{"LingeringTapJumpsOnX", {{1, {KEY_L}}, {1, {KEY_X}}}, STATE_JUMP, ANY, ANY, 0},
+        WayOutCase{"RightAndJumpTogetherAtRestJumpInTheSameFrame",
+                   {{1, {KEY_L, KEY_X}}},
+                   STATE_JUMP,
+                   STATE_RUN_RIGHT,
+                   FACING_RIGHT,
+                   0,
+                   0,
+                   -1,
+                   FRAME_JUMP_RIGHT},
+        WayOutCase{"ReleaseAndJumpInOneFrameJumpsFromStop",
+                   {{20, {KEY_L}}, {1, {KEY_X}}},
+                   STATE_JUMP,
+                   STATE_STOP},
+        WayOutCase{"LeftDuringARightRunStepsThenStopsFacingRight",
+                   {{20, {KEY_L}}, {1, {KEY_L, KEY_H}}},
+                   STATE_STOP,
+                   ANY,
+                   FACING_RIGHT,
+                   ANY,
+                   ANY,
+                   40,
+                   FRAME_STAND_RIGHT},
+        WayOutCase{"ThenLeftAloneRunsLeft",
+                   {{20, {KEY_L}}, {1, {KEY_L, KEY_H}}, {1, {KEY_H}}},
+                   STATE_RUN_LEFT,
+                   ANY,
+                   FACING_LEFT}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunPolls, ReleaseBetweenTheTwoPollsOfTheOwnDirectionStops) {
     GameFixture f;

@@ -10,10 +10,10 @@
 #include <set>
 #include <vector>
 
-#include "player/sheet_cells.h"
-#include "player/states.h"
 #include "player/game.h"
 #include "player/player.h"
+#include "player/sheet_cells.h"
+#include "player/states.h"
 
 // A keyboard whose keys are set by the test between frames, or decided per
 // poll by a function when a key must change between two polls of one frame.
@@ -57,7 +57,36 @@ struct GameFixture {
         }
     }
     void Frame(std::initializer_list<int32_t> keys = {}) { Frames(1, keys); }
+
+    // Puts the character in the air at (x, y), already falling with the
+    // fall table's step `counter` next.
+    void StartFall(float x, float y, int32_t counter = 0) {
+        Player& p = game.player;
+        p.x = x;
+        p.y = y;
+        p.state = STATE_JUMP;
+        p.jumpStart = 0;
+        p.jumpPhase = JUMP_FALL;
+        p.counter = counter;
+    }
+
+    // Runs frames until the character has landed (or 200 frames have gone).
+    void FallUntilLanded() {
+        for (int i = 0; i < 200 && game.player.jumpPhase == JUMP_FALL; ++i) {
+            UpdatePlayer(game);
+        }
+    }
 };
+
+// y at the end of each frame of the full jump from the floor, X held
+// throughout: the rise, the hop, the fall, the touch-down at frame 39, the
+// landing pose and standing again at frame 42.
+inline constexpr float FULL_JUMP_Y[42] = {
+    323, 314, 304, 295, 286, 278, 270, 263, 256, 250, 244, 239, 235, 231,  // full rise
+    227, 224, 221, 219, 218, 217,                                          // hop
+    218, 220, 223, 226, 230, 234, 239, 244, 250, 256, 263, 270, 278, 286,  // fall
+    295, 304, 314, 324, 324,                                               // touch-down
+    324, 324, 324};                                                        // pose, stand
 
 // The same as a GoogleTest fixture.
 struct GameTest : testing::Test, GameFixture {};

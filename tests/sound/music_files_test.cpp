@@ -116,8 +116,7 @@ protected:
         ASSERT_EQ(InitSoundLibrary(), 0);
     }
     void TearDown() override {
-        WaitForMusic();
-        AudioClose();
+        CloseSoundLibrary();
         std::error_code ignored;
         fs::remove_all(dir, ignored);
     }
@@ -165,9 +164,7 @@ protected:
     }
 
     // Once the loader is done the music is in the very next buffers.
-    size_t PlaysSoonAfter() const {
-        return MixedFrames() + 4 * size_t(AUDIO_BUFFER_FRAMES);
-    }
+    size_t PlaysSoonAfter() const { return MixedFrames() + 4 * size_t(AUDIO_BUFFER_FRAMES); }
 
     std::string StopCapture() { return testing::internal::GetCapturedStderr(); }
 
@@ -258,6 +255,25 @@ TEST_F(MusicFileTest, FifoAloneIsSilence) {
     EXPECT_EQ(StopCapture(), "");
     EXPECT_EQ(out.size(), size_t(AUDIO_RATE));
     EXPECT_EQ(FirstSound(out), out.size()) << "something played";
+}
+
+// MP3 music is ours, not SDL_mixer's, so its pause (the lab's) must reach
+// it too: silence while paused, music again once resumed.
+TEST_F(MusicFileTest, PausedMp3IsSilentUntilResumed) {
+    WriteBytes(dir / "cwd" / "bgm.mp3", CommittedMusic());
+    ASSERT_TRUE(StartMusic());
+    const size_t soon = PlaysSoonAfter();
+    ASSERT_LE(FirstSound(MixedFor(double(soon) / AUDIO_RATE + 0.1)), soon);
+    AudioSetPaused(true);
+    // Once the buffers mixed before the pause are out, nothing more plays.
+    const size_t paused = PlaysSoonAfter();
+    const std::vector<int16_t> whilePaused = MixedFor(double(paused) / AUDIO_RATE + 0.3);
+    AudioSetPaused(false);
+    const size_t resumed = PlaysSoonAfter();
+    const std::vector<int16_t> afterwards = MixedFor(double(resumed) / AUDIO_RATE + 0.3);
+    EXPECT_EQ(StopCapture(), "");
+    EXPECT_EQ(Loudest(whilePaused, paused, whilePaused.size()), 0) << "music while paused";
+    EXPECT_GT(Loudest(afterwards, resumed, afterwards.size()), 1000) << "no music once resumed";
 }
 
 }  // namespace

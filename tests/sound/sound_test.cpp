@@ -1,8 +1,9 @@
 // Sound: the embedded landing sound, its restart rule, the looping music and
-// the failure paths. Every test runs in its own process (CTest), so each one
-// may pick its own SDL audio driver before InitSoundLibrary. With the disk
-// driver the mixer's output lands in a file (44100 Hz, 16-bit, stereo) that
-// the test reads back.
+// the failure paths. Each test picks its own SDL audio driver before
+// InitSoundLibrary and closes the device again when it ends, so the tests
+// pass alike one per process (CTest) and all in one run of the binary. With
+// the disk driver the mixer's output lands in a file (44100 Hz, 16-bit,
+// stereo) that the test reads back.
 #include "sound/sound.h"
 
 #include <gtest/gtest.h>
@@ -141,8 +142,10 @@ protected:
         outPath = dir / "mixed.raw";
         fs::create_directory(dir / "cwd");
         fs::create_directory(dir / "fallback");
+        unsetenv("SDL_DISKAUDIODELAY");
     }
     void TearDown() override {
+        CloseSoundLibrary();
         std::error_code ignored;
         fs::remove_all(dir, ignored);
     }
@@ -446,14 +449,17 @@ TEST_P(BrokenMusicTest, OnlySilencesTheMusic) {
     PlayMusicLooped("bgm.mp3", (dir / "fallback").c_str());
     const std::vector<int16_t> silent = MixedFor(0.25);
     PlaySoundFromStart(landingSound);
-    const size_t heard = MixedFor(0.45).size();
+    // A busy machine may have mixed well past 0.25 s already: wait for a
+    // further 0.2 s after what was seen, time for the sound to be heard.
+    const double seenSeconds = double(silent.size()) / TEST_CHANNELS / AUDIO_RATE;
+    const std::vector<int16_t> heard = MixedFor(seenSeconds + 0.2);
     const std::string printed = testing::internal::GetCapturedStderr();
 
     ASSERT_GT(silent.size(), TEST_BUFFER_SAMPLES * 4);
     EXPECT_EQ(MaxAbs(silent, 0, silent.size()), 0) << "something played";
     EXPECT_EQ(printed, "");
-    ASSERT_GT(heard, silent.size());
-    EXPECT_GT(MaxAbs(Mixed(), silent.size(), std::string::npos), 8000) << "landing sound lost";
+    ASSERT_GT(heard.size(), silent.size()) << "no output after the landing sound was started";
+    EXPECT_GT(MaxAbs(heard, silent.size(), heard.size()), 8000) << "landing sound lost";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -480,6 +486,7 @@ TEST(SoundStartUp, FailsWithOneLineNamingTheDriverRemedy) {
     EXPECT_NE(printed.find("audio device"), std::string::npos) << printed;
     EXPECT_NE(printed.find("nosuchdriver"), std::string::npos) << "SDL's reason: " << printed;
     EXPECT_NE(printed.find("SDL_AUDIODRIVER=dummy"), std::string::npos) << printed;
+    CloseSoundLibrary();
 }
 
 TEST(SoundStartUp, DummyDriverRunsWithoutASoundCard) {
@@ -488,6 +495,7 @@ TEST(SoundStartUp, DummyDriverRunsWithoutASoundCard) {
     EXPECT_GE(LoadLandingSound(), 0);
     PlaySoundFromStart(landingSound);
     PlayMusicLooped("bgm.mp3", KESTREL_SOURCE_DIR "/res");
+    CloseSoundLibrary();
 }
 
 }  // namespace

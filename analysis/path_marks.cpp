@@ -1,0 +1,721 @@
+#include "analysis/path_marks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "player/states.h"
+
+namespace {
+
+constexpr uint32_t OUTLINE = 0xFF101018u;
+
+// 3 by 5 glyphs, one string of 15 cells per character, row by row.
+struct Glyph {
+    char c;
+    const char* cells;
+};
+constexpr Glyph FONT[] = {
+    {'0',
+     "###"
+     "#.#"
+     "#.#"
+     "#.#"
+     "###"},
+    {'1',
+     ".#."
+     "##."
+     ".#."
+     ".#."
+     "###"},
+    {'2',
+     "###"
+     "..#"
+     "###"
+     "#.."
+     "###"},
+    {'3',
+     "###"
+     "..#"
+     ".##"
+     "..#"
+     "###"},
+    {'4',
+     "#.#"
+     "#.#"
+     "###"
+     "..#"
+     "..#"},
+    {'5',
+     "###"
+     "#.."
+     "###"
+     "..#"
+     "###"},
+    {'6',
+     "###"
+     "#.."
+     "###"
+     "#.#"
+     "###"},
+    {'7',
+     "###"
+     "..#"
+     ".#."
+     ".#."
+     ".#."},
+    {'8',
+     "###"
+     "#.#"
+     "###"
+     "#.#"
+     "###"},
+    {'9',
+     "###"
+     "#.#"
+     "###"
+     "..#"
+     "###"},
+    {'A',
+     ".#."
+     "#.#"
+     "###"
+     "#.#"
+     "#.#"},
+    {'B',
+     "##."
+     "#.#"
+     "##."
+     "#.#"
+     "##."},
+    {'C',
+     ".##"
+     "#.."
+     "#.."
+     "#.."
+     ".##"},
+    {'D',
+     "##."
+     "#.#"
+     "#.#"
+     "#.#"
+     "##."},
+    {'E',
+     "###"
+     "#.."
+     "##."
+     "#.."
+     "###"},
+    {'F',
+     "###"
+     "#.."
+     "##."
+     "#.."
+     "#.."},
+    {'G',
+     ".##"
+     "#.."
+     "#.#"
+     "#.#"
+     ".##"},
+    {'H',
+     "#.#"
+     "#.#"
+     "###"
+     "#.#"
+     "#.#"},
+    {'I',
+     "###"
+     ".#."
+     ".#."
+     ".#."
+     "###"},
+    {'J',
+     "..#"
+     "..#"
+     "..#"
+     "#.#"
+     ".#."},
+    {'K',
+     "#.#"
+     "#.#"
+     "##."
+     "#.#"
+     "#.#"},
+    {'L',
+     "#.."
+     "#.."
+     "#.."
+     "#.."
+     "###"},
+    {'M',
+     "#.#"
+     "###"
+     "###"
+     "#.#"
+     "#.#"},
+    {'N',
+     "##."
+     "#.#"
+     "#.#"
+     "#.#"
+     "#.#"},
+    {'O',
+     ".#."
+     "#.#"
+     "#.#"
+     "#.#"
+     ".#."},
+    {'P',
+     "##."
+     "#.#"
+     "##."
+     "#.."
+     "#.."},
+    {'Q',
+     ".#."
+     "#.#"
+     "#.#"
+     "##."
+     ".##"},
+    {'R',
+     "##."
+     "#.#"
+     "##."
+     "#.#"
+     "#.#"},
+    {'S',
+     ".##"
+     "#.."
+     ".#."
+     "..#"
+     "##."},
+    {'T',
+     "###"
+     ".#."
+     ".#."
+     ".#."
+     ".#."},
+    {'U',
+     "#.#"
+     "#.#"
+     "#.#"
+     "#.#"
+     "###"},
+    {'V',
+     "#.#"
+     "#.#"
+     "#.#"
+     "#.#"
+     ".#."},
+    {'W',
+     "#.#"
+     "#.#"
+     "###"
+     "###"
+     "#.#"},
+    {'X',
+     "#.#"
+     "#.#"
+     ".#."
+     "#.#"
+     "#.#"},
+    {'Y',
+     "#.#"
+     "#.#"
+     ".#."
+     ".#."
+     ".#."},
+    {'Z',
+     "###"
+     "..#"
+     ".#."
+     "#.."
+     "###"},
+    {' ',
+     "..."
+     "..."
+     "..."
+     "..."
+     "..."},
+    {'-',
+     "..."
+     "..."
+     "###"
+     "..."
+     "..."},
+    {'+',
+     "..."
+     ".#."
+     "###"
+     ".#."
+     "..."},
+    {'<',
+     "..#"
+     ".#."
+     "#.."
+     ".#."
+     "..#"},
+    {'>',
+     "#.."
+     ".#."
+     "..#"
+     ".#."
+     "#.."},
+    {':',
+     "..."
+     ".#."
+     "..."
+     ".#."
+     "..."},
+    {'.',
+     "..."
+     "..."
+     "..."
+     "..."
+     ".#."},
+    {'/',
+     "..#"
+     "..#"
+     ".#."
+     "#.."
+     "#.."},
+    {'=',
+     "..."
+     "###"
+     "..."
+     "###"
+     "..."},
+    {'#',
+     "#.#"
+     "###"
+     "#.#"
+     "###"
+     "#.#"},
+    {'(',
+     ".#."
+     "#.."
+     "#.."
+     "#.."
+     ".#."},
+    {')',
+     ".#."
+     "..#"
+     "..#"
+     "..#"
+     ".#."},
+};
+constexpr const char* UNKNOWN_GLYPH =
+    "###"
+    "#.#"
+    "#.#"
+    "#.#"
+    "###";
+
+const char* GlyphCells(char c) {
+    const char upper = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    for (const Glyph& glyph : FONT) {
+        if (glyph.c == upper) {
+            return glyph.cells;
+        }
+    }
+    return UNKNOWN_GLYPH;
+}
+
+uint32_t WithAlpha(uint32_t argb, uint32_t alpha) {
+    return (argb & 0x00FFFFFFu) | (((argb >> 24) * alpha / 255u) << 24);
+}
+
+// The labels drawn so far in one picture, so a later one does not cover an
+// earlier one.
+struct LabelBoxes {
+    std::vector<int32_t> boxes;  // x, y, w, h
+    bool Free(int32_t x, int32_t y, int32_t w, int32_t h) const {
+        for (size_t i = 0; i < boxes.size(); i += 4) {
+            if (x < boxes[i] + boxes[i + 2] && boxes[i] < x + w &&
+                y < boxes[i + 1] + boxes[i + 3] && boxes[i + 1] < y + h) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+// Where a label may go around canvas point (cx, cy), in order of choice.
+enum class LabelSide { BELOW, ABOVE };
+
+// A label beside canvas point (cx, cy), gap away: on the preferred side,
+// centred, then to the right, then to the left, then the same on the other
+// side, whichever is free first; none when all are taken.
+void PlaceLabel(PathCanvas& canvas, LabelBoxes& taken, float cx, float cy, float gap,
+                const std::string& text, uint32_t argb, int32_t size, LabelSide side) {
+    const int32_t w = LabelWidth(text, size);
+    const int32_t h = 5 * size + 2;
+    const int32_t g = int32_t(std::lround(gap));
+    const int32_t x = int32_t(std::lround(cx)), y = int32_t(std::lround(cy));
+    const int32_t below = y + g, above = y - g - h;
+    const int32_t first = side == LabelSide::BELOW ? below : above;
+    const int32_t second = side == LabelSide::BELOW ? above : below;
+    const int32_t candidates[][2] = {{x - w / 2, first},  {x + g, first},  {x - g - w, first},
+                                     {x - w / 2, second}, {x + g, second}, {x - g - w, second}};
+    for (const auto& [lx, ly] : candidates) {
+        if (lx >= 0 && ly >= 0 && lx + w <= canvas.width && ly + h <= canvas.height &&
+            taken.Free(lx - size, ly, w + 2 * size, h)) {
+            DrawLabel(canvas, lx + 1, ly + 1, text, argb, size);
+            taken.boxes.insert(taken.boxes.end(), {lx, ly, w, h});
+            return;
+        }
+    }
+}
+
+// Labels one font pixel bigger than the picture's scale: readable at a
+// glance, small beside the stage.
+int32_t LabelSize(const PathCanvas& canvas) {
+    return std::max(1, int32_t(std::lround(canvas.scale)) + 1);
+}
+
+}  // namespace
+
+void DrawApexMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t argb) {
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        const float s = pass == 0 ? size + 1.5f : size;
+        const uint32_t colour = pass == 0 ? WithAlpha(OUTLINE, argb >> 24) : argb;
+        for (float dy = -s; dy <= s * 0.6f; dy += 1.0f) {
+            const float half = (dy + s) * 0.6f;
+            FillRect(canvas, int32_t(std::lround(cx - half)), int32_t(std::lround(cy + dy)),
+                     int32_t(std::lround(2 * half)) + 1, 1, colour);
+        }
+    }
+}
+
+void DrawLandingMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t argb) {
+    const float t = std::max(1.0f, size / 3.0f);
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        const float grow = pass == 0 ? 1.0f : 0.0f;
+        const uint32_t colour = pass == 0 ? WithAlpha(OUTLINE, argb >> 24) : argb;
+        for (float o = -t / 2 - grow; o <= t / 2 + grow; o += 0.5f) {
+            DrawLine(canvas, cx - size - grow + o, cy - size - grow, cx + size + grow + o,
+                     cy + size + grow, colour);
+            DrawLine(canvas, cx - size - grow + o, cy + size + grow, cx + size + grow + o,
+                     cy - size - grow, colour);
+        }
+    }
+}
+
+void DrawKeyChangeMark(PathCanvas& canvas, float cx, float cy, float radius, uint32_t argb) {
+    DrawRing(canvas, cx, cy, radius, argb);
+    DrawRing(canvas, cx, cy, radius + 1.0f, WithAlpha(0xFFFFFFFFu, argb >> 24));
+}
+
+PathFoot ToCanvas(const PathCanvas& canvas, PathFoot playfield) {
+    return {canvas.originX + playfield.x * canvas.scale,
+            canvas.originY + playfield.y * canvas.scale};
+}
+
+void BlendPixel(PathCanvas& canvas, int32_t x, int32_t y, uint32_t argb) {
+    if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height || canvas.pixels == nullptr) {
+        return;
+    }
+    uint32_t& pixel = canvas.pixels[size_t(y) * size_t(canvas.width) + size_t(x)];
+    const uint32_t a = argb >> 24;
+    if (a == 255) {
+        pixel = argb;
+        return;
+    }
+    uint32_t out = 0xFF000000u;
+    for (int32_t shift = 0; shift < 24; shift += 8) {
+        const uint32_t src = (argb >> shift) & 0xFF, dst = (pixel >> shift) & 0xFF;
+        out |= ((src * a + dst * (255 - a) + 127) / 255) << shift;
+    }
+    pixel = out;
+}
+
+void FillRect(PathCanvas& canvas, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t argb) {
+    const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int32_t x1 = std::min(x + w, canvas.width), y1 = std::min(y + h, canvas.height);
+    for (int32_t py = y0; py < y1; ++py) {
+        for (int32_t px = x0; px < x1; ++px) {
+            BlendPixel(canvas, px, py, argb);
+        }
+    }
+}
+
+void DrawLine(PathCanvas& canvas, float x0, float y0, float x1, float y1, uint32_t argb) {
+    const float steps = std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)));
+    const int32_t n = std::max(1, int32_t(steps));
+    int32_t lastX = INT32_MIN, lastY = INT32_MIN;
+    for (int32_t i = 0; i <= n; ++i) {
+        const float t = float(i) / float(n);
+        const int32_t x = int32_t(std::lround(x0 + (x1 - x0) * t));
+        const int32_t y = int32_t(std::lround(y0 + (y1 - y0) * t));
+        if (x != lastX || y != lastY) {  // a translucent line blends each pixel once
+            BlendPixel(canvas, x, y, argb);
+            lastX = x;
+            lastY = y;
+        }
+    }
+}
+
+void DrawDisc(PathCanvas& canvas, float cx, float cy, float radius, uint32_t argb) {
+    const int32_t r = int32_t(std::ceil(radius));
+    const int32_t x = int32_t(std::lround(cx)), y = int32_t(std::lround(cy));
+    for (int32_t dy = -r; dy <= r; ++dy) {
+        for (int32_t dx = -r; dx <= r; ++dx) {
+            if (float(dx * dx + dy * dy) <= radius * radius + 0.25f) {
+                BlendPixel(canvas, x + dx, y + dy, argb);
+            }
+        }
+    }
+}
+
+void DrawRing(PathCanvas& canvas, float cx, float cy, float radius, uint32_t argb) {
+    const int32_t r = int32_t(std::ceil(radius)) + 1;
+    const int32_t x = int32_t(std::lround(cx)), y = int32_t(std::lround(cy));
+    for (int32_t dy = -r; dy <= r; ++dy) {
+        for (int32_t dx = -r; dx <= r; ++dx) {
+            const float d = std::sqrt(float(dx * dx + dy * dy));
+            if (std::fabs(d - radius) < 0.6f) {
+                BlendPixel(canvas, x + dx, y + dy, argb);
+            }
+        }
+    }
+}
+
+int32_t LabelWidth(std::string_view text, int32_t size) {
+    return text.empty() ? 0 : int32_t(text.size()) * 4 * size - size + 2;
+}
+
+int32_t DrawLabel(PathCanvas& canvas, int32_t x, int32_t y, std::string_view text, uint32_t argb,
+                  int32_t size) {
+    size = std::max(size, 1);
+    const uint32_t outline = WithAlpha(OUTLINE, argb >> 24);
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char* cells = GlyphCells(text[i]);
+            const int32_t gx = x + int32_t(i) * 4 * size;
+            for (int32_t row = 0; row < 5; ++row) {
+                for (int32_t column = 0; column < 3; ++column) {
+                    if (cells[row * 3 + column] != '#') {
+                        continue;
+                    }
+                    const int32_t px = gx + column * size, py = y + row * size;
+                    if (pass == 0) {
+                        FillRect(canvas, px - 1, py - 1, size + 2, size + 2, outline);
+                    } else {
+                        FillRect(canvas, px, py, size, size, argb);
+                    }
+                }
+            }
+        }
+    }
+    return LabelWidth(text, size);
+}
+
+uint32_t StateColour(int32_t state) {
+    switch (state) {
+        case STATE_STOP:
+            return 0xFFFFFFFFu;
+        case STATE_RUN_RIGHT:
+            return 0xFFFF8A00u;
+        case STATE_RUN_LEFT:
+            return 0xFFFFE030u;
+        case STATE_JUMP:
+            return 0xFFF0207Au;
+        case STATE_LADDER:
+            return 0xFF3050FFu;
+        default:
+            return 0xFF909090u;
+    }
+}
+
+std::string KeysLabel(uint32_t keys) {
+    std::string label;
+    const std::pair<uint32_t, const char*> names[] = {{PATH_KEY_JUMP, "X"},
+                                                      {PATH_KEY_LEFT, "<"},
+                                                      {PATH_KEY_RIGHT, ">"},
+                                                      {PATH_KEY_UP, "UP"},
+                                                      {PATH_KEY_DOWN, "DN"}};
+    for (const auto& [bit, name] : names) {
+        if ((keys & bit) != 0) {
+            label += label.empty() ? "" : " ";
+            label += name;
+        }
+    }
+    return label.empty() ? "-" : label;
+}
+
+void DrawStateLegend(PathCanvas& canvas, int32_t x, int32_t y, int32_t size) {
+    for (int32_t i = 0; i < STATE_COUNT; ++i) {
+        const StateRow& row = StateTable[i];
+        const int32_t line = y + i * 8 * size;
+        DrawDisc(canvas, float(x + 2 * size), float(line + 2 * size), 2.0f * float(size), OUTLINE);
+        DrawDisc(canvas, float(x + 2 * size), float(line + 2 * size), 1.5f * float(size),
+                 StateColour(row.value));
+        std::string name = row.overlayName;
+        if (row.value == STATE_RUN_RIGHT || row.value == STATE_RUN_LEFT) {
+            name += row.value == STATE_RUN_RIGHT ? " >" : " <";
+        }
+        DrawLabel(canvas, x + 6 * size, line, name, StateColour(row.value), size);
+    }
+}
+
+int32_t DrawPathLegend(PathCanvas& canvas, int32_t x, int32_t y, int32_t size) {
+    DrawStateLegend(canvas, x, y, size);
+    y += STATE_COUNT * 8 * size + 4 * size;
+    const float s = float(size);
+    const uint32_t text = 0xFFD8D8D8u;
+    const float cx = float(x) + 2.5f * s;
+    auto line = [&](const char* label) {
+        DrawLabel(canvas, x + 7 * size, y, label, text, size);
+        y += 8 * size;
+    };
+    FillRect(canvas, int32_t(cx - s / 2), y - size, std::max(1, size), 6 * size, OUTLINE);
+    line("EVERY 10");
+    DrawApexMark(canvas, cx, float(y) + 2 * s, 2.5f * s, 0xFFFFFFFFu);
+    line("APEX: Y");
+    DrawLandingMark(canvas, cx, float(y) + 2 * s, 2.0f * s, 0xFFFFFFFFu);
+    line("LANDING");
+    DrawKeyChangeMark(canvas, cx, float(y) + 2 * s, 2.0f * s, 0xFF000000u);
+    line("KEYS NOW");
+    line("< > UP DN X");
+    return y;
+}
+
+uint32_t SteerColour(ReachSteer steer) {
+    switch (steer) {
+        case REACH_STEER_NONE:
+            return 0xFFFFFFFFu;
+        case REACH_STEER_LEFT:
+            return 0xFFFFE030u;
+        case REACH_STEER_RIGHT:
+            return 0xFFFF8A00u;
+        case REACH_STEER_RIGHT_THEN_LEFT:
+            return 0xFFF0207Au;
+        case REACH_STEER_LEFT_THEN_RIGHT:
+            return 0xFF3050FFu;
+        default:
+            return 0xFF909090u;
+    }
+}
+
+int32_t DrawReachLegend(PathCanvas& canvas, int32_t x, int32_t y, int32_t size) {
+    const float s = float(size);
+    const float cx = float(x) + 2.5f * s;
+    for (int32_t i = 0; i < REACH_STEER_COUNT; ++i) {
+        const ReachSteer steer = ReachSteer(i);
+        FillRect(canvas, x, y + size, 5 * size, 2 * size, OUTLINE);
+        FillRect(canvas, x, y + size + size / 2, 5 * size, size, SteerColour(steer));
+        std::string name = ReachSteerName(steer);
+        for (char& c : name) {
+            c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+        }
+        DrawLabel(canvas, x + 7 * size, y, name, SteerColour(steer), size);
+        y += 8 * size;
+    }
+    y += 4 * size;
+    DrawDisc(canvas, cx, float(y) + 2 * s, 1.8f * s, OUTLINE);
+    DrawDisc(canvas, cx, float(y) + 2 * s, 1.1f * s, 0xFFFFFFFFu);
+    DrawLabel(canvas, x + 7 * size, y, "APEX", 0xFFD8D8D8u, size);
+    y += 8 * size;
+    DrawLandingMark(canvas, cx, float(y) + 2 * s, 1.8f * s, 0xFFFFFFFFu);
+    DrawLabel(canvas, x + 7 * size, y, "LANDING", 0xFFD8D8D8u, size);
+    y += 8 * size;
+    DrawRing(canvas, cx, float(y) + 2 * s, 2.5f * s, OUTLINE);
+    DrawLabel(canvas, x + 7 * size, y, "START", 0xFFD8D8D8u, size);
+    return y + 8 * size;
+}
+
+void DrawPath(PathCanvas& canvas, const std::vector<PathPoint>& points, const PathStyle& style) {
+    if (points.empty()) {
+        return;
+    }
+    const float s = canvas.scale;
+    const float radius = style.markRadius * s;
+    const int32_t labelSize = LabelSize(canvas);
+    std::vector<PathFoot> at(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        at[i] = ToCanvas(canvas, FootPoint(points[i]));
+    }
+    // The line under the marks, then the marks, then what labels them, so no
+    // mark hides a label.
+    const uint32_t line = WithAlpha(OUTLINE, style.alpha);
+    for (size_t i = 1; i < points.size(); ++i) {
+        DrawLine(canvas, at[i - 1].x, at[i - 1].y, at[i].x, at[i].y, line);
+    }
+    for (size_t i = 0; i < points.size(); ++i) {
+        DrawDisc(canvas, at[i].x, at[i].y, radius + 0.8f, line);
+        DrawDisc(canvas, at[i].x, at[i].y, radius,
+                 WithAlpha(StateColour(points[i].state), style.alpha));
+    }
+    LabelBoxes labels;
+    const uint32_t white = WithAlpha(0xFFFFFFFFu, style.alpha);
+    if (style.jumpMarks) {
+        for (const JumpSpan& jump : FindJumps(points)) {
+            const PathFoot apex = at[size_t(jump.apex)];
+            DrawApexMark(canvas, apex.x, apex.y - radius - 4 * s, 3.0f * s, white);
+            const int32_t height = int32_t(std::lround(points[size_t(jump.apex)].y));
+            PlaceLabel(canvas, labels, apex.x, apex.y - radius - 7.5f * s, 0.0f,
+                       "Y" + std::to_string(height), white, labelSize, LabelSide::ABOVE);
+            if (jump.landing >= 0) {
+                const PathFoot land = at[size_t(jump.landing)];
+                DrawLandingMark(canvas, land.x, land.y, 3.0f * s, white);
+            }
+        }
+    }
+    if (style.keyChanges) {
+        for (size_t i = 1; i < points.size(); ++i) {
+            if (i == 1 || points[i].keys != points[i - 1].keys) {
+                DrawKeyChangeMark(canvas, at[i].x, at[i].y, radius + 2.5f * s,
+                                  WithAlpha(0xFF000000u, style.alpha));
+                PlaceLabel(canvas, labels, at[i].x, at[i].y, radius + 4.0f * s,
+                           KeysLabel(points[i].keys), WithAlpha(0xFFB8FFB8u, style.alpha),
+                           labelSize, LabelSide::ABOVE);
+            }
+        }
+    }
+    if (style.tickEvery > 0) {
+        for (size_t i = 1; i < points.size(); ++i) {
+            const int32_t frame = style.firstFrame + int32_t(i);
+            if (frame % style.tickEvery != 0) {
+                continue;
+            }
+            FillRect(canvas, int32_t(std::lround(at[i].x - s / 2)), int32_t(std::lround(at[i].y)),
+                     std::max(1, int32_t(s)), int32_t(std::lround(6 * s)), line);
+            PlaceLabel(canvas, labels, at[i].x, at[i].y, 7.0f * s, std::to_string(frame), white,
+                       labelSize, LabelSide::BELOW);
+        }
+    }
+}
+
+void DrawReach(PathCanvas& canvas, const std::vector<ReachPath>& paths, const PathStyle& style) {
+    if (paths.empty() || paths.front().points.empty()) {
+        return;
+    }
+    const float s = canvas.scale;
+    // Under each path a dark line, so the colours read over the tiles too.
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        for (const ReachPath& path : paths) {
+            const uint32_t colour = pass == 0 ? WithAlpha(OUTLINE, style.alpha / 2)
+                                              : WithAlpha(SteerColour(path.steer), style.alpha);
+            for (size_t i = 1; i < path.points.size(); ++i) {
+                const PathFoot a = ToCanvas(canvas, FootPoint(path.points[i - 1]));
+                const PathFoot b = ToCanvas(canvas, FootPoint(path.points[i]));
+                const float o = pass == 0 ? 1.0f : 0.0f;
+                DrawLine(canvas, a.x + o, a.y + o, b.x + o, b.y + o, colour);
+            }
+        }
+    }
+    for (const ReachPath& path : paths) {
+        if (path.apex >= 0) {
+            const PathFoot apex = ToCanvas(canvas, FootPoint(path.points[size_t(path.apex)]));
+            DrawDisc(canvas, apex.x, apex.y, 1.8f * s, WithAlpha(OUTLINE, style.alpha));
+            DrawDisc(canvas, apex.x, apex.y, 1.1f * s, WithAlpha(0xFFFFFFFFu, style.alpha));
+        }
+        if (path.landing >= 0) {
+            const PathFoot land = ToCanvas(canvas, FootPoint(path.points[size_t(path.landing)]));
+            DrawLandingMark(canvas, land.x, land.y, 1.8f * s, WithAlpha(0xFFFFFFFFu, style.alpha));
+        }
+    }
+    const PathFoot start = ToCanvas(canvas, FootPoint(paths.front().points.front()));
+    DrawRing(canvas, start.x, start.y, 4 * s, WithAlpha(OUTLINE, style.alpha));
+    DrawRing(canvas, start.x, start.y, 4 * s - 1, WithAlpha(0xFFFFFFFFu, style.alpha));
+}

@@ -1,0 +1,107 @@
+// Marks, lines, ticks and labels drawn over an ARGB picture, and a path of
+// the character drawn with them: one mark per frame coloured by state, a
+// tick and the frame number every few frames, the apex and the touch-down
+// of each jump, and the frames where the held keys change.
+//
+//   PathCanvas                           pixels, size, playfield origin, scale
+//   void BlendPixel(PathCanvas&, int32_t x, int32_t y, uint32_t argb);
+//   void FillRect(PathCanvas&, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t argb);
+//   void DrawLine(PathCanvas&, float x0, float y0, float x1, float y1, uint32_t argb);
+//   void DrawDisc(PathCanvas&, float cx, float cy, float radius, uint32_t argb);
+//   void DrawRing(PathCanvas&, float cx, float cy, float radius, uint32_t argb);
+//   int32_t DrawLabel(PathCanvas&, int32_t x, int32_t y, std::string_view text,
+//                     uint32_t argb, int32_t size = 1);   returns the width drawn
+//   int32_t LabelWidth(std::string_view text, int32_t size = 1);
+//   uint32_t StateColour(int32_t state);
+//   std::string KeysLabel(uint32_t pathKeys);
+//   uint32_t SteerColour(ReachSteer steer);
+//   void DrawApexMark(PathCanvas&, float cx, float cy, float size, uint32_t argb);
+//   void DrawLandingMark(PathCanvas&, float cx, float cy, float size, uint32_t argb);
+//   void DrawKeyChangeMark(PathCanvas&, float cx, float cy, float radius, uint32_t argb);
+//   void DrawStateLegend(PathCanvas&, int32_t x, int32_t y, int32_t size = 1);
+//   int32_t DrawPathLegend(PathCanvas&, int32_t x, int32_t y, int32_t size = 1);
+//   int32_t DrawReachLegend(PathCanvas&, int32_t x, int32_t y, int32_t size = 1);
+//   void DrawPath(PathCanvas&, const std::vector<PathPoint>&, const PathStyle& = {});
+//   void DrawReach(PathCanvas&, const std::vector<ReachPath>&, const PathStyle& = {});
+//
+// Canvas coordinates are pixels of the picture; the path functions take
+// playfield pixels and place them through the canvas's origin and scale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/reach.h"
+
+struct PathCanvas {
+    uint32_t* pixels = nullptr;  // width * height ARGB, rows top to bottom
+    int32_t width = 0;
+    int32_t height = 0;
+    // Where playfield point (0, 0) lies on the canvas and how many canvas
+    // pixels one playfield pixel spans. The game's frame: (64, 0), 1.
+    float originX = 64.0f;
+    float originY = 0.0f;
+    float scale = 1.0f;
+};
+
+// Playfield point to canvas point.
+PathFoot ToCanvas(const PathCanvas& canvas, PathFoot playfield);
+
+// Alpha-blends argb over one pixel; pixels outside the canvas are skipped.
+void BlendPixel(PathCanvas& canvas, int32_t x, int32_t y, uint32_t argb);
+void FillRect(PathCanvas& canvas, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t argb);
+void DrawLine(PathCanvas& canvas, float x0, float y0, float x1, float y1, uint32_t argb);
+void DrawDisc(PathCanvas& canvas, float cx, float cy, float radius, uint32_t argb);
+void DrawRing(PathCanvas& canvas, float cx, float cy, float radius, uint32_t argb);
+
+// Text in a 3 by 5 pixel font, each font pixel size by size canvas pixels,
+// with a dark outline so it reads over any background. Letters, digits and
+// " -+<>:./=#()" are known; other characters draw as a box.
+int32_t DrawLabel(PathCanvas& canvas, int32_t x, int32_t y, std::string_view text, uint32_t argb,
+                  int32_t size = 1);
+int32_t LabelWidth(std::string_view text, int32_t size = 1);
+
+// The colour each state's marks are drawn in; grey for a state not in the
+// state table.
+uint32_t StateColour(int32_t state);
+
+// The colour of each steering choice's paths in DrawReach.
+uint32_t SteerColour(ReachSteer steer);
+
+// "X >", "<", "UP" ...: X for the jump, < and > for left and right, UP, DN;
+// "-" for no key.
+std::string KeysLabel(uint32_t pathKeys);
+
+// The marks, centred on (cx, cy), each with a dark outline: an upward
+// triangle (apex), a thick X (touch-down), a double ring (the keys change).
+void DrawApexMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t argb);
+void DrawLandingMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t argb);
+void DrawKeyChangeMark(PathCanvas& canvas, float cx, float cy, float radius, uint32_t argb);
+
+// The state names in their colours, one under the other.
+void DrawStateLegend(PathCanvas& canvas, int32_t x, int32_t y, int32_t size = 1);
+// The key to DrawPath's and DrawReach's marks at (x, y), one entry a line;
+// each returns the y below its last line.
+int32_t DrawPathLegend(PathCanvas& canvas, int32_t x, int32_t y, int32_t size = 1);
+int32_t DrawReachLegend(PathCanvas& canvas, int32_t x, int32_t y, int32_t size = 1);
+
+struct PathStyle {
+    int32_t firstFrame = 0;   // the frame number of points[0]
+    int32_t tickEvery = 10;   // a tick and the frame number every this many frames; 0: none
+    bool keyChanges = true;   // mark the frames where the held keys change
+    bool jumpMarks = true;    // mark each jump's apex and touch-down
+    uint32_t alpha = 0xFF;    // the marks' opacity
+    float markRadius = 1.5f;  // in playfield pixels
+};
+
+// A path over the canvas, through the foot point of each record.
+void DrawPath(PathCanvas& canvas, const std::vector<PathPoint>& points,
+              const PathStyle& style = {});
+
+// The envelope of a jump: every path as a thin line in its steering
+// choice's colour, each apex as a dot, each landing as a cross, the start as
+// a ring.
+void DrawReach(PathCanvas& canvas, const std::vector<ReachPath>& paths,
+               const PathStyle& style = {});

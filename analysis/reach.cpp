@@ -1,0 +1,224 @@
+#include "analysis/reach.h"
+
+#include <algorithm>
+
+#include "player/game.h"
+#include "player/seams.h"
+#include "player/stage.h"
+
+namespace {
+
+struct SimulatedKeys {
+    uint32_t current = 0;
+};
+
+bool SimulatedHeld(void* context, int32_t virtualKey) {
+    const uint32_t current = static_cast<const SimulatedKeys*>(context)->current;
+    switch (virtualKey) {
+        case VK_LEFT:
+            return (current & PATH_KEY_LEFT) != 0;
+        case VK_RIGHT:
+            return (current & PATH_KEY_RIGHT) != 0;
+        case VK_UP:
+            return (current & PATH_KEY_UP) != 0;
+        case VK_DOWN:
+            return (current & PATH_KEY_DOWN) != 0;
+        case KEY_X:
+            return (current & PATH_KEY_JUMP) != 0;
+        default:
+            return false;  // the letter keys of the directions stay up
+    }
+}
+
+PathPoint PointOf(const Player& player, uint32_t keys) {
+    return {player.x, player.y, player.state, player.jumpPhase, keys};
+}
+
+bool SameMotion(const std::vector<PathPoint>& a, const std::vector<PathPoint>& b) {
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](const PathPoint& p, const PathPoint& q) {
+            return p.x == q.x && p.y == q.y && p.state == q.state && p.jumpPhase == q.jumpPhase;
+        });
+}
+
+uint32_t SteerKeys(ReachSteer steer, int32_t frame, int32_t switchFrame) {
+    switch (steer) {
+        case REACH_STEER_LEFT:
+            return PATH_KEY_LEFT;
+        case REACH_STEER_RIGHT:
+            return PATH_KEY_RIGHT;
+        case REACH_STEER_RIGHT_THEN_LEFT:
+            return frame < switchFrame ? PATH_KEY_RIGHT : PATH_KEY_LEFT;
+        case REACH_STEER_LEFT_THEN_RIGHT:
+            return frame < switchFrame ? PATH_KEY_LEFT : PATH_KEY_RIGHT;
+        default:
+            return 0;
+    }
+}
+
+// A game of its own: the copied record, scripted keys and a counted sound
+// that plays nothing. It shares nothing with the run it was copied from.
+struct Simulation {
+    SimulatedKeys held;
+    Game game;
+    explicit Simulation(const Player& start) {
+        game.player = start;
+        game.keys = {SimulatedHeld, &held};
+    }
+    Simulation(const Simulation&) = delete;  // game.keys points at held
+    PathPoint Step(uint32_t keys) {
+        held.current = keys;
+        UpdatePlayer(game);
+        return PointOf(game.player, keys);
+    }
+};
+
+// Follows one choice up to its first landing after being airborne, and
+// finds the apex on the way.
+ReachPath FollowChoice(const Player& start, int32_t hold, ReachSteer steer, int32_t switchFrame,
+                       int32_t maxFrames) {
+    ReachPath path;
+    path.hold = hold;
+    path.steer = steer;
+    path.switchFrame = switchFrame;
+    path.points.reserve(64);
+    path.points.push_back(PointOf(start, 0));
+    Simulation simulation(start);
+    bool inAir = IsAirborne(start.state, start.jumpPhase);
+    if (inAir) {
+        path.apex = 0;
+    }
+    for (int32_t frame = 1; frame <= maxFrames; ++frame) {
+        const uint32_t keys =
+            SteerKeys(steer, frame, switchFrame) | (frame <= hold ? uint32_t(PATH_KEY_JUMP) : 0u);
+        const PathPoint p = simulation.Step(keys);
+        path.points.push_back(p);
+        if (IsAirborne(p.state, p.jumpPhase)) {
+            if (path.apex < 0 || p.y < path.points[size_t(path.apex)].y) {
+                path.apex = frame;
+            }
+            inAir = true;
+        } else if (inAir) {
+            path.landing = frame;
+            break;
+        }
+    }
+    return path;
+}
+
+}  // namespace
+
+PathFoot FootPoint(const PathPoint& point) {
+    return {point.x + float(HIT_LEFT + HIT_RIGHT) / 2.0f, point.y + float(HIT_BOTTOM)};
+}
+
+bool IsAirborne(int32_t state, int32_t jumpPhase) {
+    return state == STATE_JUMP && (jumpPhase == JUMP_RISE || jumpPhase == JUMP_FALL);
+}
+
+std::vector<JumpSpan> FindJumps(const std::vector<PathPoint>& points) {
+    std::vector<JumpSpan> jumps;
+    bool inAir = false;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const PathPoint& p = points[i];
+        if (IsAirborne(p.state, p.jumpPhase)) {
+            if (!inAir) {
+                jumps.push_back({int32_t(i), int32_t(i), -1});
+                inAir = true;
+            } else if (p.y < points[size_t(jumps.back().apex)].y) {
+                jumps.back().apex = int32_t(i);
+            }
+        } else if (inAir) {
+            jumps.back().landing = int32_t(i);
+            inAir = false;
+        }
+    }
+    return jumps;
+}
+
+std::vector<PathPoint> SimulatePath(const Player& start, const std::vector<uint32_t>& keys) {
+    std::vector<PathPoint> points;
+    points.reserve(keys.size() + 1);
+    points.push_back(PointOf(start, 0));
+    Simulation simulation(start);
+    for (uint32_t frameKeys : keys) {
+        points.push_back(simulation.Step(frameKeys));
+    }
+    return points;
+}
+
+const char* ReachSteerName(ReachSteer steer) {
+    switch (steer) {
+        case REACH_STEER_NONE:
+            return "none";
+        case REACH_STEER_LEFT:
+            return "left";
+        case REACH_STEER_RIGHT:
+            return "right";
+        case REACH_STEER_RIGHT_THEN_LEFT:
+            return "right>left";
+        case REACH_STEER_LEFT_THEN_RIGHT:
+            return "left>right";
+        default:
+            return "?";
+    }
+}
+
+namespace {
+
+// The five choices of one hold length; the switch comes halfway through the
+// unsteered path's frames.
+std::vector<ReachPath> FollowHold(const Player& start, int32_t hold, int32_t maxFrames) {
+    std::vector<ReachPath> choices;
+    choices.push_back(FollowChoice(start, hold, REACH_STEER_NONE, -1, maxFrames));
+    const ReachPath& straight = choices.front();
+    const int32_t straightFrames =
+        straight.landing >= 0 ? straight.landing : int32_t(straight.points.size()) - 1;
+    const int32_t switchFrame = std::max(1, (straightFrames + 1) / 2);
+    for (int32_t s = REACH_STEER_LEFT; s < REACH_STEER_COUNT; ++s) {
+        const ReachSteer steer = ReachSteer(s);
+        const bool switching =
+            steer == REACH_STEER_RIGHT_THEN_LEFT || steer == REACH_STEER_LEFT_THEN_RIGHT;
+        choices.push_back(
+            FollowChoice(start, hold, steer, switching ? switchFrame : -1, maxFrames));
+    }
+    return choices;
+}
+
+}  // namespace
+
+std::vector<ReachPath> ComputeReach(const Player& start, const ReachOptions& options) {
+    const int32_t maxFrames = std::max(options.maxFrames, 1);
+    std::vector<ReachPath> paths;
+    for (int32_t hold = 0; hold <= std::max(options.maxHold, 0); ++hold) {
+        std::vector<ReachPath> choices = FollowHold(start, hold, maxFrames);
+        if (hold > 0) {
+            const ReachPath* before = &paths[paths.size() - REACH_STEER_COUNT];
+            bool changed = false;
+            for (int32_t s = 0; s < REACH_STEER_COUNT; ++s) {
+                changed = changed || !SameMotion(before[s].points, choices[size_t(s)].points);
+            }
+            if (!changed) {
+                break;
+            }
+        }
+        paths.insert(paths.end(), choices.begin(), choices.end());
+    }
+    // A hold whose unsteered path never lands (the ground paths of a
+    // standing start) is followed as long as the longest landed path, so
+    // walking and jumping are compared over the same time, and switches
+    // halfway through that.
+    int32_t longest = -1;
+    for (const ReachPath& path : paths) {
+        longest = std::max(longest, path.landing);
+    }
+    if (longest > 0 && longest < maxFrames) {
+        for (size_t i = 0; i < paths.size(); i += REACH_STEER_COUNT) {
+            if (paths[i].landing < 0) {
+                const std::vector<ReachPath> shorter = FollowHold(start, paths[i].hold, longest);
+                std::copy(shorter.begin(), shorter.end(), paths.begin() + std::ptrdiff_t(i));
+            }
+        }
+    }
+    return paths;
+}

@@ -1,0 +1,98 @@
+// The reach of a jump: every path the character can take from one exact
+// record, for every jump-key hold length and steering choice. Each path is
+// simulated on a copy of the record with its own keys and its own sound
+// count, so the run it was taken from is never touched.
+//
+//   std::vector<PathPoint> SimulatePath(const Player& start,
+//                                       const std::vector<uint32_t>& keys);
+//   std::vector<ReachPath> ComputeReach(const Player& start,
+//                                       const ReachOptions& options = {});
+//   std::vector<JumpSpan> FindJumps(const std::vector<PathPoint>& points);
+//   PathFoot FootPoint(const PathPoint& point);
+//   bool IsAirborne(int32_t state, int32_t jumpPhase);
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "player/player.h"
+
+// The actions a simulated frame can hold, as bits. Each stands for the arrow
+// key of its direction and X for the jump.
+enum PathKey : uint32_t {
+    PATH_KEY_LEFT = 1u << 0,
+    PATH_KEY_RIGHT = 1u << 1,
+    PATH_KEY_UP = 1u << 2,
+    PATH_KEY_DOWN = 1u << 3,
+    PATH_KEY_JUMP = 1u << 4,
+};
+
+// The record after one frame (points[0] of a path is the start itself).
+struct PathPoint {
+    float x = 0.0f;  // Player::x and y: top left of the 64 by 64 box
+    float y = 0.0f;
+    int32_t state = STATE_STOP;
+    int32_t jumpPhase = JUMP_RISE;
+    uint32_t keys = 0;  // PathKey bits held during the frame that led here
+};
+
+// The fixed point of the box a path is drawn through: the centre of the
+// hit box's bottom edge, in playfield pixels.
+struct PathFoot {
+    float x, y;
+};
+PathFoot FootPoint(const PathPoint& point);
+
+// Rising or falling: in the air, not in the landing pose.
+bool IsAirborne(int32_t state, int32_t jumpPhase);
+
+// One stretch in the air within a list of points, as indices into it.
+struct JumpSpan {
+    int32_t takeOff;  // the first airborne point
+    int32_t apex;     // the highest airborne point (the first, on a tie)
+    int32_t landing;  // the first point after it that is not airborne; -1 if none
+};
+std::vector<JumpSpan> FindJumps(const std::vector<PathPoint>& points);
+
+// Runs keys.size() frames from a copy of start, keys[i] held in frame i + 1.
+// Returns keys.size() + 1 points, the start first.
+std::vector<PathPoint> SimulatePath(const Player& start, const std::vector<uint32_t>& keys);
+
+enum ReachSteer : int32_t {
+    REACH_STEER_NONE,
+    REACH_STEER_LEFT,
+    REACH_STEER_RIGHT,
+    REACH_STEER_RIGHT_THEN_LEFT,  // right held, then left from the switch frame on
+    REACH_STEER_LEFT_THEN_RIGHT,
+    REACH_STEER_COUNT
+};
+
+// "none", "left", "right", "right>left", "left>right".
+const char* ReachSteerName(ReachSteer steer);
+
+struct ReachPath {
+    int32_t hold = 0;  // the jump key is held in frames 1 to hold, released after
+    ReachSteer steer = REACH_STEER_NONE;
+    // The first frame of the second direction for the switching choices: half
+    // the frames the unsteered path of the same hold takes to land. -1 for
+    // the others.
+    int32_t switchFrame = -1;
+    // points[i] is the record after i frames; the path ends at its landing or
+    // at the horizon.
+    std::vector<PathPoint> points;
+    int32_t apex = -1;     // index of the highest airborne point; -1 if never airborne
+    int32_t landing = -1;  // index of the first touch-down after being airborne; -1 if none
+};
+
+struct ReachOptions {
+    // The longest a path is followed. The choices of a hold whose unsteered
+    // path never lands stop where the longest landed path stops.
+    int32_t maxFrames = 240;
+    // Hold lengths are tried from 0 up; the search stops at the first length
+    // that changes no path against the one before, or at this one.
+    int32_t maxHold = 120;
+};
+
+// Every hold length from 0 to the longest that still changes a path, each
+// with the REACH_STEER_COUNT steering choices, in that order (hold-major).
+std::vector<ReachPath> ComputeReach(const Player& start, const ReachOptions& options = {});

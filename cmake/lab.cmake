@@ -1,0 +1,40 @@
+# The movement lab: the lab's core over the platform contract (tested on the
+# null backend), the kestrel-lab program on the SDL backend, and its tests.
+
+# The lab's share of the contract that both backends use.
+target_sources(kestrel_platform_common PRIVATE ${CMAKE_SOURCE_DIR}/platform/lab_placement.cpp)
+target_sources(kestrel_platform_sdl PRIVATE
+  ${CMAKE_SOURCE_DIR}/platform/sdl/lab_window.cpp ${CMAKE_SOURCE_DIR}/platform/sdl/gamepad.cpp)
+
+# The key-script reader and writer, shared by the lab and its tests.
+add_library(kestrel_key_script STATIC tools/trace_script.cpp tools/key_script_writer.cpp)
+target_link_libraries(kestrel_key_script PUBLIC kestrel_player)
+
+# Links no backend: the program and the tests choose one.
+add_library(kestrel_lab_core STATIC lab/timeline.cpp lab/lab.cpp lab/lab_draw.cpp lab/canvas.cpp)
+target_link_libraries(kestrel_lab_core PUBLIC kestrel_frame kestrel_analysis kestrel_key_script)
+target_include_directories(kestrel_lab_core PUBLIC ${CMAKE_SOURCE_DIR})
+
+add_executable(kestrel-lab lab/lab_main.cpp)
+target_link_libraries(kestrel-lab PRIVATE kestrel_lab_core kestrel_sound kestrel_platform_sdl)
+
+file(GLOB KESTREL_LAB_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/lab/*_test.cpp)
+add_executable(kestrel-lab-tests ${KESTREL_LAB_TEST_SOURCES})
+target_link_libraries(kestrel-lab-tests PRIVATE kestrel_lab_core kestrel_platform_null kestrel_png
+  GTest::gtest_main GTest::gtest)
+target_compile_definitions(kestrel-lab-tests PRIVATE ${KESTREL_TEST_DEFINITIONS})
+add_dependencies(kestrel-lab-tests kestrel-trace)
+gtest_discover_tests(kestrel-lab-tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+
+# The lab in a real window; the script starts its own X server.
+add_test(NAME e2e.lab_window
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/lab.sh $<TARGET_FILE:kestrel-lab>
+          $<TARGET_FILE:kestrel-trace> ${CMAKE_BINARY_DIR}/e2e-lab)
+set_tests_properties(e2e.lab_window PROPERTIES TIMEOUT 240)
+
+# kestrel-lab-bench: the cost of one lab frame, the reach included; built
+# with the rest, run by hand (build/kestrel-lab-bench).
+find_package(benchmark REQUIRED)
+add_executable(kestrel-lab-bench bench/lab_bench.cpp)
+target_link_libraries(kestrel-lab-bench PRIVATE kestrel_lab_core kestrel_platform_null
+  benchmark::benchmark)

@@ -1,0 +1,289 @@
+#include "lab/lab_draw.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "analysis/path_marks.h"
+#include "analysis/reach.h"
+#include "lab/lab.h"
+#include "player/stage.h"
+#include "player/states.h"
+#include "tools/trace_script.h"
+
+namespace {
+
+constexpr uint32_t TEXT = 0xFFE0E0E0u;
+constexpr uint32_t TEXT_DIM = 0xFF808080u;
+constexpr uint32_t TEXT_HEAD = 0xFF60C0FFu;
+constexpr uint32_t PAD_OFF = 0xFF404040u;
+constexpr uint32_t PAD_ON = 0xFFFFD040u;
+constexpr int32_t LINE = 12;
+
+// Playfield pixels to canvas pixels: the stage area starts at playfield y 16.
+int32_t CanvasX(int32_t playfieldX) {
+    return playfieldX;
+}
+int32_t CanvasY(int32_t playfieldY) {
+    return playfieldY - LAB_STAGE_TOP;
+}
+
+std::string Number(float value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+void DrawGrid(PathCanvas& canvas) {
+    for (int32_t column = 1; column < STAGE_COLUMNS; ++column) {
+        FillRect(canvas, CanvasX(column * TILE_SIZE), 0, 1, CanvasY(STAGE_ROWS * TILE_SIZE),
+                 LAB_COLOUR_GRID);
+    }
+    for (int32_t row = 1; row < STAGE_ROWS; ++row) {
+        FillRect(canvas, 0, CanvasY(row * TILE_SIZE), LAB_STAGE_WIDTH, 1, LAB_COLOUR_GRID);
+    }
+    for (int32_t row = 0; row < STAGE_ROWS; ++row) {
+        for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
+            const int32_t x = CanvasX(column * TILE_SIZE) + 3;
+            const int32_t y = CanvasY(row * TILE_SIZE) + 3;
+            const std::string code = std::to_string(StageMap[row][column]);
+            FillRect(canvas, x - 1, y - 1, int32_t(code.size()) * LAB_TEXT_ADVANCE, 12,
+                     0xA0000000u);
+            DrawLabText(canvas, x, y, code, LAB_COLOUR_TILE_CODE);
+        }
+    }
+}
+
+// The held keys of a frame as the path drawing names them.
+uint32_t PathKeys(uint32_t scriptKeys) {
+    const struct {
+        uint32_t script;
+        uint32_t path;
+    } keys[] = {{SCRIPT_KEY_H | SCRIPT_KEY_LEFT, PATH_KEY_LEFT},
+                {SCRIPT_KEY_L | SCRIPT_KEY_RIGHT, PATH_KEY_RIGHT},
+                {SCRIPT_KEY_K | SCRIPT_KEY_UP, PATH_KEY_UP},
+                {SCRIPT_KEY_J | SCRIPT_KEY_DOWN, PATH_KEY_DOWN},
+                {SCRIPT_KEY_X, PATH_KEY_JUMP}};
+    uint32_t held = 0;
+    for (const auto& key : keys) {
+        if ((scriptKeys & key.script) != 0) {
+            held |= key.path;
+        }
+    }
+    return held;
+}
+
+void DrawTrail(Lab& lab, PathCanvas& view) {
+    const LabTimeline& timeline = lab.timeline;
+    const int64_t first = std::max<int64_t>(0, timeline.frame - (LAB_TRAIL_LENGTH - 1));
+    std::vector<PathPoint> points;
+    for (int64_t f = first; f <= timeline.frame; ++f) {
+        const Player& p = timeline.records[size_t(f)];
+        const uint32_t keys = f > 0 ? PathKeys(timeline.keys[size_t(f - 1)]) : 0;
+        points.push_back(PathPoint{p.x, p.y, p.state, p.jumpPhase, keys});
+    }
+    PathStyle style;
+    style.firstFrame = int32_t(first);
+    style.tickEvery = 0;
+    style.keyChanges = false;
+    DrawPath(view, points, style);
+}
+
+bool SameRecord(const Player& a, const Player& b) {
+    // Every field is 32 bits wide, so the bytes are the record.
+    static_assert(sizeof(Player) == 17 * 4, "Player has no padding");
+    return std::memcmp(&a, &b, sizeof(Player)) == 0;
+}
+
+void DrawReachOfShownFrame(Lab& lab, PathCanvas& view) {
+    const Player& shown = lab.timeline.records[size_t(lab.timeline.frame)];
+    if (!lab.reachKnown || !SameRecord(lab.reachStart, shown)) {
+        lab.reach = ComputeReach(shown);
+        lab.reachStart = shown;
+        lab.reachKnown = true;
+    }
+    DrawReach(view, lab.reach);
+}
+
+void DrawProbes(Lab& lab, PathCanvas& view) {
+    const ProbeLog log = ProbesOfShownFrame(lab.timeline);
+    for (const ProbeMark& mark : log.marks) {
+        const int32_t x = CanvasX(mark.column * TILE_SIZE);
+        const int32_t y = CanvasY(mark.row * TILE_SIZE);
+        uint32_t colour = LAB_COLOUR_PROBE_TILE;
+        if (mark.kind == PROBE_OVERLAP) {
+            colour = LAB_COLOUR_PROBE_OVERLAP;
+        } else if (mark.code == TILE_LADDER) {
+            colour = LAB_COLOUR_PROBE_LADDER;
+        }
+        // Tinted, framed and labelled with the code read, so it shows over
+        // any tile, the ladder's own colours included.
+        FillRect(view, x, y, TILE_SIZE, TILE_SIZE, (colour & 0x00FFFFFFu) | 0x60000000u);
+        OutlineRect(view, x, y, TILE_SIZE, TILE_SIZE, colour);
+        OutlineRect(view, x + 1, y + 1, TILE_SIZE - 2, TILE_SIZE - 2, colour);
+        DrawLabel(view, x + 4, y + 4, std::to_string(mark.code), colour, 2);
+    }
+    const Player& p = lab.timeline.records[size_t(lab.timeline.frame)];
+    OutlineRect(view, CanvasX(Truncate(p.x) + HIT_LEFT), CanvasY(Truncate(p.y) + HIT_TOP),
+                HIT_RIGHT - HIT_LEFT, HIT_BOTTOM - HIT_TOP, LAB_COLOUR_HIT_BOX);
+}
+
+constexpr const char* HELP_LINES[] = {
+    "Space   pause / play",
+    ".  ,    step forward / back",
+    "1 2 3 4 speed 1 1/2 1/4 1/8",
+    "Bksp    rewind (hold)",
+    "R       reset to the start",
+    "Tab     take the keys",
+    "M       mute",
+    "F1      this help",
+    "F2      hit box and probes",
+    "F3      trail",
+    "F4      reach of a jump",
+    "F5      tile grid",
+    "F9      save the keys",
+    "F11     full screen",
+    "Esc     quit",
+    "",
+    "H L K J / arrows / pad: move",
+    "X / pad south button: jump",
+};
+
+void DrawHelp(PathCanvas& canvas) {
+    const int32_t count = int32_t(std::size(HELP_LINES));
+    const int32_t width = 32 * LAB_TEXT_ADVANCE;
+    const int32_t height = count * LINE + 16;
+    const int32_t left = (LAB_STAGE_WIDTH - width) / 2;
+    const int32_t top = (LAB_STAGE_HEIGHT - height) / 2;
+    FillRect(canvas, left, top, width, height, 0xF0000000u);
+    OutlineRect(canvas, left, top, width, height, TEXT_HEAD);
+    for (int32_t i = 0; i < count; ++i) {
+        DrawLabText(canvas, left + 8, top + 8 + i * LINE, HELP_LINES[i], TEXT);
+    }
+}
+
+// A d-pad and the jump button, lit by what this frame's keys hold.
+void DrawPad(PathCanvas& canvas, int32_t left, int32_t top, uint32_t keys) {
+    const bool leftHeld = (keys & (SCRIPT_KEY_H | SCRIPT_KEY_LEFT)) != 0;
+    const bool rightHeld = (keys & (SCRIPT_KEY_L | SCRIPT_KEY_RIGHT)) != 0;
+    const bool upHeld = (keys & (SCRIPT_KEY_K | SCRIPT_KEY_UP)) != 0;
+    const bool downHeld = (keys & (SCRIPT_KEY_J | SCRIPT_KEY_DOWN)) != 0;
+    const bool jumpHeld = (keys & SCRIPT_KEY_X) != 0;
+    constexpr int32_t S = 14;
+    FillRect(canvas, left + S, top, S, S, upHeld ? PAD_ON : PAD_OFF);
+    FillRect(canvas, left, top + S, S, S, leftHeld ? PAD_ON : PAD_OFF);
+    FillRect(canvas, left + S, top + S, S, S, PAD_OFF);
+    FillRect(canvas, left + 2 * S, top + S, S, S, rightHeld ? PAD_ON : PAD_OFF);
+    FillRect(canvas, left + S, top + 2 * S, S, S, downHeld ? PAD_ON : PAD_OFF);
+    FillRect(canvas, left + 4 * S, top + S, S + 4, S, jumpHeld ? PAD_ON : PAD_OFF);
+    DrawLabText(canvas, left + 4 * S + 6, top + S + 2, "X", jumpHeld ? 0xFF000000u : TEXT_DIM);
+}
+
+std::string KeyNames(uint32_t keys) {
+    std::string names;
+    for (uint32_t bit = 1; bit <= SCRIPT_KEYS_ALL; bit <<= 1) {
+        if ((keys & bit) != 0) {
+            names += names.empty() ? "" : " ";
+            names += ScriptKeyName(bit);
+        }
+    }
+    return names.empty() ? "-" : names;
+}
+
+}  // namespace
+
+void DrawLabDrawings(Lab& lab) {
+    PathCanvas view = StageView(lab.canvas);
+    if (lab.drawings.grid) {
+        DrawGrid(view);
+    }
+    if (lab.drawings.trail) {
+        DrawTrail(lab, view);
+    }
+    if (lab.drawings.reach) {
+        DrawReachOfShownFrame(lab, view);
+    }
+    if (lab.drawings.probes) {
+        DrawProbes(lab, view);
+    }
+    if (lab.drawings.help) {
+        DrawHelp(view);
+    }
+}
+
+void DrawLabPanel(Lab& lab) {
+    PathCanvas canvas = StageView(lab.canvas);
+    // Over whatever of the drawings reached past the stage area.
+    FillRect(canvas, LAB_STAGE_WIDTH, 0, LAB_PANEL_WIDTH, LAB_CANVAS_HEIGHT, 0xFF000000u);
+    const int32_t left = LAB_STAGE_WIDTH + 8;
+    int32_t y = 6;
+    auto line = [&](const std::string& text, uint32_t colour = TEXT) {
+        DrawLabText(canvas, left, y, text, colour);
+        y += LINE;
+    };
+    auto field = [&](const char* name, const std::string& value) {
+        DrawLabText(canvas, left, y, name, TEXT_DIM);
+        DrawLabText(canvas, left + 13 * LAB_TEXT_ADVANCE, y, value, TEXT);
+        y += LINE;
+    };
+    const LabTimeline& timeline = lab.timeline;
+    static constexpr const char* SPEEDS[] = {"1", "1/2", "1/4", "1/8"};
+    line("frame " + std::to_string(timeline.frame) + " of " + std::to_string(LastFrame(timeline)),
+         TEXT_HEAD);
+    std::string mode = lab.rewinding ? "rewind" : lab.paused ? "paused" : "play";
+    mode += std::string("  speed ") + SPEEDS[lab.speedShift];
+    if (lab.muted) {
+        mode += "  muted";
+    }
+    line(mode);
+    line(lab.replaying ? "replay of " + std::to_string(lab.script.frames) + " frames"
+                       : "live keys");
+    y += 4;
+
+    const uint32_t keys = timeline.frame > 0 ? timeline.keys[size_t(timeline.frame - 1)] : 0;
+    line("keys of this frame", TEXT_HEAD);
+    DrawPad(canvas, left, y, keys);
+    y += 46;
+    line(KeyNames(keys));
+    y += 4;
+
+    const Player& p = timeline.records[size_t(timeline.frame)];
+    const char* state = StateName(p.state);
+    const char* prev = StateName(p.prevState);
+    line("record", TEXT_HEAD);
+    field("state", std::to_string(p.state) + " " + (state != nullptr ? state : "?"));
+    field("prevState", std::to_string(p.prevState) + " " + (prev != nullptr ? prev : "?"));
+    field("facing", std::to_string(p.facing) + (p.facing == FACING_LEFT ? " left" : " right"));
+    field("counter", std::to_string(p.counter));
+    field("running", std::to_string(p.running));
+    field("jumpLatch", std::to_string(p.jumpLatch));
+    field("jumpPhase", std::to_string(p.jumpPhase));
+    field("jumpStart", std::to_string(p.jumpStart));
+    field("fullRiseDone", std::to_string(p.fullRiseDone));
+    field("hopIndex", std::to_string(p.hopIndex));
+    field("hopReset", std::to_string(p.hopReset));
+    field("x", Number(p.x));
+    field("y", Number(p.y));
+    field("cell", std::to_string(p.cellX) + "," + std::to_string(p.cellY) + " " +
+                      std::to_string(p.cellW) + "x" + std::to_string(p.cellH));
+    field("tile", std::to_string(Truncate(p.x) / TILE_SIZE) + "," +
+                      std::to_string(Truncate(p.y) / TILE_SIZE));
+    field("landings", std::to_string(timeline.landingSounds[size_t(timeline.frame)]));
+    y += 4;
+
+    line("drawings (F1 help)", TEXT_HEAD);
+    const LabDrawings& d = lab.drawings;
+    auto toggle = [&](const char* name, bool on) {
+        line(std::string(name) + (on ? " on" : " off"), on ? TEXT : TEXT_DIM);
+    };
+    toggle("F2 probes", d.probes);
+    toggle("F3 trail", d.trail);
+    toggle("F4 reach", d.reach);
+    toggle("F5 grid", d.grid);
+    if (!lab.message.empty()) {
+        y = LAB_CANVAS_HEIGHT - LINE - 2;
+        line(lab.message.substr(0, size_t(LAB_PANEL_WIDTH / LAB_TEXT_ADVANCE - 1)), TEXT_HEAD);
+    }
+}

@@ -1,0 +1,161 @@
+// kestrel-lab: the game's frames in a window with time controls, record and
+// replay, and drawings over the frame. See lab/lab.h and the README.
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "lab/lab.h"
+#include "platform/frame_loop.h"
+#include "platform/platform.h"
+#include "sound/sound.h"
+
+namespace {
+
+constexpr int EXIT_START_FAILED = 1;
+constexpr int EXIT_BAD_INPUT = 2;
+
+const char* const USAGE =
+    "usage: kestrel-lab [--pause-at FRAME] [--save FILE] [SCRIPT]\n"
+    "\n"
+    "The game in a window, with time controls and drawings over the frame (F1\n"
+    "lists the keys). With SCRIPT (the trace tool's format) the lab replays it;\n"
+    "Tab takes the keys from the shown frame on.\n"
+    "\n"
+    "  --pause-at FRAME  open paused at FRAME (0 is the start)\n"
+    "  --save FILE       F9 writes the keys played to FILE (default: the next\n"
+    "                    free lab-NNN.keys in the working folder)\n"
+    "  --help            print this help\n";
+
+int Fail(int code, const std::string& message) {
+    std::fprintf(stderr, "kestrel-lab: %s\n", message.c_str());
+    return code;
+}
+
+std::string ExecutableFolder() {
+    std::error_code failed;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
+    return failed ? std::string() : self.parent_path().string();
+}
+
+// Everything one run of the lab holds.
+struct LabProgram {
+    Lab lab;
+    PlatformScreen* screen = nullptr;
+};
+
+const uint32_t* RunLabFrame(void* context) {
+    LabProgram& program = *static_cast<LabProgram*>(context);
+    LabTick(program.lab);
+    const Canvas& canvas = ComposeLab(program.lab);
+    DrawCanvas(program.screen, canvas.pixels.data(), canvas.width, canvas.height);
+    return nullptr;  // drawn already; the frame loop only presents
+}
+
+void OnControlKey(void* context, int32_t controlKey, bool down) {
+    LabControl(*static_cast<Lab*>(context), controlKey, down);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string scriptPath;
+    std::string savePath;
+    int64_t pauseAt = -1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
+        if (arg == "--pause-at" || arg == "--save") {
+            if (i + 1 >= argc) {
+                return Fail(EXIT_BAD_INPUT, arg + " needs a value (see --help)");
+            }
+            const std::string value = argv[++i];
+            if (arg == "--save") {
+                savePath = value;
+                continue;
+            }
+            const auto [end, status] =
+                std::from_chars(value.data(), value.data() + value.size(), pauseAt);
+            if (status != std::errc() || end != value.data() + value.size() || pauseAt < 0) {
+                return Fail(EXIT_BAD_INPUT, "bad --pause-at '" + value + "' (a frame from 0)");
+            }
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return Fail(EXIT_BAD_INPUT, "unknown option '" + arg + "' (see --help)");
+        } else if (scriptPath.empty()) {
+            scriptPath = arg;
+        } else {
+            return Fail(EXIT_BAD_INPUT, "more than one script given: '" + arg + "'");
+        }
+    }
+
+    KeyScript script;
+    if (!scriptPath.empty()) {
+        std::ifstream in(scriptPath);
+        std::string error;
+        if (!in) {
+            return Fail(EXIT_BAD_INPUT,
+                        "cannot read script '" + scriptPath + "': " + std::strerror(errno));
+        }
+        if (!ParseKeyScript(in, script, error)) {
+            return Fail(EXIT_BAD_INPUT, scriptPath + ": " + error);
+        }
+    }
+    if (pauseAt > LAB_MAX_FRAMES) {
+        return Fail(EXIT_BAD_INPUT, "--pause-at " + std::to_string(pauseAt) +
+                                        ": the lab keeps at most " +
+                                        std::to_string(LAB_MAX_FRAMES) + " frames");
+    }
+    if (pauseAt > 0 && !scriptPath.empty() && pauseAt > script.frames) {
+        return Fail(EXIT_BAD_INPUT, "--pause-at " + std::to_string(pauseAt) +
+                                        ": the script has only " + std::to_string(script.frames) +
+                                        " frames");
+    }
+
+    static LabProgram program;
+    Lab& lab = program.lab;
+    std::string error;
+    InstallStopSignals();
+    if (!StartVideo(&error)) {
+        return Fail(EXIT_START_FAILED, error);
+    }
+    lab.window = CreateLabWindow("kestrel-lab", LAB_CANVAS_WIDTH, LAB_CANVAS_HEIGHT, &error);
+    if (lab.window == nullptr) {
+        return Fail(EXIT_START_FAILED, error);
+    }
+    program.screen = CreateScreen(lab.window, &error);
+    if (program.screen == nullptr) {
+        return Fail(EXIT_START_FAILED, "the display could not be started: " + error);
+    }
+    LoadTextures(lab.display);
+    CreateSpriteBatch(lab.display);
+
+    // Without an audio device the lab still runs, silent; InitSoundLibrary
+    // has said why.
+    if (InitSoundLibrary() == 0) {
+        LoadLandingSound();
+        const std::string folder = ExecutableFolder();
+        PlayMusicLooped("bgm.mp3", folder.empty() ? nullptr : folder.c_str());
+    }
+    lab.sound = SoundSeam{PlayLandingSoundSeam, nullptr};
+    lab.live = LiveKeyReader();
+    lab.savePath = savePath;
+    StartLab(lab, script);
+    if (pauseAt >= 0) {
+        PauseAt(lab, pauseAt);
+    }
+    ObserveControlKeys(ControlKeyObserver{OnControlKey, &lab});
+    ShowMainWindow(lab.window);
+
+    RunFrameLoop(program.screen, FrameCallback{RunLabFrame, &program}, -1);
+
+    ObserveControlKeys(ControlKeyObserver{});
+    DestroyScreen(program.screen);
+    DestroyMainWindow(lab.window);
+    return 0;
+}

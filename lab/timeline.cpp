@@ -1,0 +1,64 @@
+#include "lab/timeline.h"
+
+#include "tools/trace_script.h"
+
+void ResetTimeline(LabTimeline& timeline) {
+    timeline.keys.clear();
+    timeline.records.assign(1, Player{});
+    timeline.landingSounds.assign(1, 0);
+    timeline.frame = 0;
+}
+
+int64_t LastFrame(const LabTimeline& timeline) {
+    return int64_t(timeline.keys.size());
+}
+
+Game PlayFrame(const Player& before, int64_t landingSoundsBefore, uint32_t keys, ProbeLog* log) {
+    Game game;
+    game.player = before;
+    game.landingSounds = landingSoundsBefore;
+    ScriptedKeys scripted;
+    scripted.current = keys;
+    ConnectScriptedKeys(game, scripted);
+    ProbeLog* const saved = probeLog;
+    probeLog = log;
+    UpdatePlayer(game);
+    probeLog = saved;
+    game.keys = KeyReader{};  // it pointed at this call's keys
+    return game;
+}
+
+bool StepForward(LabTimeline& timeline, uint32_t keys) {
+    const size_t f = size_t(timeline.frame);
+    if (f < timeline.keys.size() && timeline.keys[f] != keys) {
+        timeline.keys.resize(f);
+        timeline.records.resize(f + 1);
+        timeline.landingSounds.resize(f + 1);
+    }
+    if (f == timeline.keys.size()) {
+        const Game next = PlayFrame(timeline.records[f], timeline.landingSounds[f], keys, nullptr);
+        timeline.keys.push_back(keys);
+        timeline.records.push_back(next.player);
+        timeline.landingSounds.push_back(next.landingSounds);
+    }
+    ++timeline.frame;
+    return timeline.landingSounds[f + 1] > timeline.landingSounds[f];
+}
+
+bool StepBack(LabTimeline& timeline) {
+    if (timeline.frame == 0) {
+        return false;
+    }
+    --timeline.frame;
+    return true;
+}
+
+ProbeLog ProbesOfShownFrame(const LabTimeline& timeline) {
+    ProbeLog log;
+    const size_t f = size_t(timeline.frame);
+    if (f > 0) {
+        PlayFrame(timeline.records[f - 1], timeline.landingSounds[f - 1], timeline.keys[f - 1],
+                  &log);
+    }
+    return log;
+}

@@ -1,0 +1,29 @@
+// What the SDL backend's events and keyboard hand to its gamepads and to a
+// program's control keys. Included only by platform/sdl/*.cpp and the SDL
+// backend's tests.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+// Called by StartVideo once SDL runs: starts the game-controller subsystem.
+// Pads already plugged in arrive as device events. Without it there are
+// simply no pads.
+void StartGamepads();
+
+// Called by HandleEvents for every event: opens and closes pads as they come
+// and go, and passes control keys to the observer. Never asks to stop.
+void ObserveInputEvent(const SDL_Event& event);
+
+// Called by ObserveInputEvent: opens a pad that arrives, closes one that
+// leaves.
+void ObserveGamepadEvent(const SDL_Event& event);
+
+// Called by the live key reader after the keyboard said no: true when an
+// open pad holds the button or stick that stands for this virtual key
+// (d-pad and left stick: the arrows; south button: X).
+bool GamepadHolds(int32_t virtualKey);
+
+// The number of pads open now, for tests.
+int32_t OpenGamepadCount();

@@ -1,0 +1,287 @@
+#!/bin/bash
+# The lab in a real window on its own X server (Xvfb) with a window manager:
+# opened paused at a frame of a script with its drawings off, the stage area
+# of the window, scaled back, is the trace tool's picture of that frame pixel
+# for pixel; each drawing shows when toggled and goes when toggled again; a
+# step forward and back are the frames after and at; F9 saves a script that
+# the trace tool replays to the same CSV; F11 fills the screen; Escape ends it
+# with exit code 0, and so does closing the window.
+#
+# usage: lab.sh KESTREL_LAB KESTREL_TRACE OUT_DIR
+set -u
+
+lab=$1
+trace=$2
+out=$3
+
+# One frame is 1/60 s; these are generous for a loaded CI machine.
+FIRST_FRAME_TIMEOUT=20
+SETTLE_TIMEOUT=10
+EXIT_TIMEOUT=5
+
+# The lab's canvas: the 512 by 448 stage area at its left, panels beside.
+CANVAS_WIDTH=728
+CANVAS_HEIGHT=448
+STAGE_WIDTH=512
+STAGE_HEIGHT=448
+
+rm -rf "$out"
+mkdir -p "$out"
+failures=0
+labPid=""
+serverPid=""
+wmPid=""
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+pass() {
+    echo "ok: $*"
+}
+
+cleanup() {
+    for pid in $labPid $wmPid $serverPid; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in $labPid $wmPid $serverPid; do
+        wait "$pid" 2>/dev/null
+    done
+}
+trap cleanup EXIT
+trap 'exit 2' INT TERM
+
+nowMs() {
+    echo $(($(date +%s%N) / 1000000))
+}
+
+# --- The X server and the window manager -----------------------------------
+
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
+serverPid=$!
+for _ in $(seq 100); do
+    [ -s "$out/display" ] && break
+    sleep 0.1
+done
+if [ ! -s "$out/display" ]; then
+    echo "FAIL: Xvfb did not start"
+    cat "$out/xvfb.log"
+    exit 1
+fi
+export DISPLAY=":$(head -n 1 "$out/display")"
+unset WAYLAND_DISPLAY
+export SDL_VIDEODRIVER=x11
+echo "X server on $DISPLAY"
+
+openbox --sm-disable >"$out/openbox.log" 2>&1 &
+wmPid=$!
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    echo "FAIL: the window manager did not start"
+    cat "$out/openbox.log"
+    exit 1
+fi
+
+# --- The frames the trace tool composes ----------------------------------------
+
+# A run, a jump over the wall, the ladder: paused in the air at FRAME.
+printf '# run, jump over the wall\n90 RIGHT\n1 -\n30 X RIGHT\n24 RIGHT\n60 -\n30 UP\n' >"$out/route.keys"
+FRAME=110
+"$trace" --shot "$FRAME:$out/trace-$FRAME.png" --shot "$((FRAME + 1)):$out/trace-$((FRAME + 1)).png" \
+    "$out/route.keys" >"$out/route.csv" || fail "kestrel-trace could not run the route"
+for f in "$FRAME" "$((FRAME + 1))"; do
+    convert "$out/trace-$f.png" -crop "${STAGE_WIDTH}x${STAGE_HEIGHT}+64+16" +repage \
+        "$out/expected-$f.png"
+done
+
+# --- Helpers ----------------------------------------------------------------
+
+windowId=""
+
+# The lab's window: its id in windowId, once it is mapped.
+findWindow() {
+    local limit=$(($(nowMs) + FIRST_FRAME_TIMEOUT * 1000))
+    windowId=""
+    while [ -z "$windowId" ]; do
+        windowId=$(xdotool search --onlyvisible --name '^kestrel-lab$' 2>/dev/null | head -n 1)
+        [ -n "$windowId" ] && break
+        if [ "$(nowMs)" -gt "$limit" ] || ! kill -0 "$labPid" 2>/dev/null; then
+            return 1
+        fi
+        sleep 0.1
+    done
+    return 0
+}
+
+# Captures the window and reduces its stage area to 512x448 in $1; sets
+# scale to the whole scale the canvas is shown at.
+capture() {
+    local width height left top
+    read -r width height < <(xwininfo -id "$windowId" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+    [ -n "$width" ] || return 1
+    scale=$((width / CANVAS_WIDTH < height / CANVAS_HEIGHT ? width / CANVAS_WIDTH : height / CANVAS_HEIGHT))
+    [ "$scale" -ge 1 ] || return 1
+    left=$(((width - CANVAS_WIDTH * scale) / 2))
+    top=$(((height - CANVAS_HEIGHT * scale) / 2))
+    windowSize="${width}x${height}"
+    import -window "$windowId" "$out/window.png" 2>/dev/null &&
+        convert "$out/window.png" -crop "$((STAGE_WIDTH * scale))x$((STAGE_HEIGHT * scale))+${left}+${top}" \
+            +repage -sample "${STAGE_WIDTH}x${STAGE_HEIGHT}" "$1"
+}
+
+differing() {
+    compare -metric AE "$1" "$2" null: 2>&1
+}
+
+# Waits until the stage area equals ($2 = same) or differs from ($2 = other)
+# the picture $1, for at most $3 seconds; the last capture stays in $4.
+waitForStage() {
+    local expected=$1 want=$2 limit=$(($(nowMs) + $3 * 1000)) diff=""
+    while :; do
+        if capture "$4"; then
+            diff=$(differing "$4" "$expected")
+            [ "$want" = same ] && [ "$diff" = 0 ] && return 0
+            [ "$want" = other ] && [ -n "$diff" ] && [ "$diff" != 0 ] && return 0
+        fi
+        if [ "$(nowMs)" -gt "$limit" ] || ! kill -0 "$labPid" 2>/dev/null; then
+            echo "  last capture: ${diff:-no} pixels differ from $expected ($4)"
+            return 1
+        fi
+        sleep 0.05
+    done
+}
+
+waitForExit() {
+    local limit=$(($(nowMs) + $1 * 1000))
+    code=running
+    while kill -0 "$labPid" 2>/dev/null; do
+        if [ "$(nowMs)" -gt "$limit" ]; then
+            kill -KILL "$labPid" 2>/dev/null
+            wait "$labPid" 2>/dev/null
+            labPid=""
+            return
+        fi
+        sleep 0.05
+    done
+    wait "$labPid"
+    code=$?
+    labPid=""
+}
+
+press() {
+    timeout 5 xdotool windowactivate --sync "$windowId" >/dev/null 2>&1
+    xdotool key "$@"
+}
+
+# --- Paused at a frame, drawings off -------------------------------------------
+
+expected="$out/expected-$FRAME.png"
+started=$(nowMs)
+SDL_AUDIODRIVER=dummy "$lab" --pause-at "$FRAME" --save "$out/saved.keys" "$out/route.keys" \
+    >"$out/lab.out" 2>"$out/lab.err" &
+labPid=$!
+if ! findWindow; then
+    fail "the lab's window did not appear"
+    cat "$out/lab.err"
+    exit 1
+fi
+if waitForStage "$expected" same "$FIRST_FRAME_TIMEOUT" "$out/paused.png"; then
+    pass "paused at frame $FRAME, window $windowSize at scale $scale: the stage area scaled back equals kestrel-trace --shot $FRAME, 0 of $((STAGE_WIDTH * STAGE_HEIGHT)) pixels differ ($(($(nowMs) - started)) ms after start)"
+    [ "$scale" = 2 ] && pass "the window opened at 2x where it fits" ||
+        fail "the window opened at scale $scale, expected 2 on a 1600x1000 screen"
+else
+    fail "paused at frame $FRAME: the stage area is not kestrel-trace's frame"
+fi
+
+# --- Each drawing shows when on and leaves no trace when off ----------------------
+
+for toggle in F1:help F2:probes F3:trail F4:reach F5:grid; do
+    key=${toggle%%:*}
+    name=${toggle#*:}
+    press "$key"
+    if waitForStage "$expected" other "$SETTLE_TIMEOUT" "$out/drawing-$name.png"; then
+        press "$key"
+        if waitForStage "$expected" same "$SETTLE_TIMEOUT" "$out/drawing-$name-off.png"; then
+            pass "$key shows the $name over the stage ($(differing "$out/drawing-$name.png" "$expected") pixels) and takes it away again"
+        else
+            fail "$key twice: the $name is still there"
+        fi
+    else
+        fail "$key: the $name does not appear"
+    fi
+done
+
+# --- A step forward and back ---------------------------------------------------------
+
+press period
+if waitForStage "$out/expected-$((FRAME + 1)).png" same "$SETTLE_TIMEOUT" "$out/stepped.png"; then
+    pass "'.' shows frame $((FRAME + 1)) as kestrel-trace composes it"
+else
+    fail "'.' does not show frame $((FRAME + 1))"
+fi
+press comma
+if waitForStage "$expected" same "$SETTLE_TIMEOUT" "$out/stepped-back.png"; then
+    pass "',' shows frame $FRAME again"
+else
+    fail "',' does not show frame $FRAME again"
+fi
+
+# --- F9 saves a script that replays to the same CSV -------------------------------------
+
+press F9
+for _ in $(seq 100); do
+    [ -s "$out/saved.keys" ] && break
+    sleep 0.1
+done
+if [ -s "$out/saved.keys" ]; then
+    # Frames 0 to FRAME + 1 were played: the header and FRAME + 2 rows.
+    head -n $((FRAME + 3)) "$out/route.csv" >"$out/route-head.csv"
+    if "$trace" --expect "$out/route-head.csv" "$out/saved.keys" >"$out/saved-expect.txt" 2>&1; then
+        pass "F9 saved $(grep -vc '^#' "$out/saved.keys") lines for $((FRAME + 1)) frames; kestrel-trace --expect: they replay to the CSV of the play exactly"
+    else
+        fail "the saved script does not replay to the CSV of the play:"
+        cat "$out/saved-expect.txt"
+    fi
+else
+    fail "F9 wrote no script"
+fi
+
+# --- F11: full screen and back ------------------------------------------------------
+
+press F11
+filled=""
+for _ in $(seq 100); do
+    capture "$out/full.png" && [ "$windowSize" = 1600x1000 ] && filled=yes && break
+    sleep 0.1
+done
+if [ -n "$filled" ] && waitForStage "$expected" same "$SETTLE_TIMEOUT" "$out/full.png"; then
+    pass "F11 fills the 1600x1000 screen and the stage area is still the frame (scale $scale)"
+else
+    fail "F11: the window is $windowSize, not the whole screen, or the stage changed"
+fi
+
+press Escape
+waitForExit "$EXIT_TIMEOUT"
+[ "$code" = 0 ] && pass "Escape ends the lab with exit code 0" || fail "Escape: exit code $code, expected 0"
+
+# The window manager's close request (Openbox's Alt+F4).
+SDL_AUDIODRIVER=dummy "$lab" >"$out/close.out" 2>"$out/close.err" &
+labPid=$!
+if findWindow; then
+    press alt+F4
+    waitForExit "$EXIT_TIMEOUT"
+    [ "$code" = 0 ] && pass "closing the window ends the lab with exit code 0" ||
+        fail "close request: exit code $code, expected 0"
+else
+    fail "close request: the lab's window did not appear"
+fi
+
+if [ "$failures" != 0 ]; then
+    echo "$failures check(s) failed; captures and logs in $out"
+    exit 1
+fi
+exit 0

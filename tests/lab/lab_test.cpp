@@ -1,0 +1,434 @@
+// The lab on the null backend, driven the way its window drives it: control
+// keys, display ticks and held keys. Whatever is done with time, the frames
+// kept are those of a fresh run of the kept keys, and the saved script gives
+// the trace tool's CSV of that run.
+#include "lab/lab.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/frame_sequence.h"
+#include "lab/lab_draw.h"
+#include "platform/null/null_backend.h"
+#include "platform/platform.h"
+#include "player/game.h"
+#include "tools/key_script_writer.h"
+
+namespace {
+
+std::vector<int32_t> Fields(const Player& p) {
+    return {p.state,     p.prevState, p.facing,    p.counter,      p.running,
+            p.jumpLatch, p.jumpPhase, p.jumpStart, p.fullRiseDone, p.hopIndex,
+            p.hopReset,  p.cellX,     p.cellY,     p.cellW,        p.cellH};
+}
+
+void ExpectSameRecord(const Player& a, const Player& b, int64_t frame) {
+    EXPECT_EQ(Fields(a), Fields(b)) << "frame " << frame;
+    EXPECT_EQ(a.x, b.x) << "frame " << frame;
+    EXPECT_EQ(a.y, b.y) << "frame " << frame;
+}
+
+// The records of a fresh run of the game on these keys, from the start.
+std::vector<Player> FreshRun(const std::vector<uint32_t>& keys) {
+    Game game;
+    ScriptedKeys scripted;
+    ConnectScriptedKeys(game, scripted);
+    std::vector<Player> records = {game.player};
+    for (uint32_t k : keys) {
+        scripted.current = k;
+        UpdatePlayer(game);
+        records.push_back(game.player);
+    }
+    return records;
+}
+
+KeyScript ScriptOf(const std::string& text) {
+    std::istringstream in(text);
+    KeyScript script;
+    std::string error;
+    EXPECT_TRUE(ParseKeyScript(in, script, error)) << error;
+    return script;
+}
+
+// A lab with no window whose held keys the test sets, counting landing
+// sounds.
+struct LabTest : testing::Test {
+    Lab lab;
+    ScriptedKeys held;
+    int64_t landingsHeard = 0;
+
+    void SetUp() override {
+        NullReset();
+        Game reader;
+        ConnectScriptedKeys(reader, held);
+        NullUseKeys(reader.keys);
+        lab.live = LiveKeyReader();
+        lab.sound = SoundSeam{[](void* c) { ++*static_cast<int64_t*>(c); }, &landingsHeard};
+        StartLab(lab, KeyScript{});
+    }
+    void TearDown() override { NullReset(); }
+
+    void Hold(uint32_t keys) { held.current = keys; }
+    void Press(int32_t control) {
+        LabControl(lab, control, true);
+        LabControl(lab, control, false);
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) {
+            LabTick(lab);
+        }
+    }
+    const Player& Shown() const { return lab.timeline.records[size_t(lab.timeline.frame)]; }
+
+    void ExpectKeptFramesAreAFreshRun() {
+        const std::vector<Player> fresh = FreshRun(lab.timeline.keys);
+        ASSERT_EQ(fresh.size(), lab.timeline.records.size());
+        for (size_t f = 0; f < fresh.size(); ++f) {
+            ExpectSameRecord(lab.timeline.records[f], fresh[f], int64_t(f));
+        }
+    }
+};
+
+// The CSV kestrel-trace prints for a script file.
+std::vector<std::string> TraceRows(const std::string& scriptPath) {
+    const std::string command =
+        std::string(KESTREL_BUILD_DIR) + "/kestrel-trace '" + scriptPath + "'";
+    std::vector<std::string> rows;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return rows;
+    }
+    std::string text;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        text.append(buffer, got);
+    }
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+std::vector<std::string> Split(const std::string& row) {
+    std::vector<std::string> cells;
+    std::istringstream in(row);
+    for (std::string cell; std::getline(in, cell, ',');) {
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
+TEST_F(LabTest, PlayPauseStepRewindAndPlayAgainKeepAFreshRunOfTheKeysAndTheScriptTracesIt) {
+    Hold(SCRIPT_KEY_RIGHT);
+    Ticks(40);  // running right
+    Press(CONTROL_SPACE);
+    Hold(SCRIPT_KEY_X);
+    for (int i = 0; i < 5; ++i) {
+        Press(CONTROL_PERIOD);  // a take-off, frame by frame
+    }
+    Hold(0);
+    for (int i = 0; i < 3; ++i) {
+        Press(CONTROL_COMMA);
+    }
+    Ticks(5);  // paused: nothing moves
+    EXPECT_EQ(lab.timeline.frame, 42);
+    EXPECT_EQ(LastFrame(lab.timeline), 45);
+
+    LabControl(lab, CONTROL_BACKSPACE, true);
+    Press(CONTROL_SPACE);
+    Ticks(10);
+    LabControl(lab, CONTROL_BACKSPACE, false);
+    EXPECT_EQ(lab.timeline.frame, 32);
+
+    Hold(SCRIPT_KEY_LEFT | SCRIPT_KEY_X);
+    Ticks(30);  // play goes on from frame 32 with the new keys
+    Hold(0);
+    Ticks(90);  // and lands
+    EXPECT_EQ(lab.timeline.frame, 152);
+    EXPECT_EQ(LastFrame(lab.timeline), 152);
+    EXPECT_EQ(lab.timeline.keys[31], uint32_t(SCRIPT_KEY_RIGHT));
+    EXPECT_EQ(lab.timeline.keys[32], uint32_t(SCRIPT_KEY_LEFT | SCRIPT_KEY_X));
+    EXPECT_EQ(Shown().state, STATE_STOP);
+    EXPECT_GT(lab.timeline.landingSounds.back(), 0);
+    ExpectKeptFramesAreAFreshRun();
+
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("lab-test-" + std::to_string(getpid()) + ".keys"))
+                                 .string();
+    lab.savePath = path;
+    ASSERT_TRUE(SaveLabScript(lab)) << lab.message;
+    const std::vector<std::string> rows = TraceRows(path);
+    std::filesystem::remove(path);
+    ASSERT_EQ(rows.size(), lab.timeline.records.size() + 1);  // and the header
+    for (size_t f = 0; f < lab.timeline.records.size(); ++f) {
+        const Player& p = lab.timeline.records[f];
+        const int64_t sound =
+            f == 0 ? 0 : lab.timeline.landingSounds[f] - lab.timeline.landingSounds[f - 1];
+        const std::vector<std::string> cells = Split(rows[f + 1]);
+        ASSERT_EQ(cells.size(), 17u) << rows[f + 1];
+        const std::vector<std::string> expected = {
+            std::to_string(f),           std::to_string(p.state),
+            std::to_string(p.prevState), std::to_string(p.facing),
+            std::to_string(p.counter),   std::to_string(p.running),
+            std::to_string(p.jumpLatch), std::to_string(p.jumpPhase),
+            std::to_string(p.jumpStart), std::to_string(p.fullRiseDone),
+            std::to_string(p.hopIndex),  std::to_string(p.hopReset)};
+        EXPECT_EQ(std::vector<std::string>(cells.begin(), cells.begin() + 12), expected)
+            << rows[f + 1];
+        EXPECT_EQ(std::strtof(cells[12].c_str(), nullptr), p.x) << rows[f + 1];
+        EXPECT_EQ(std::strtof(cells[13].c_str(), nullptr), p.y) << rows[f + 1];
+        EXPECT_EQ(cells[14], std::to_string(p.cellX));
+        EXPECT_EQ(cells[15], std::to_string(p.cellY));
+        EXPECT_EQ(cells[16], std::to_string(sound)) << rows[f + 1];
+    }
+}
+
+TEST_F(LabTest, AFramePlayedAgainWithItsOwnKeysKeepsWhatFollowsOtherKeysDropIt) {
+    Hold(SCRIPT_KEY_RIGHT);
+    Ticks(20);
+    Press(CONTROL_SPACE);
+    Press(CONTROL_COMMA);
+    Press(CONTROL_COMMA);
+    Press(CONTROL_PERIOD);  // RIGHT still held: the frame it was
+    EXPECT_EQ(lab.timeline.frame, 19);
+    EXPECT_EQ(LastFrame(lab.timeline), 20);
+    Hold(SCRIPT_KEY_X);
+    Press(CONTROL_PERIOD);  // other keys: a new frame 20, nothing after it
+    EXPECT_EQ(lab.timeline.frame, 20);
+    EXPECT_EQ(LastFrame(lab.timeline), 20);
+    EXPECT_EQ(lab.timeline.keys.back(), uint32_t(SCRIPT_KEY_X));
+    ExpectKeptFramesAreAFreshRun();
+}
+
+TEST_F(LabTest, SpeedsPlayOneFrameEveryOneTwoFourOrEightTicks) {
+    const struct {
+        int32_t control;
+        int64_t ticksPerFrame;
+    } cases[] = {{CONTROL_1, 1}, {CONTROL_2, 2}, {CONTROL_3, 4}, {CONTROL_4, 8}};
+    for (const auto& c : cases) {
+        Press(CONTROL_R);
+        Press(c.control);
+        Ticks(int(8 * c.ticksPerFrame));
+        EXPECT_EQ(lab.timeline.frame, 8) << "ticks per frame " << c.ticksPerFrame;
+    }
+}
+
+TEST_F(LabTest, PlayPausesAtTheMostFramesTheLabKeeps) {
+    lab.maxFrames = 50;
+    Hold(SCRIPT_KEY_RIGHT);
+    Ticks(60);
+    EXPECT_EQ(lab.timeline.frame, 50);
+    EXPECT_EQ(LastFrame(lab.timeline), 50);
+    EXPECT_TRUE(lab.paused);
+    EXPECT_NE(lab.message.find("at most 50 frames"), std::string::npos) << lab.message;
+    Press(CONTROL_COMMA);
+    Press(CONTROL_PERIOD);  // within the frames kept, steps still go
+    EXPECT_EQ(lab.timeline.frame, 50);
+    StartLab(lab, ScriptOf("80 RIGHT\n"));
+    EXPECT_FALSE(PauseAt(lab, 70));
+    EXPECT_EQ(lab.timeline.frame, 50);
+}
+
+TEST_F(LabTest, AFailedSaveSaysWhyAndLeavesNothingBehind) {
+    Ticks(10);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lab-test-save-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "taken.keys");  // a folder where the file goes
+    const struct {
+        std::filesystem::path path;
+    } cases[] = {{folder / "no such folder" / "run.keys"}, {folder / "taken.keys"}};
+    for (const auto& c : cases) {
+        lab.savePath = c.path.string();
+        EXPECT_FALSE(SaveLabScript(lab)) << c.path;
+        EXPECT_EQ(lab.message.rfind("cannot write " + c.path.string() + ": ", 0), 0u)
+            << lab.message;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.keys"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "taken.keys.partial"));
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(LabTest, SavesWithoutANameTakeTheNextFreeNameInTheWorkingFolder) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lab-test-names-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    Ticks(5);
+    EXPECT_TRUE(SaveLabScript(lab)) << lab.message;
+    Ticks(5);
+    EXPECT_TRUE(SaveLabScript(lab)) << lab.message;
+    std::filesystem::current_path(before);
+    std::ifstream first(folder / "lab-001.keys");
+    std::ifstream second(folder / "lab-002.keys");
+    KeyScript one;
+    KeyScript two;
+    std::string error;
+    EXPECT_TRUE(ParseKeyScript(first, one, error)) << error;
+    EXPECT_TRUE(ParseKeyScript(second, two, error)) << error;
+    EXPECT_EQ(one.frames, 5);
+    EXPECT_EQ(two.frames, 10);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(LabTest, ResetGoesBackToTheStartWithNothingKept) {
+    Hold(SCRIPT_KEY_L);
+    Ticks(30);
+    Press(CONTROL_R);
+    EXPECT_EQ(lab.timeline.frame, 0);
+    EXPECT_EQ(LastFrame(lab.timeline), 0);
+    ExpectSameRecord(Shown(), Player{}, 0);
+}
+
+TEST_F(LabTest, AReplayPausedAtAFrameIsThatFrameOfTheScriptAndTabTakesTheKeys) {
+    const KeyScript script = ScriptOf("10 -\n20 RIGHT\n12 X RIGHT\n60 -\n");
+    StartLab(lab, script);
+    Hold(SCRIPT_KEY_LEFT);  // not read while replaying
+    ASSERT_TRUE(PauseAt(lab, 45));
+    EXPECT_TRUE(lab.paused);
+    EXPECT_EQ(lab.timeline.frame, 45);
+    const std::vector<uint32_t> expectedKeys = [] {
+        std::vector<uint32_t> k(10, 0);
+        k.insert(k.end(), 20, SCRIPT_KEY_RIGHT);
+        k.insert(k.end(), 12, SCRIPT_KEY_X | SCRIPT_KEY_RIGHT);
+        k.insert(k.end(), 3, 0u);
+        return k;
+    }();
+    EXPECT_EQ(lab.timeline.keys, expectedKeys);
+    ExpectKeptFramesAreAFreshRun();
+
+    Press(CONTROL_SPACE);
+    Ticks(5);
+    EXPECT_EQ(lab.timeline.keys.back(), 0u);  // still the script's
+    Press(CONTROL_TAB);
+    Ticks(5);  // from frame 50 on, the held keys
+    EXPECT_EQ(lab.timeline.frame, 55);
+    EXPECT_EQ(lab.timeline.keys.back(), uint32_t(SCRIPT_KEY_LEFT));
+    EXPECT_EQ(LastFrame(lab.timeline), 55);
+    ExpectKeptFramesAreAFreshRun();
+}
+
+TEST_F(LabTest, AReplayStopsOnItsLastFrameThenPlaysLive) {
+    StartLab(lab, ScriptOf("15 RIGHT\n"));
+    Ticks(30);
+    EXPECT_EQ(lab.timeline.frame, 15);
+    EXPECT_TRUE(lab.paused);
+    Hold(SCRIPT_KEY_X);
+    Press(CONTROL_SPACE);
+    Ticks(1);
+    EXPECT_EQ(lab.timeline.keys.back(), uint32_t(SCRIPT_KEY_X));
+}
+
+TEST_F(LabTest, TheLandingSoundIsHeardInItsFrameOnlyWhilePlaying) {
+    // A hop from standing lands within 84 frames; the replay goes on past them.
+    StartLab(lab, ScriptOf("1 -\n3 X\n200 -\n"));
+    Ticks(84);
+    const int64_t landings = lab.timeline.landingSounds.back();
+    ASSERT_GT(landings, 0);
+    EXPECT_EQ(landingsHeard, landings);
+    EXPECT_FALSE(NullLog().audioPaused);
+
+    Press(CONTROL_R);  // the replay again, this time paused and stepped
+    Press(CONTROL_SPACE);
+    EXPECT_TRUE(NullLog().audioPaused);
+    for (int i = 0; i < 84; ++i) {
+        Press(CONTROL_PERIOD);
+    }
+    LabControl(lab, CONTROL_BACKSPACE, true);
+    Press(CONTROL_SPACE);
+    EXPECT_TRUE(NullLog().audioPaused);  // rewinding
+    Ticks(84);
+    LabControl(lab, CONTROL_BACKSPACE, false);
+    EXPECT_FALSE(NullLog().audioPaused);
+    EXPECT_EQ(landingsHeard, landings);  // nothing heard while stepping or rewinding
+
+    Press(CONTROL_M);
+    EXPECT_TRUE(NullLog().audioPaused);
+    Ticks(84);
+    EXPECT_EQ(landingsHeard, landings);  // muted
+    Press(CONTROL_M);
+    Press(CONTROL_R);
+    Ticks(84);
+    EXPECT_EQ(landingsHeard, 2 * landings);
+}
+
+// The game's own frame for a script: RenderFrame on every frame, as the game
+// runs it.
+std::vector<uint32_t> GameFrame(const std::vector<uint32_t>& keys) {
+    Display display;
+    LoadTextures(display);
+    CreateSpriteBatch(display);
+    Game game;
+    ScriptedKeys scripted;
+    ConnectScriptedKeys(game, scripted);
+    for (uint32_t k : keys) {
+        scripted.current = k;
+        RenderFrame(game, display);
+    }
+    return display.spriteBatch->backBuffer;
+}
+
+// The stage area of the canvas, and of the game's 640 by 480 frame.
+std::vector<uint32_t> StageOfCanvas(const Canvas& canvas) {
+    std::vector<uint32_t> stage;
+    for (int32_t row = 0; row < LAB_STAGE_HEIGHT; ++row) {
+        const auto from = canvas.pixels.begin() + ptrdiff_t(row) * canvas.width;
+        stage.insert(stage.end(), from, from + LAB_STAGE_WIDTH);
+    }
+    return stage;
+}
+int64_t DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int64_t differing = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        differing += a[i] != b[i];
+    }
+    return differing + int64_t(std::max(a.size(), b.size()) - std::min(a.size(), b.size()));
+}
+std::vector<uint32_t> StageOfFrame(const std::vector<uint32_t>& frame) {
+    std::vector<uint32_t> stage;
+    for (int32_t row = 0; row < LAB_STAGE_HEIGHT; ++row) {
+        const auto from =
+            frame.begin() + ptrdiff_t(row + LAB_STAGE_TOP) * BACK_BUFFER_WIDTH + LAB_STAGE_LEFT;
+        stage.insert(stage.end(), from, from + LAB_STAGE_WIDTH);
+    }
+    return stage;
+}
+
+TEST_F(LabTest, WithTheDrawingsOffTheStageAreaIsTheGamesFrameAndEachDrawingShowsWhenOn) {
+    LoadTextures(lab.display);
+    CreateSpriteBatch(lab.display);
+    // Over the wall and up the ladder: every drawing has something to show.
+    StartLab(lab, ScriptOf("90 RIGHT\n1 -\n30 X RIGHT\n24 RIGHT\n60 -\n30 UP\n"));
+    PauseAt(lab, 236);
+    ASSERT_EQ(Shown().state, STATE_LADDER);
+    const std::vector<uint32_t> game = StageOfFrame(GameFrame(lab.timeline.keys));
+    const std::vector<uint32_t> plain = StageOfCanvas(ComposeLab(lab));
+    EXPECT_EQ(DifferingPixels(plain, game), 0);
+
+    const struct {
+        const char* name;
+        bool LabDrawings::*on;
+    } drawings[] = {{"help", &LabDrawings::help},
+                    {"probes", &LabDrawings::probes},
+                    {"trail", &LabDrawings::trail},
+                    {"reach", &LabDrawings::reach},
+                    {"grid", &LabDrawings::grid}};
+    for (const auto& drawing : drawings) {
+        lab.drawings.*drawing.on = true;
+        EXPECT_GT(DifferingPixels(StageOfCanvas(ComposeLab(lab)), game), 0) << drawing.name;
+        lab.drawings.*drawing.on = false;
+    }
+    EXPECT_EQ(DifferingPixels(StageOfCanvas(ComposeLab(lab)), game), 0);
+}
+
+}  // namespace
