@@ -228,6 +228,12 @@ bool AudioOpen() {
         return false;
     }
     audioOpen = true;
+    // SDL_mixer marks a paused channel with the tick of the pause, and 0
+    // means "not paused": a pause in SDL's very first millisecond would be
+    // lost.
+    while (SDL_GetTicks() == 0) {
+        SDL_Delay(1);
+    }
     if (Mix_AllocateChannels(-1) < AUDIO_MAX_SOUNDS) {
         Mix_AllocateChannels(AUDIO_MAX_SOUNDS);
     }
