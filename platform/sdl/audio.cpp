@@ -208,10 +208,16 @@ bool PlayMixerMusicLooped(int fd) {
     if (music == nullptr) {
         return false;
     }
+    // Playing clears a pause made before the music was loaded (the lab can
+    // pause at once); keep it.
+    const bool paused = Mix_PausedMusic() != 0;
     StopMusic();
     if (Mix_PlayMusic(music, -1) != 0) {
         Mix_FreeMusic(music);
         return false;
+    }
+    if (paused) {
+        Mix_PauseMusic();
     }
     // Kept until AudioClose: the mixer plays from it.
     mixerMusic = music;

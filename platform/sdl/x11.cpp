@@ -1,6 +1,6 @@
 // What the SDL backend asks of the X server directly, through the display
-// connection SDL opened: whether a window manager runs, and what to do when
-// the connection breaks.
+// connection SDL opened: whether a window manager runs, the window's real
+// size, and what to do when the connection breaks.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -30,23 +30,21 @@ int OnDisplayLost(Display*) {
     _exit(1);
 }
 
-Display* X11Connection(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) ||
-        info.subsystem != SDL_SYSWM_X11) {
-        return nullptr;
-    }
-    return info.info.x11.display;
+// SDL's X11 handles of the window; false on other video drivers.
+bool X11Handles(SDL_Window* window, SDL_SysWMinfo* info) {
+    SDL_VERSION(&info->version);
+    return window != nullptr && SDL_GetWindowWMInfo(window, info) &&
+           info->subsystem == SDL_SYSWM_X11;
 }
 
 }  // namespace
 
 bool X11WithoutWindowManager(SDL_Window* window) {
-    Display* display = X11Connection(window);
-    if (display == nullptr) {
+    SDL_SysWMinfo info;
+    if (!X11Handles(window, &info)) {
         return false;
     }
+    Display* display = info.info.x11.display;
     // A window manager is the one client that selects SubstructureRedirect
     // on the root window; the server keeps the union of every client's mask.
     XWindowAttributes root{};
@@ -58,9 +56,7 @@ bool X11WithoutWindowManager(SDL_Window* window) {
 
 bool X11WindowSize(SDL_Window* window, int* width, int* height) {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) ||
-        info.subsystem != SDL_SYSWM_X11) {
+    if (!X11Handles(window, &info)) {
         return false;
     }
     XWindowAttributes attributes{};
@@ -73,8 +69,8 @@ bool X11WindowSize(SDL_Window* window, int* width, int* height) {
 }
 
 void X11ReportLostDisplay() {
-    if (std::strcmp(SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "",
-                    "x11") != 0) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0) {
         return;
     }
     const char* name = SDL_getenv("DISPLAY");
