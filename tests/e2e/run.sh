@@ -387,12 +387,18 @@ runDisplayless() {
     gamePid=$!
     waitForExit "$EXIT_TIMEOUT"
 }
-runDisplayless no-display
-checkOneLine no-display 1 "DISPLAY"
-runDisplayless dead-display DISPLAY=":$deadDisplay"
-checkOneLine dead-display 1 "display :$deadDisplay .*could not be opened"
-runDisplayless dead-wayland WAYLAND_DISPLAY=wayland-77
-checkOneLine dead-wayland 1 "display wayland-77 .*could not be opened"
+if compgen -G "/dev/dri/card*" >/dev/null; then
+    # There KMSDRM, the last driver tried, may open the console: a real
+    # display, rightly used.
+    echo "note: a DRM device is present; the checks without a display are skipped"
+else
+    runDisplayless no-display
+    checkOneLine no-display 1 "DISPLAY"
+    runDisplayless dead-display DISPLAY=":$deadDisplay"
+    checkOneLine dead-display 1 "display :$deadDisplay .*could not be opened"
+    runDisplayless dead-wayland WAYLAND_DISPLAY=wayland-77
+    checkOneLine dead-wayland 1 "display wayland-77 .*could not be opened"
+fi
 
 # --- The X server dies under the game ---------------------------------------------
 
