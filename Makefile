@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test sanitize clean format fuzz soak bench
+.PHONY: all deps configure build run test first-frame sanitize clean format fuzz soak bench
 
 all: build
 
@@ -10,16 +10,31 @@ deps:
 	@sh tools/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@mkdir -p $(BUILD)
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >$(BUILD)/configure.log 2>&1 || \
+		{ cat $(BUILD)/configure.log; exit 1; }
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	cd $(BUILD) && ./kestrel
+# Only the game and what it needs, quietly: the build's output goes to a log
+# that is shown when the build fails.
+run: configure
+	@echo "Building the game (log: $(BUILD)/build-game.log)"
+	@cmake --build $(BUILD) -j $(JOBS) --target kestrel kestrel-bgm >$(BUILD)/build-game.log 2>&1 || \
+		{ tail -n 40 $(BUILD)/build-game.log; exit 1; }
+	@cd $(BUILD) && ./kestrel
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Exec to first frame, the game against the least SDL2 program, on Xvfb.
+first-frame: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kestrel kestrel-bgm kestrel-first-frame-floor \
+		kestrel_first_present_probe >$(BUILD)/build-first-frame.log 2>&1 || \
+		{ tail -n 40 $(BUILD)/build-first-frame.log; exit 1; }
+	@bash tools/first-frame.sh $(BUILD) 12 1920x1080
+	@bash tools/first-frame.sh $(BUILD) 12 1920x1080 wm
 
 # The same tests under the address and undefined-behaviour sanitizers.
 sanitize: deps

@@ -5,25 +5,47 @@
 
 #include "platform/platform.h"
 
+namespace {
+
+// The part of the back buffer the black bands leave visible.
+constexpr int32_t VISIBLE_LEFT = 64;
+constexpr int32_t VISIBLE_TOP = 16;
+constexpr int32_t VISIBLE_WIDTH = 512;
+constexpr int32_t VISIBLE_HEIGHT = 448;
+
+}  // namespace
+
 WindowOrigin CentredWindowOrigin(int32_t screenWidth, int32_t screenHeight) {
     return WindowOrigin{screenWidth / 2 - WINDOW_WIDTH / 2, screenHeight / 2 - WINDOW_HEIGHT / 2};
 }
 
 ScreenPlacement PlaceBackBuffer(int32_t outputWidth, int32_t outputHeight) {
-    int32_t scale = std::min(outputWidth / PLATFORM_FRAME_WIDTH, outputHeight / PLATFORM_FRAME_HEIGHT);
-    int32_t width = 0;
-    int32_t height = 0;
+    outputWidth = std::max(outputWidth, 0);
+    outputHeight = std::max(outputHeight, 0);
+    // The scale is taken from the visible area alone: the bands are black
+    // anyway, and on a 1600 by 900 screen counting them would halve the
+    // picture.
+    const int32_t scale = std::min(outputWidth / VISIBLE_WIDTH, outputHeight / VISIBLE_HEIGHT);
+    ScreenPlacement place{};
     if (scale >= 1) {
-        width = PLATFORM_FRAME_WIDTH * scale;
-        height = PLATFORM_FRAME_HEIGHT * scale;
-    } else if (int64_t(outputWidth) * PLATFORM_FRAME_HEIGHT <=
-               int64_t(outputHeight) * PLATFORM_FRAME_WIDTH) {
-        width = std::max(outputWidth, 0);
-        height = int32_t(int64_t(width) * PLATFORM_FRAME_HEIGHT / PLATFORM_FRAME_WIDTH);
-    } else {
-        height = std::max(outputHeight, 0);
-        width = int32_t(int64_t(height) * PLATFORM_FRAME_WIDTH / PLATFORM_FRAME_HEIGHT);
+        place.width = PLATFORM_FRAME_WIDTH * scale;
+        place.height = PLATFORM_FRAME_HEIGHT * scale;
+        place.x = (outputWidth - VISIBLE_WIDTH * scale) / 2 - VISIBLE_LEFT * scale;
+        place.y = (outputHeight - VISIBLE_HEIGHT * scale) / 2 - VISIBLE_TOP * scale;
+        return place;
     }
-    return ScreenPlacement{(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
+    // Below 1: the visible area as large as fits, aspect kept.
+    int64_t visibleWidth = outputWidth;
+    int64_t visibleHeight = int64_t(outputWidth) * VISIBLE_HEIGHT / VISIBLE_WIDTH;
+    if (visibleHeight > outputHeight) {
+        visibleHeight = outputHeight;
+        visibleWidth = int64_t(outputHeight) * VISIBLE_WIDTH / VISIBLE_HEIGHT;
+    }
+    place.width = int32_t(visibleWidth * PLATFORM_FRAME_WIDTH / VISIBLE_WIDTH);
+    place.height = int32_t(visibleHeight * PLATFORM_FRAME_HEIGHT / VISIBLE_HEIGHT);
+    place.x =
+        int32_t((outputWidth - visibleWidth) / 2 - visibleWidth * VISIBLE_LEFT / VISIBLE_WIDTH);
+    place.y =
+        int32_t((outputHeight - visibleHeight) / 2 - visibleHeight * VISIBLE_TOP / VISIBLE_HEIGHT);
+    return place;
 }
-

@@ -19,6 +19,8 @@ struct ScreenPlacement {
     bool operator==(const ScreenPlacement&) const = default;
 };
 
-// The largest whole scale of 640 by 480 that fits, centred; an output smaller
-// than 640 by 480 gets the largest fitting scale below 1, aspect kept.
+// The largest whole scale at which the visible 512 by 448 area (back buffer
+// x 64 to 575, y 16 to 463) fits the output, that area centred; an output
+// smaller than 512 by 448 gets the largest fitting scale below 1, aspect
+// kept. The rest of the back buffer may fall off the output: it is black.
 ScreenPlacement PlaceBackBuffer(int32_t outputWidth, int32_t outputHeight);

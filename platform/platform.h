@@ -33,8 +33,11 @@ constexpr int32_t WINDOW_HEIGHT = 448;
 // ---------------------------------------------------------------------------
 
 // Called first by the program's start-up (app/startup.cpp). Starts video,
-// events and the gamepads. False with a one-line reason, which says so when there is no
-// display to open a window on.
+// events and the gamepads. False with a one-line reason, which names the
+// display tried (DISPLAY or WAYLAND_DISPLAY) when none can be opened: unless
+// SDL_VIDEODRIVER asks for one, SDL's drivers that show nothing (offscreen,
+// dummy) are never used. On X11, a connection that breaks later ends the
+// program with exit code 1 and one "kestrel:" line.
 bool StartVideo(std::string* error);
 
 // Called by start-up right after StartVideo: the borderless 512 by 448
@@ -59,10 +62,12 @@ bool StopSignalled();
 // The screen
 // ---------------------------------------------------------------------------
 
-// Called by start-up after CreateMainWindow: switches the window to full
-// screen and makes what presents frames on it (SDL: a renderer with vsync,
-// on failure once more SDL's software renderer, and the streaming texture).
-// Null with a one-line reason.
+// Called by start-up after CreateMainWindow: makes what presents frames on
+// the window (SDL: a renderer with vsync, on failure once more SDL's
+// software renderer, and the streaming texture) and makes the window cover
+// the display: a full-screen request to the window manager, or, where none
+// runs, the window moved and sized to the display's bounds. Null with a
+// one-line reason.
 PlatformScreen* CreateScreen(PlatformWindow* window, std::string* error);
 
 // Called at the stop, before DestroyMainWindow. Null does nothing.
@@ -83,7 +88,10 @@ std::string ScreenRendererName(const PlatformScreen* screen);
 
 // Called by the frame loop once per frame with the finished back buffer
 // (PLATFORM_FRAME_WIDTH * PLATFORM_FRAME_HEIGHT ARGB): uploads it and draws
-// it, scaled and centred on black, for the next PresentScreen.
+// it on black, placed by PlaceBackBuffer (platform/placement.h) for the
+// window's pixel size at this frame, for the next PresentScreen. So a
+// full-screen request granted late, or a window resized, is followed at
+// the next frame.
 bool DrawBackBuffer(PlatformScreen* screen, const uint32_t* backBuffer);
 
 // Called by the frame loop right after DrawBackBuffer: shows the frame.
@@ -150,9 +158,11 @@ int32_t AudioLoadSound(const uint8_t* data, size_t size);
 // Unknown handles are ignored.
 void AudioPlaySound(int32_t handle);
 
-// Called by sound/ at start-up: opens the music file at path and plays it
-// looping forever in the mixer's thread. False, with nothing playing, when
-// it cannot be opened or decoded.
+// Called by sound/'s music thread at start-up (never by the frame loop's
+// thread): opens the music file at path, only if it is a regular file, and
+// plays it looping forever in the mixer's thread. Quiet: the decoder prints
+// nothing, whatever the file holds; a cut file loops the part that decodes.
+// False, with nothing playing, when it cannot be opened or decoded.
 bool AudioPlayMusicLooped(const char* path);
 
 // ---------------------------------------------------------------------------

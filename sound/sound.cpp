@@ -1,7 +1,9 @@
 #include "sound/sound.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "platform/platform.h"
 #include "res/resources.h"
@@ -20,6 +22,8 @@ int32_t InitSoundLibrary() {
 }
 
 void CloseSoundLibrary() {
+    // The music's loader must not start anything on a closed device.
+    WaitForMusic();
     AudioClose();
     landingSound = -1;
 }
@@ -30,17 +34,45 @@ int32_t LoadLandingSound() {
     return landingSound;
 }
 
+namespace {
+
+// Opening and starting the music runs beside the game, not before its first
+// frame: whatever the file turns out to be, Escape, the close button and the
+// stop signals are answered at once. Left running when the process ends (a
+// std::thread object would end the process if destroyed still joinable).
+std::thread* musicLoader = nullptr;
+std::atomic<bool> musicPlaying{false};
+
+}  // namespace
+
 void PlayMusicLooped(const char* fileName, const char* fallbackFolder) {
-    if (fileName == nullptr || AudioPlayMusicLooped(fileName)) {
+    WaitForMusic();
+    musicPlaying = false;
+    if (fileName == nullptr) {
         return;
     }
+    std::string first = fileName;
+    std::string second;
     if (fallbackFolder != nullptr && fallbackFolder[0] != '\0') {
-        std::string path = fallbackFolder;
-        if (path.back() != '/') {
-            path += '/';
+        second = fallbackFolder;
+        if (second.back() != '/') {
+            second += '/';
         }
-        AudioPlayMusicLooped((path + fileName).c_str());
+        second += fileName;
     }
+    musicLoader = new std::thread([first, second] {
+        musicPlaying = AudioPlayMusicLooped(first.c_str()) ||
+                       (!second.empty() && AudioPlayMusicLooped(second.c_str()));
+    });
+}
+
+bool WaitForMusic() {
+    if (musicLoader != nullptr) {
+        musicLoader->join();
+        delete musicLoader;
+        musicLoader = nullptr;
+    }
+    return musicPlaying;
 }
 
 void PlaySoundFromStart(int32_t handle) {

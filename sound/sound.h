@@ -23,10 +23,15 @@ void CloseSoundLibrary();
 int32_t LoadLandingSound();
 
 // Starts fileName playing in the background, looping by itself, and returns
-// at once. It is opened in the current folder; when it is not there, in
-// fallbackFolder (may be null). A missing or broken file only means silence;
-// nothing is printed.
+// at once: the file is opened and its decoder started on a thread of its
+// own. It is opened in the current folder; when it cannot be played there,
+// in fallbackFolder (may be null). Only a regular file is opened. A missing,
+// broken or unreadable file only means silence; nothing is printed.
 void PlayMusicLooped(const char* fileName, const char* fallbackFolder);
+
+// Waits until the music that PlayMusicLooped started is playing or given
+// up; true when it plays. For tests; the game never waits for its music.
+bool WaitForMusic();
 
 // Plays a loaded sound in the background from its beginning; a start while it
 // is still playing stops it and starts again. A handle of -1 plays nothing.

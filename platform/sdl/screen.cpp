@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/placement.h"
 #include "platform/sdl/sdl_objects.h"
@@ -85,6 +86,69 @@ void DropRenderer(PlatformScreen* screen) {
     screen->canvasTexture = nullptr;  // destroyed with its renderer
 }
 
+// A full-screen request must show within the first two seconds of frames;
+// a window whose real size differs from the one SDL believes for half a
+// second in a row was refused (a window manager that ignores the request),
+// not granted late.
+constexpr int32_t FULL_SCREEN_WATCH_FRAMES = 120;
+constexpr int32_t FULL_SCREEN_PATIENCE_FRAMES = 30;
+
+// The window moved and sized to the bounds of its display.
+bool PlaceOverDisplay(SDL_Window* window, std::string* error) {
+    SDL_Rect bounds{};
+    int index = SDL_GetWindowDisplayIndex(window);
+    if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) != 0) {
+        SetError(error, "the size of the display is unknown");
+        return false;
+    }
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    return true;
+}
+
+// Full screen is the window manager's to grant. Without one nobody would:
+// the window would stay 512 by 448 while SDL drew as if it covered the
+// screen. Then the window is made to cover the display itself.
+bool CoverDisplay(PlatformScreen* screen, std::string* error) {
+    if (X11WithoutWindowManager(screen->window)) {
+        return PlaceOverDisplay(screen->window, error);
+    }
+    if (SDL_SetWindowFullscreen(screen->window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        SetError(error, "the window could not be switched to full screen");
+        return false;
+    }
+    screen->fullScreenWatch = FULL_SCREEN_WATCH_FRAMES;
+    return true;
+}
+
+// Called before each frame is placed, while the full-screen request is
+// watched. SDL takes the request as granted at once; if the window manager
+// ignores it, the window keeps its own size, SDL never hears otherwise and
+// the picture would be placed for a screen the window does not cover. Then
+// the request is withdrawn and the window covers the display itself.
+void WatchFullScreen(PlatformScreen* screen) {
+    if (screen->fullScreenWatch <= 0) {
+        return;
+    }
+    --screen->fullScreenWatch;
+    int realWidth = 0;
+    int realHeight = 0;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(screen->window, &width, &height);
+    if (!X11WindowSize(screen->window, &realWidth, &realHeight) ||
+        (realWidth == width && realHeight == height)) {
+        screen->fullScreenMisses = 0;
+        return;
+    }
+    if (++screen->fullScreenMisses < FULL_SCREEN_PATIENCE_FRAMES) {
+        return;
+    }
+    screen->fullScreenWatch = 0;
+    SDL_SetWindowFullscreen(screen->window, 0);
+    PlaceOverDisplay(screen->window, nullptr);
+}
+
 }  // namespace
 
 PlatformScreen* CreateScreen(PlatformWindow* window, std::string* error) {
@@ -94,15 +158,14 @@ PlatformScreen* CreateScreen(PlatformWindow* window, std::string* error) {
         }
         return nullptr;
     }
-    if (!window->windowed &&
-        SDL_SetWindowFullscreen(window->window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-        SetError(error, "the window could not be switched to full screen");
-        return nullptr;
-    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     auto* screen = new PlatformScreen{};
     screen->window = window->window;
-    if (!MakeRenderer(screen, error) || !MakeTexture(screen, error)) {
+    // The renderer first: an OpenGL one makes SDL create the X window anew,
+    // which would forget a position set before. The lab's window stays as
+    // it is.
+    if (!MakeRenderer(screen, error) || !MakeTexture(screen, error) ||
+        (!window->windowed && !CoverDisplay(screen, error))) {
         DestroyScreen(screen);
         return nullptr;
     }
@@ -144,6 +207,7 @@ bool DrawBackBuffer(PlatformScreen* screen, const uint32_t* backBuffer) {
                           PLATFORM_FRAME_WIDTH * int(sizeof(uint32_t))) != 0) {
         return false;
     }
+    WatchFullScreen(screen);
     int outputWidth = 0;
     int outputHeight = 0;
     if (SDL_GetRendererOutputSize(screen->renderer, &outputWidth, &outputHeight) != 0) {

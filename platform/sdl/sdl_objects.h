@@ -20,8 +20,27 @@ struct PlatformScreen {
     int32_t canvasWidth = 0;
     int32_t canvasHeight = 0;
     bool pacedByVsync = false;
+    // While > 0, the frames left in which a full-screen request is checked
+    // against the window's real size; the misses in a row so far.
+    int32_t fullScreenWatch = 0;
+    int32_t fullScreenMisses = 0;
 };
 
 // The SDL scancode a virtual key is read from, SDL_SCANCODE_UNKNOWN for a
 // code the controller does not use or a letter the layout cannot type.
 SDL_Scancode KeyScancode(int32_t virtualKey);
+
+// --- X11 (platform/sdl/x11.cpp) --------------------------------------------
+
+// True when the window is on an X server that has no window manager, so that
+// nobody would honour a full-screen request. False on other video drivers.
+bool X11WithoutWindowManager(SDL_Window* window);
+
+// The window's real size on the X server, which is not always the one SDL
+// believes. False on other video drivers.
+bool X11WindowSize(SDL_Window* window, int* width, int* height);
+
+// Called by StartVideo once SDL runs on X11: from then on a broken
+// connection to the X server ends the program with exit code 1 and one
+// "kestrel:" line saying so, instead of Xlib's own message.
+void X11ReportLostDisplay();

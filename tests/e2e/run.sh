@@ -1,26 +1,34 @@
 #!/bin/bash
-# Real-window tests: the built game on its own X server (Xvfb) with a window
-# manager, as on a desktop. Checks the shown frame pixel for pixel against the
-# frame the core composes, the keyboard, the ways to stop and the start-up
-# failures; measures the time to the first frame and the frame rate.
+# Real-window tests: the built game on X servers of its own (Xvfb), with and
+# without a window manager. Checks the whole screen pixel for pixel against
+# the frame the core composes, placed at the scale and offset the game must
+# use; the keyboard; the ways to stop (Escape, the window manager's close,
+# SIGTERM, SIGINT, SIGHUP, a dead X server); the start-up failures (no sound,
+# no or a dead display); and that a FIFO or a very large bgm.mp3 holds up
+# nothing. Timings are printed as figures; the only time limits are generous
+# hang guards, so the checks hold on a loaded machine.
 #
-# usage: run.sh KESTREL KESTREL_TRACE KESTREL_FRAME_RATE OUT_DIR
-# Leaves the captures and logs in OUT_DIR; OUT_DIR/screenshot.png is the
-# 640x480 area of the first frame as shown.
+# usage: run.sh KESTREL KESTREL_TRACE KESTREL_FRAME_RATE OUT_DIR REFUSING_WM
+# (REFUSING_WM: a window manager that never grants full screen)
+# Leaves the captures and logs in OUT_DIR: capture-WxH-wm.png and
+# capture-WxH-nowm.png are the first frame as shown on each server, and
+# OUT_DIR/screenshot.png is its 640x480 picture at scale 1.
 set -u
 
-game=$1
-trace=$2
-frameRate=$3
+game=$(realpath "$1")
+trace=$(realpath "$2")
+frameRate=$(realpath "$3")
 out=$4
+refusingWm=$(realpath "$5")
 
-# One frame is 1/60 s; these are generous for a loaded CI machine.
+# Hang guards only, generous for a loaded CI machine.
 FIRST_FRAME_TIMEOUT=20
 SETTLE_TIMEOUT=10
-EXIT_TIMEOUT=5
+EXIT_TIMEOUT=10
 
 rm -rf "$out"
 mkdir -p "$out"
+out=$(cd "$out" && pwd)
 failures=0
 gamePid=""
 serverPid=""
@@ -35,13 +43,22 @@ pass() {
     echo "ok: $*"
 }
 
-cleanup() {
-    for pid in $gamePid $wmPid $serverPid; do
+stopServer() {
+    for pid in $wmPid $serverPid; do
         kill "$pid" 2>/dev/null
-    done
-    for pid in $gamePid $wmPid $serverPid; do
         wait "$pid" 2>/dev/null
     done
+    wmPid=""
+    serverPid=""
+}
+
+cleanup() {
+    if [ -n "$gamePid" ]; then
+        kill "$gamePid" 2>/dev/null
+        wait "$gamePid" 2>/dev/null
+    fi
+    stopServer
+    rm -f "$out/large/bgm.mp3"
 }
 trap cleanup EXIT
 trap 'exit 2' INT TERM
@@ -50,54 +67,71 @@ nowMs() {
     echo $(($(date +%s%N) / 1000000))
 }
 
-# --- The X server and the window manager -----------------------------------
+# --- X servers -----------------------------------------------------------------
 
-# -displayfd picks a free display number and tells us which.
-Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
-serverPid=$!
-for _ in $(seq 100); do
-    [ -s "$out/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$out/display" ]; then
-    echo "FAIL: Xvfb did not start"
-    cat "$out/xvfb.log"
-    exit 1
-fi
-export DISPLAY=":$(head -n 1 "$out/display")"
+# Starts Xvfb at $1 (WIDTHxHEIGHT), with openbox when $2 is "wm", with the
+# window manager that refuses full screen when it is "refusing". Sets
+# DISPLAY, screenWidth, screenHeight and the placement of the game's frame
+# on that screen: the largest whole scale at which the visible 512x448 area
+# fits, that area centred.
+startServer() {
+    local size=$1 wm=${2:-} name=$1-${2:-nowm}
+    rm -f "$out/display-$name"
+    # -displayfd picks a free display number and tells us which.
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$out/display-$name" \
+        2>"$out/xvfb-$name.log" &
+    serverPid=$!
+    for _ in $(seq 100); do
+        [ -s "$out/display-$name" ] && break
+        sleep 0.1
+    done
+    if [ ! -s "$out/display-$name" ]; then
+        echo "FAIL: Xvfb did not start"
+        cat "$out/xvfb-$name.log"
+        exit 1
+    fi
+    export DISPLAY=":$(head -n 1 "$out/display-$name")"
+    if [ "$wm" = wm ]; then
+        openbox --sm-disable >"$out/wm-$name.log" 2>&1 &
+        wmPid=$!
+    elif [ "$wm" = refusing ]; then
+        "$refusingWm" >"$out/wm-$name.log" 2>&1 &
+        wmPid=$!
+    fi
+    if [ -n "$wm" ]; then
+        for _ in $(seq 100); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+            sleep 0.1
+        done
+        if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+            echo "FAIL: the window manager did not start"
+            cat "$out/wm-$name.log"
+            exit 1
+        fi
+    fi
+    read -r screenWidth screenHeight < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
+    scale=$((screenWidth / 512 < screenHeight / 448 ? screenWidth / 512 : screenHeight / 448))
+    frameLeft=$(((screenWidth - 512 * scale) / 2 - 64 * scale))
+    frameTop=$(((screenHeight - 448 * scale) / 2 - 16 * scale))
+    echo "X server $DISPLAY, ${screenWidth}x${screenHeight}, ${wm:-no window manager}:" \
+        "the frame at scale $scale, $((640 * scale))x$((480 * scale))$(printf '%+d%+d' $frameLeft $frameTop)"
+}
+
 unset WAYLAND_DISPLAY
 export SDL_VIDEODRIVER=x11
-echo "X server on $DISPLAY"
-
-# Full screen is the window manager's to grant; without one the window would
-# stay 512 by 448.
-openbox --sm-disable >"$out/openbox.log" 2>&1 &
-wmPid=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-    echo "FAIL: the window manager did not start"
-    cat "$out/openbox.log"
-    exit 1
-fi
-
-read -r screenWidth screenHeight < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
-scale=$((screenWidth / 640 < screenHeight / 480 ? screenWidth / 640 : screenHeight / 480))
-areaWidth=$((640 * scale))
-areaHeight=$((480 * scale))
-areaLeft=$(((screenWidth - areaWidth) / 2))
-areaTop=$(((screenHeight - areaHeight) / 2))
-echo "screen ${screenWidth}x${screenHeight}: the game's frame at scale $scale, ${areaWidth}x${areaHeight}+${areaLeft}+${areaTop}"
 
 # --- Helpers ----------------------------------------------------------------
 
-# Captures the screen and reduces the game's area to 640x480 in $1.
+# The whole screen as the game must show the 640x480 frame $1: black, with
+# the frame scaled and placed as startServer worked out, in $2.
+expectScreen() {
+    convert -size "${screenWidth}x${screenHeight}" xc:black \
+        \( "$1" -sample "$((640 * scale))x$((480 * scale))" \) \
+        -geometry "$(printf '%+d%+d' $frameLeft $frameTop)" -composite -alpha off "$2"
+}
+
 capture() {
-    import -window root "$out/screen.png" &&
-        convert "$out/screen.png" -crop "${areaWidth}x${areaHeight}+${areaLeft}+${areaTop}" +repage \
-            -sample 640x480 "$1"
+    import -window root "$1" 2>/dev/null
 }
 
 # Number of pixels by which two images differ.
@@ -105,17 +139,17 @@ differing() {
     compare -metric AE "$1" "$2" null: 2>&1
 }
 
-# Waits until the screen shows exactly the frame $1 (zero tolerance), for at
-# most $2 seconds; the last capture stays in $3.
-waitForFrame() {
-    local expected=$1 limit=$(($(nowMs) + $2 * 1000)) diff
+# Waits until the screen shows exactly $1 (zero tolerance), for at most $2
+# seconds; the last capture stays in $3.
+waitForScreen() {
+    local expected=$1 limit=$(($(nowMs) + $2 * 1000)) diff=""
     while :; do
         if capture "$3"; then
             diff=$(differing "$3" "$expected")
             [ "$diff" = 0 ] && return 0
         fi
         if [ "$(nowMs)" -gt "$limit" ] || ! kill -0 "$gamePid" 2>/dev/null; then
-            echo "  last capture differs from the expected frame in ${diff:-all} pixels: $3"
+            echo "  last capture differs from $expected in ${diff:-all} pixels: $3"
             return 1
         fi
         sleep 0.05
@@ -123,9 +157,11 @@ waitForFrame() {
 }
 
 # Waits for the game to end, at most $1 seconds; sets code to its exit code,
-# or to "running" (and kills it).
+# or to "running" (and kills it), and exitMs to the time it took.
 waitForExit() {
-    local limit=$(($(nowMs) + $1 * 1000))
+    local started limit
+    started=$(nowMs)
+    limit=$((started + $1 * 1000))
     code=running
     while kill -0 "$gamePid" 2>/dev/null; do
         if [ "$(nowMs)" -gt "$limit" ]; then
@@ -134,16 +170,21 @@ waitForExit() {
             gamePid=""
             return
         fi
-        sleep 0.05
+        sleep 0.01
     done
     wait "$gamePid"
     code=$?
+    exitMs=$(($(nowMs) - started))
     gamePid=""
 }
 
+# Starts the game as run $1, in the folder $2 (default: beside the game,
+# where bgm.mp3 is).
 startGame() {
-    SDL_AUDIODRIVER=dummy "$game" >"$out/$1.out" 2>"$out/$1.err" &
+    local folder=${2:-$(dirname "$game")}
+    (cd "$folder" && exec env SDL_AUDIODRIVER=dummy "$game") >"$out/$1.out" 2>"$out/$1.err" &
     gamePid=$!
+    gameStarted=$(nowMs)
 }
 
 # The frame the core composes for a key script.
@@ -160,24 +201,70 @@ holdKey() {
     xdotool keyup "$1"
 }
 
+# Checks that run $1 ended with code $2 and printed one line on stderr
+# matching $3.
+checkOneLine() {
+    local name=$1 expectedCode=$2 pattern=$3 lines
+    lines=$(wc -l <"$out/$name.err")
+    if [ "$code" = "$expectedCode" ] && [ "$lines" = 1 ] && grep -q -- "$pattern" "$out/$name.err"; then
+        pass "$name: exit code $code after ${exitMs:-?} ms, one line: $(cat "$out/$name.err")"
+    else
+        fail "$name: exit code $code (expected $expectedCode), $lines lines on stderr (expected one matching '$pattern'):"
+        cat "$out/$name.err"
+    fi
+}
+
 # --- The frames the core composes ---------------------------------------------
 
 # Standing without input never changes, so frame 1 is every frame until a key.
 expectFrame '-\n' "$out/expected-standing.png"
+cp "$out/expected-standing.png" "$out/screenshot.png"
 # Whatever the number of frames the key is held, a jump from standing lands
 # where it started, and Left at the left wall only turns the character round.
 jumpScript='1 -\n10 X\n300 -'
 expectFrame "$jumpScript\n" "$out/expected-jumped.png"
 expectFrame "$jumpScript\n10 LEFT\n120 -\n" "$out/expected-turned.png"
 
-# --- The game: first frame, keyboard, Escape ----------------------------------------
+# --- The picture on every screen ---------------------------------------------------
 
-started=$(nowMs)
+# With and without a window manager the same picture: the window covers the
+# screen, the frame at the expected scale and offset (1600x900: 2x). A
+# window manager that ignores the full-screen request must not change that.
+for size in 640x480 1920x1080 1600x900; do
+    wms="nowm wm"
+    [ "$size" = 1920x1080 ] && wms="nowm wm refusing"
+    for wm in $wms; do
+        case $wm in
+            nowm) label="no window manager" ;;
+            wm) label="openbox" ;;
+            refusing) label="a window manager that refuses full screen" ;;
+        esac
+        startServer "$size" "${wm#nowm}"
+        expectScreen "$out/expected-standing.png" "$out/expected-$size-$wm.png"
+        startGame "picture-$size-$wm"
+        if waitForScreen "$out/expected-$size-$wm.png" "$FIRST_FRAME_TIMEOUT" "$out/capture-$size-$wm.png"; then
+            pass "$size, $label: the screen is the composed frame at scale $scale ($(($(nowMs) - gameStarted)) ms after start)"
+        else
+            fail "$size, $label: the screen is not the composed frame at scale $scale"
+        fi
+        xdotool key Escape
+        waitForExit "$EXIT_TIMEOUT"
+        [ "$code" = 0 ] || fail "$size $wm: Escape gave exit code $code, expected 0"
+        stopServer
+    done
+done
+
+# --- The game on a desktop: first frame, keyboard, Escape ------------------------------
+
+startServer 1280x960 wm
+for frame in standing jumped turned; do
+    expectScreen "$out/expected-$frame.png" "$out/expected-screen-$frame.png"
+done
+
 startGame main
-if waitForFrame "$out/expected-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/first-frame.png"; then
-    firstFrame=$(($(nowMs) - started))
+if waitForScreen "$out/expected-screen-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/first-frame.png"; then
+    firstFrame=$(($(nowMs) - gameStarted))
     pass "the first frame is shown, pixel for pixel the composed frame ($firstFrame ms after start)"
-    cp "$out/first-frame.png" "$out/screenshot.png"
 else
     fail "the first frame shown is not the composed frame"
 fi
@@ -187,27 +274,28 @@ fi
 setxkbmap -layout us -variant dvorak
 sleep 0.2
 holdKey x 0.3
-if waitForFrame "$out/expected-jumped.png" "$SETTLE_TIMEOUT" "$out/jumped.png"; then
+if waitForScreen "$out/expected-screen-jumped.png" "$SETTLE_TIMEOUT" "$out/jumped.png"; then
     pass "the key that types x (Dvorak layout) jumps"
 else
     fail "after the X key the screen does not show the landed jump"
 fi
 holdKey Left 0.3
-if waitForFrame "$out/expected-turned.png" "$SETTLE_TIMEOUT" "$out/turned.png"; then
+if waitForScreen "$out/expected-screen-turned.png" "$SETTLE_TIMEOUT" "$out/turned.png"; then
     pass "the Left arrow turns the character left"
 else
     fail "after the Left arrow the screen does not show the character turned left"
 fi
+setxkbmap -layout us
 
 xdotool key Escape
 waitForExit "$EXIT_TIMEOUT"
-[ "$code" = 0 ] && pass "Escape ends the game with exit code 0" ||
+[ "$code" = 0 ] && pass "Escape ends the game with exit code 0 (${exitMs} ms)" ||
     fail "Escape: exit code $code, expected 0"
 
 # --- The window manager's close request ------------------------------------------
 
 startGame close
-if waitForFrame "$out/expected-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/close.png"; then
+if waitForScreen "$out/expected-screen-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/close.png"; then
     # Openbox's own binding: it asks the window to close (WM_DELETE_WINDOW).
     xdotool key alt+F4
     waitForExit "$EXIT_TIMEOUT"
@@ -220,60 +308,127 @@ fi
 
 # --- Signals ------------------------------------------------------------------
 
-for signal in TERM INT; do
+# SIGHUP is the terminal that started the game going away.
+for signal in TERM INT HUP; do
     startGame "sig$signal"
-    if waitForFrame "$out/expected-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/sig$signal.png"; then
+    if waitForScreen "$out/expected-screen-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/sig$signal.png"; then
         kill -"$signal" "$gamePid"
         waitForExit "$EXIT_TIMEOUT"
-        [ "$code" = 0 ] && pass "SIG$signal ends the game with exit code 0" ||
-            fail "SIG$signal: exit code $code, expected 0"
+        if [ "$code" = 0 ] && [ ! -s "$out/sig$signal.err" ]; then
+            pass "SIG$signal ends the game with exit code 0 (${exitMs} ms)"
+        else
+            fail "SIG$signal: exit code $code, expected 0, and stderr: $(cat "$out/sig$signal.err")"
+        fi
     else
         fail "SIG$signal: the game did not show its first frame"
         waitForExit 0
     fi
 done
 
-# --- Start-up failures ----------------------------------------------------------
+# --- Music that must not hold anything up ----------------------------------------
 
-# Checks that run $1 ended with code $2 and one line on stderr matching $3.
-checkFailure() {
-    local name=$1 expectedCode=$2 pattern=$3 lines
-    waitForExit "$EXIT_TIMEOUT"
-    lines=$(wc -l <"$out/$name.err")
-    if [ "$code" = "$expectedCode" ] && [ "$lines" = 1 ] && grep -q -- "$pattern" "$out/$name.err"; then
-        pass "$name: exit code $code, one line: $(cat "$out/$name.err")"
+# A FIFO named bgm.mp3 (nobody writes to it) and a bgm.mp3 of more than
+# 100 MB: the first frame comes as usual and Escape still ends the game at
+# once. The figures are printed; only the hang guards can fail.
+mkdir -p "$out/fifo" "$out/large"
+mkfifo "$out/fifo/bgm.mp3"
+bgm="$(dirname "$game")/bgm.mp3"
+copies=$((100 * 1024 * 1024 / $(stat -c %s "$bgm") + 1))
+for _ in $(seq "$copies"); do cat "$bgm"; done >"$out/large/bgm.mp3"
+for kind in fifo large; do
+    startGame "music-$kind" "$out/$kind"
+    if waitForScreen "$out/expected-screen-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/music-$kind.png"; then
+        shownMs=$(($(nowMs) - gameStarted))
+        xdotool key Escape
+        waitForExit "$EXIT_TIMEOUT"
+        if [ "$code" = 0 ] && [ ! -s "$out/music-$kind.err" ]; then
+            pass "$kind bgm.mp3 ($(du -h "$out/$kind/bgm.mp3" | cut -f1)): first frame seen ${shownMs} ms after start" \
+                "(usual: ${firstFrame:-?} ms), Escape ended it with exit code 0 in ${exitMs} ms"
+        else
+            fail "$kind bgm.mp3: Escape gave exit code $code, expected 0; stderr: $(cat "$out/music-$kind.err")"
+        fi
     else
-        fail "$name: exit code $code (expected $expectedCode), $lines lines on stderr (expected one matching '$pattern'):"
-        cat "$out/$name.err"
+        fail "$kind bgm.mp3: the first frame was not shown"
+        waitForExit 0
     fi
-}
+done
+rm -f "$out/large/bgm.mp3"
+
+# --- Start-up failures ----------------------------------------------------------
 
 SDL_AUDIODRIVER=nosuchdriver "$game" >"$out/no-sound.out" 2>"$out/no-sound.err" &
 gamePid=$!
-checkFailure no-sound 255 "audio"
+waitForExit "$EXIT_TIMEOUT"
+checkOneLine no-sound 255 "audio"
 if [ -s "$out/no-sound.out" ]; then
     fail "no-sound: unexpected output on stdout"
 fi
 
-env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$game" \
-    >"$out/no-display.out" 2>"$out/no-display.err" &
-gamePid=$!
-checkFailure no-display 1 "DISPLAY"
-
 SDL_VIDEODRIVER=nosuchdriver SDL_AUDIODRIVER=dummy "$game" >"$out/no-video.out" 2>"$out/no-video.err" &
 gamePid=$!
-checkFailure no-video 1 "SDL video"
+waitForExit "$EXIT_TIMEOUT"
+checkOneLine no-video 1 "SDL video"
+
+stopServer
+
+# No display, a display nobody serves, and a Wayland socket that is not
+# there: the game must not fall back to a driver that shows nothing. It ends
+# with exit code 1 and one line naming the display tried.
+deadDisplay=77
+while [ -e "/tmp/.X11-unix/X$deadDisplay" ] || [ -e "/tmp/.X$deadDisplay-lock" ]; do
+    deadDisplay=$((deadDisplay + 1))
+done
+mkdir -p -m 700 "$out/xdg"
+runDisplayless() {
+    local name=$1
+    shift
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$out/xdg" \
+        SDL_AUDIODRIVER=dummy "$@" "$game" >"$out/$name.out" 2>"$out/$name.err" &
+    gamePid=$!
+    waitForExit "$EXIT_TIMEOUT"
+}
+if compgen -G "/dev/dri/card*" >/dev/null; then
+    # There KMSDRM, the last driver tried, may open the console: a real
+    # display, rightly used.
+    echo "note: a DRM device is present; the checks without a display are skipped"
+else
+    runDisplayless no-display
+    checkOneLine no-display 1 "DISPLAY"
+    runDisplayless dead-display DISPLAY=":$deadDisplay"
+    checkOneLine dead-display 1 "display :$deadDisplay .*could not be opened"
+    runDisplayless dead-wayland WAYLAND_DISPLAY=wayland-77
+    checkOneLine dead-wayland 1 "display wayland-77 .*could not be opened"
+fi
+
+# --- The X server dies under the game ---------------------------------------------
+
+startServer 1280x960
+expectScreen "$out/expected-standing.png" "$out/expected-screen-bare.png"
+startGame dead-server
+if waitForScreen "$out/expected-screen-bare.png" "$FIRST_FRAME_TIMEOUT" "$out/dead-server.png"; then
+    kill -KILL "$serverPid"
+    wait "$serverPid" 2>/dev/null
+    serverPid=""
+    waitForExit "$EXIT_TIMEOUT"
+    checkOneLine dead-server 1 "^kestrel: .*display $DISPLAY was lost"
+else
+    fail "dead server: the game did not show its first frame"
+    waitForExit 0
+fi
+stopServer
 
 # --- Frame rate -------------------------------------------------------------------
 
-# The game's own frame loop on this server: 600 frames at 60 per second within
+# The game's own frame loop on a desktop: 600 frames at 60 per second within
 # 5 %, on the pacer's clock, the time the machine gave it no processor aside
 # (the exact pace is the pacing benchmark's figure).
+startServer 1280x960 wm
 if "$frameRate" >"$out/frame-rate.out" 2>&1; then
     pass "frame rate: $(cat "$out/frame-rate.out")"
 else
     fail "frame rate: $(cat "$out/frame-rate.out")"
 fi
+stopServer
 
 echo "summary: first frame after ${firstFrame:-?} ms; $(cat "$out/frame-rate.out")"
 if [ "$failures" != 0 ]; then

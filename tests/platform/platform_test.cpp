@@ -22,7 +22,7 @@ bool StartDummyVideo(std::string* error = nullptr) {
     return StartVideo(error);
 }
 
-TEST(PlaceBackBufferTest, LargestWholeScaleCentredOrFittingBelowOne) {
+TEST(PlaceBackBufferTest, LargestWholeScaleOfTheVisibleAreaCentredOrFittingBelowOne) {
     struct Case {
         int32_t outputWidth, outputHeight;
         ScreenPlacement expected;
@@ -30,24 +30,54 @@ TEST(PlaceBackBufferTest, LargestWholeScaleCentredOrFittingBelowOne) {
     const Case cases[] = {
         {640, 480, {0, 0, 640, 480}},
         {1280, 960, {0, 0, 1280, 960}},
-        {1279, 960, {319, 240, 640, 480}},  // one pixel short of scale 2
         {1920, 1080, {320, 60, 1280, 960}},
-        {1920, 1200, {320, 120, 1280, 960}},
+        {1280, 1024, {0, 32, 1280, 960}},
+        // A laptop screen: 2x, although the whole back buffer would not fit.
+        {1600, 900, {160, -30, 1280, 960}},
+        {1366, 768, {363, 144, 640, 480}},
+        {1279, 960, {-1, 0, 1280, 960}},
         {2560, 1440, {320, 0, 1920, 1440}},  // height-limited at 3
         {3840, 2160, {640, 120, 2560, 1920}},
-        {800, 600, {80, 60, 640, 480}},
-        {1280, 480, {320, 0, 640, 480}},
-        // Smaller than 640 by 480: below 1, aspect kept, centred.
-        {512, 448, {0, 32, 512, 384}},
-        {320, 240, {0, 0, 320, 240}},
-        {640, 240, {160, 0, 320, 240}},
-        {639, 480, {0, 0, 639, 479}},
+        {512, 448, {-64, -16, 640, 480}},
+        // Smaller than 512 by 448: below 1, aspect kept, centred.
+        {256, 224, {-32, -8, 320, 240}},
+        {320, 240, {-11, -8, 342, 257}},
+        {0, 0, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         ScreenPlacement placed = PlaceBackBuffer(c.outputWidth, c.outputHeight);
         EXPECT_EQ(placed, c.expected)
             << c.outputWidth << "x" << c.outputHeight << " gave " << placed.width << "x"
             << placed.height << "+" << placed.x << "+" << placed.y;
+    }
+}
+
+// Whatever the output, the visible area lies inside it and is centred: to
+// the pixel at a whole scale, within the rounding of a fractional one. No
+// larger whole scale would fit.
+TEST(PlaceBackBufferTest, VisibleAreaAlwaysInsideAndCentred) {
+    for (int32_t width = 100; width <= 4000; width += 37) {
+        for (int32_t height = 100; height <= 2500; height += 41) {
+            const ScreenPlacement p = PlaceBackBuffer(width, height);
+            const int32_t scale = p.width / 640;
+            const int32_t left = p.x + p.width * 64 / 640;
+            const int32_t top = p.y + p.height * 16 / 480;
+            const int32_t visibleWidth = p.width * 512 / 640;
+            const int32_t visibleHeight = p.height * 448 / 480;
+            const int32_t slack = scale >= 1 ? 1 : 3;
+            ASSERT_GE(left, 0) << width << "x" << height;
+            ASSERT_GE(top, 0) << width << "x" << height;
+            ASSERT_LE(left + visibleWidth, width) << width << "x" << height;
+            ASSERT_LE(top + visibleHeight, height) << width << "x" << height;
+            ASSERT_LE(std::abs((width - visibleWidth) - 2 * left), slack) << width << "x" << height;
+            ASSERT_LE(std::abs((height - visibleHeight) - 2 * top), slack)
+                << width << "x" << height;
+            if (scale >= 1) {
+                ASSERT_EQ(p.width, 640 * scale);
+                ASSERT_TRUE(512 * (scale + 1) > width || 448 * (scale + 1) > height)
+                    << width << "x" << height << " fits scale " << scale + 1;
+            }
+        }
     }
 }
 

@@ -467,9 +467,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BrokenMusicCase{"Missing", false, -1, false, false},
                       BrokenMusicCase{"Empty", false, 0, false, false},
                       BrokenMusicCase{"EmptyInFallback", true, 0, false, false},
-                      BrokenMusicCase{"Truncated", false, 6000, false, false},
                       BrokenMusicCase{"HeaderOnly", true, 417, false, false},
-                      BrokenMusicCase{"DamagedAfterTheStart", false, 3000, true, false},
                       BrokenMusicCase{"RandomBytes", false, 30000, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 

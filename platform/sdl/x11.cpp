@@ -1,0 +1,79 @@
+// What the SDL backend asks of the X server directly, through the display
+// connection SDL opened: whether a window manager runs, the window's real
+// size, and what to do when the connection breaks.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/sdl/sdl_objects.h"
+
+namespace {
+
+// The X display's name, kept for the one line printed when it goes away.
+char lostDisplayName[256] = "";
+
+// Xlib calls this when the connection to the server fails (the server died
+// or was killed). It must not return, and there is nothing left to release:
+// say what happened in our own words and end.
+int OnDisplayLost(Display*) {
+    char line[400];
+    int length = std::snprintf(
+        line, sizeof line, "kestrel: the connection to the display %s was lost\n", lostDisplayName);
+    if (length > 0) {
+        ssize_t ignored = write(STDERR_FILENO, line, size_t(length));
+        (void)ignored;
+    }
+    _exit(1);
+}
+
+// SDL's X11 handles of the window; false on other video drivers.
+bool X11Handles(SDL_Window* window, SDL_SysWMinfo* info) {
+    SDL_VERSION(&info->version);
+    return window != nullptr && SDL_GetWindowWMInfo(window, info) &&
+           info->subsystem == SDL_SYSWM_X11;
+}
+
+}  // namespace
+
+bool X11WithoutWindowManager(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (!X11Handles(window, &info)) {
+        return false;
+    }
+    Display* display = info.info.x11.display;
+    // A window manager is the one client that selects SubstructureRedirect
+    // on the root window; the server keeps the union of every client's mask.
+    XWindowAttributes root{};
+    if (XGetWindowAttributes(display, DefaultRootWindow(display), &root) == 0) {
+        return false;
+    }
+    return (root.all_event_masks & SubstructureRedirectMask) == 0;
+}
+
+bool X11WindowSize(SDL_Window* window, int* width, int* height) {
+    SDL_SysWMinfo info;
+    if (!X11Handles(window, &info)) {
+        return false;
+    }
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) {
+        return false;
+    }
+    *width = attributes.width;
+    *height = attributes.height;
+    return true;
+}
+
+void X11ReportLostDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0) {
+        return;
+    }
+    const char* name = SDL_getenv("DISPLAY");
+    std::snprintf(lostDisplayName, sizeof lostDisplayName, "%s", name != nullptr ? name : "");
+    XSetIOErrorHandler(OnDisplayLost);
+}
