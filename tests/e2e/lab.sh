@@ -27,19 +27,10 @@ STAGE_HEIGHT=448
 
 rm -rf "$out"
 mkdir -p "$out"
-failures=0
 labPid=""
 serverPid=""
 wmPid=""
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-pass() {
-    echo "ok: $*"
-}
+. "$(dirname "$0")/x_server.sh"
 
 cleanup() {
     for pid in $labPid $wmPid $serverPid; do
@@ -52,39 +43,12 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 2' INT TERM
 
-nowMs() {
-    echo $(($(date +%s%N) / 1000000))
-}
-
 # --- The X server and the window manager -----------------------------------
 
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
-serverPid=$!
-for _ in $(seq 100); do
-    [ -s "$out/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$out/display" ]; then
-    echo "FAIL: Xvfb did not start"
-    cat "$out/xvfb.log"
-    exit 1
-fi
-export DISPLAY=":$(head -n 1 "$out/display")"
-unset WAYLAND_DISPLAY
-export SDL_VIDEODRIVER=x11
+startXvfb 1600x1000 lab
+serverPid=$xServerPid
 echo "X server on $DISPLAY"
-
-openbox --sm-disable >"$out/openbox.log" 2>&1 &
-wmPid=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-    echo "FAIL: the window manager did not start"
-    cat "$out/openbox.log"
-    exit 1
-fi
+startWindowManager lab openbox --sm-disable
 
 # --- The frames the trace tool composes ----------------------------------------
 

@@ -46,16 +46,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 2' INT TERM
 
-# Waits up to $1 seconds for the command after it to succeed.
-waitFor() {
-    local tries=$(($1 * 10))
-    shift
-    for _ in $(seq "$tries"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+. "$(dirname "$0")/x_server.sh"
 
 # --- The sound server -------------------------------------------------------
 
@@ -89,22 +80,9 @@ echo "sound server PID $serverPid on $PULSE_SERVER"
 
 # --- The X server: one frame's size, so the game's picture is the screen's ---
 
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
-xPid=$!
-if ! waitFor 10 test -s "$out/display"; then
-    echo "FAIL: Xvfb did not start"
-    cat "$out/xvfb.log"
-    exit 1
-fi
-export DISPLAY=":$(head -n 1 "$out/display")"
-unset WAYLAND_DISPLAY
-export SDL_VIDEODRIVER=x11
-openbox --sm-disable >"$out/openbox.log" 2>&1 &
-wmPid=$!
-if ! waitFor 10 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'"; then
-    echo "FAIL: the window manager did not start"
-    exit 1
-fi
+startXvfb 640x480 pulse
+xPid=$xServerPid
+startWindowManager pulse openbox --sm-disable
 
 # --- Listening, then the game -------------------------------------------------
 

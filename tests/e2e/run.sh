@@ -29,19 +29,10 @@ EXIT_TIMEOUT=10
 rm -rf "$out"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-failures=0
 gamePid=""
 serverPid=""
 wmPid=""
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-pass() {
-    echo "ok: $*"
-}
+. "$(dirname "$0")/x_server.sh"
 
 stopServer() {
     for pid in $wmPid $serverPid; do
@@ -63,10 +54,6 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 2' INT TERM
 
-nowMs() {
-    echo $(($(date +%s%N) / 1000000))
-}
-
 # --- X servers -----------------------------------------------------------------
 
 # Starts Xvfb at $1 (WIDTHxHEIGHT), with openbox when $2 is "wm", with the
@@ -76,38 +63,12 @@ nowMs() {
 # fits, that area centred.
 startServer() {
     local size=$1 wm=${2:-} name=$1-${2:-nowm}
-    rm -f "$out/display-$name"
-    # -displayfd picks a free display number and tells us which.
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$out/display-$name" \
-        2>"$out/xvfb-$name.log" &
-    serverPid=$!
-    for _ in $(seq 100); do
-        [ -s "$out/display-$name" ] && break
-        sleep 0.1
-    done
-    if [ ! -s "$out/display-$name" ]; then
-        echo "FAIL: Xvfb did not start"
-        cat "$out/xvfb-$name.log"
-        exit 1
-    fi
-    export DISPLAY=":$(head -n 1 "$out/display-$name")"
+    startXvfb "$size" "$name"
+    serverPid=$xServerPid
     if [ "$wm" = wm ]; then
-        openbox --sm-disable >"$out/wm-$name.log" 2>&1 &
-        wmPid=$!
+        startWindowManager "$name" openbox --sm-disable
     elif [ "$wm" = refusing ]; then
-        "$refusingWm" >"$out/wm-$name.log" 2>&1 &
-        wmPid=$!
-    fi
-    if [ -n "$wm" ]; then
-        for _ in $(seq 100); do
-            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-            sleep 0.1
-        done
-        if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-            echo "FAIL: the window manager did not start"
-            cat "$out/wm-$name.log"
-            exit 1
-        fi
+        startWindowManager "$name" "$refusingWm"
     fi
     read -r screenWidth screenHeight < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
     scale=$((screenWidth / 512 < screenHeight / 448 ? screenWidth / 512 : screenHeight / 448))
@@ -116,9 +77,6 @@ startServer() {
     echo "X server $DISPLAY, ${screenWidth}x${screenHeight}, ${wm:-no window manager}:" \
         "the frame at scale $scale, $((640 * scale))x$((480 * scale))$(printf '%+d%+d' $frameLeft $frameTop)"
 }
-
-unset WAYLAND_DISPLAY
-export SDL_VIDEODRIVER=x11
 
 # --- Helpers ----------------------------------------------------------------
 
