@@ -1,0 +1,68 @@
+# Shared by the real-window tests (sourced, not run): an X server of our
+# own, a window manager on it, and the pass/fail bookkeeping. The sourcing
+# script sets $out, its folder for logs, before calling these.
+
+failures=0
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+pass() {
+    echo "ok: $*"
+}
+
+nowMs() {
+    echo $(($(date +%s%N) / 1000000))
+}
+
+# Waits up to $1 seconds for the command after it to succeed.
+waitFor() {
+    local tries=$(($1 * 10))
+    shift
+    for _ in $(seq "$tries"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Starts Xvfb with one screen of $1 (WIDTHxHEIGHT), its log named after $2.
+# -displayfd picks a free display number and tells us which, so tests can
+# run side by side. Sets xServerPid and DISPLAY, and keeps SDL on X11; ends
+# the script when the server does not come up.
+startXvfb() {
+    local size=$1 name=$2
+    rm -f "$out/display-$name"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$out/display-$name" \
+        2>"$out/xvfb-$name.log" &
+    xServerPid=$!
+    if ! waitFor 10 test -s "$out/display-$name"; then
+        echo "FAIL: Xvfb did not start"
+        cat "$out/xvfb-$name.log"
+        exit 1
+    fi
+    export DISPLAY=":$(head -n 1 "$out/display-$name")"
+    unset WAYLAND_DISPLAY
+    export SDL_VIDEODRIVER=x11
+}
+
+windowManagerUp() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# Starts the window manager command given, its log named after $1, and waits
+# until it has announced itself on the root window. Sets wmPid; ends the
+# script when it does not come up.
+startWindowManager() {
+    local name=$1
+    shift
+    "$@" >"$out/wm-$name.log" 2>&1 &
+    wmPid=$!
+    if ! waitFor 10 windowManagerUp; then
+        echo "FAIL: the window manager did not start"
+        cat "$out/wm-$name.log"
+        exit 1
+    fi
+}
