@@ -25,19 +25,42 @@ struct SpriteDrawCall {
     uint32_t colour;
 };
 
+// A clear or a draw waiting in the batch, already clipped to the back buffer
+// (screen pixels, right and bottom exclusive). Only the batch reads these.
+struct BatchedDraw {
+    const Texture* texture;  // null for a clear
+    uint32_t colour;         // the draw colour, or the clear colour
+    int32_t mode;
+    int32_t left, top, right, bottom;
+    // Screen columns [insideLeft, insideRight) read the texture's own
+    // columns; left of them its first column repeats, right of them its last.
+    int32_t insideLeft, insideRight;
+    int64_t textureXAtScreen0;  // texture column that screen column 0 maps to
+    int64_t textureYAtScreen0;  // the same for rows, before clamping
+};
+
 struct SpriteBatch {
     std::vector<uint32_t> backBuffer =
         std::vector<uint32_t>(BACK_BUFFER_WIDTH * BACK_BUFFER_HEIGHT, 0xFF000000u);
     bool open = false;
     // When set, every draw issued while the batch is open is appended here.
     std::vector<SpriteDrawCall>* recorder = nullptr;
+    // Clears and draws issued since the last EndBatch, in order.
+    std::vector<BatchedDraw> pending;
+    // EndBatch's scratch, kept from frame to frame to save allocations.
+    std::vector<uint32_t> bandEntries;
+    std::vector<uint64_t> bandCovered;
 };
 
-// Fills the whole back buffer with one colour.
+// Fills the whole back buffer with one colour, in order with the draws: like
+// them it is on the back buffer after the next EndBatch.
 void ClearBackBuffer(SpriteBatch& batch, uint32_t colour);
 
-// Open and close the batch around a frame's draws. Draws land in the order
-// issued; a draw outside Begin and End is ignored.
+// Open and close the batch around a frame's draws. Draws are kept until
+// EndBatch, which puts every clear and draw issued since the last EndBatch
+// on the back buffer, in the order issued, so read the back buffer after
+// it. The textures drawn must outlive that EndBatch. A draw outside Begin
+// and End is ignored.
 void BeginBatch(SpriteBatch& batch);
 void EndBatch(SpriteBatch& batch);
 

@@ -24,7 +24,14 @@ Texture MakeTexture(int32_t w, int32_t h, bool opaque, uint32_t (*fill)(int32_t,
     return t;
 }
 
-uint32_t Pixel(const SpriteBatch& b, int32_t x, int32_t y) {
+// The pixel once everything issued so far has landed: ends the batch and,
+// when it was open, opens it again for the draws that follow.
+uint32_t Pixel(SpriteBatch& b, int32_t x, int32_t y) {
+    const bool wasOpen = b.open;
+    EndBatch(b);
+    if (wasOpen) {
+        BeginBatch(b);
+    }
     return b.backBuffer[size_t(y) * BACK_BUFFER_WIDTH + x];
 }
 
@@ -149,6 +156,8 @@ TEST_F(SpriteBatchTest, OpaqueFastPathMatchesTheBlend) {
         DrawSprite(&batch, &fast, {-3, 2, 45, 30}, x, y, 0xFFFFFFFFu);
         DrawSprite(&other, &slow, {-3, 2, 45, 30}, x, y, 0xFFFFFFFFu);
     }
+    EndBatch(batch);
+    EndBatch(other);
     EXPECT_EQ(batch.backBuffer, other.backBuffer);
 }
 
