@@ -6,6 +6,10 @@
 
 #include "gfx/texture.h"
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // x * y / 255, rounded; exact at 0 and 255.
@@ -40,10 +44,12 @@ uint32_t Channel(uint32_t argb, int shift) {
 
 // Plain loops over pixels tend to become calls to memcpy and memset, which
 // cost more than they save on rows of 16 to 64 pixels; eight at a time in
-// fixed-size moves stays inline.
+// fixed-size moves stays inline. The helpers of the inner loops are forced
+// inline: as calls they cost more than the pixels they draw.
 constexpr int64_t CHUNK = 8;
 
-void CopyPixels(uint32_t* target, const uint32_t* source, int64_t count) {
+[[gnu::always_inline]] inline void CopyPixels(uint32_t* target, const uint32_t* source,
+                                              int64_t count) {
     for (; count >= CHUNK; count -= CHUNK, target += CHUNK, source += CHUNK) {
         std::memcpy(target, source, CHUNK * sizeof(uint32_t));
     }
@@ -52,7 +58,7 @@ void CopyPixels(uint32_t* target, const uint32_t* source, int64_t count) {
     }
 }
 
-void FillPixels(uint32_t* target, uint32_t value, int64_t count) {
+[[gnu::always_inline]] inline void FillPixels(uint32_t* target, uint32_t value, int64_t count) {
     uint32_t chunk[CHUNK];
     for (uint32_t& pixel : chunk) {
         pixel = value;
@@ -72,12 +78,17 @@ struct Modulation {
     const uint8_t* red;
     const uint8_t* green;
     const uint8_t* blue;
+    uint32_t colour;
     bool opaqueTexture;  // stored alpha is not read: every texel counts as 255
 };
 
 Modulation ModulationOf(uint32_t colour, bool opaqueTexture) {
-    return {PRODUCTS.of[Channel(colour, 24)], PRODUCTS.of[Channel(colour, 16)],
-            PRODUCTS.of[Channel(colour, 8)], PRODUCTS.of[Channel(colour, 0)], opaqueTexture};
+    return {PRODUCTS.of[Channel(colour, 24)],
+            PRODUCTS.of[Channel(colour, 16)],
+            PRODUCTS.of[Channel(colour, 8)],
+            PRODUCTS.of[Channel(colour, 0)],
+            colour,
+            opaqueTexture};
 }
 
 // One texel's share of the blend, new = source * alpha + old * (1 - alpha):
@@ -85,6 +96,7 @@ Modulation ModulationOf(uint32_t colour, bool opaqueTexture) {
 // row that scales what is underneath. It is kept while the same texel
 // repeats, as it does along glyph strokes, flat tiles and clamped edges.
 struct PreparedTexel {
+    bool ready = false;
     uint32_t texel = 0;
     uint32_t alpha = 0;
     uint32_t source = 0;  // 0x00RRGGBB, each channel Mul255(modulated, alpha)
@@ -92,6 +104,7 @@ struct PreparedTexel {
 };
 
 void Prepare(PreparedTexel& prepared, uint32_t texel, const Modulation& m) {
+    prepared.ready = true;
     prepared.texel = texel;
     prepared.alpha = m.alpha[m.opaqueTexture ? 255 : Channel(texel, 24)];
     const uint8_t* scale = PRODUCTS.of[prepared.alpha];
@@ -104,7 +117,7 @@ void Prepare(PreparedTexel& prepared, uint32_t texel, const Modulation& m) {
 // The blend of one prepared texel over the pixel below. A texel whose alpha
 // comes out 0 leaves the pixel as it was, alpha included; anything drawn
 // is opaque. The two terms of a channel never add up past 255.
-void BlendOne(uint32_t& pixel, const PreparedTexel& prepared) {
+[[gnu::always_inline]] inline void BlendOne(uint32_t& pixel, const PreparedTexel& prepared) {
     if (prepared.alpha == 0) {
         return;
     }
@@ -119,6 +132,131 @@ void BlendOne(uint32_t& pixel, const PreparedTexel& prepared) {
                                              uint32_t(keep[Channel(old, 0)])));
 }
 
+#if defined(__SSE2__)
+// Mul255 in each 16-bit lane: (t + t / 256) / 256 with t = x * y + 128 is
+// the rounded x * y / 255 for all x and y up to 255.
+[[gnu::always_inline]] inline __m128i Mul255Lanes(__m128i x, __m128i y) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Two pixels of the blend, one channel to a 16-bit lane: the texels
+// modulated (their alpha lane becomes the blend alpha), scaled by that
+// alpha, plus what is underneath scaled by its complement. alpha receives
+// the blend alpha in every lane of its pixel.
+[[gnu::always_inline]] inline __m128i BlendLanes(__m128i texels, __m128i old, __m128i colour,
+                                                 __m128i& alpha) {
+    const __m128i modulated = Mul255Lanes(texels, colour);
+    alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(modulated, 0xFF), 0xFF);
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+    return _mm_add_epi16(Mul255Lanes(modulated, alpha), Mul255Lanes(old, keep));
+}
+
+// The blend of count texels, four at a time: the arithmetic of Prepare and
+// BlendOne without a branch per texel. Returns how many it did; the rest
+// are left to the caller.
+int64_t BlendFours(uint32_t* target, const uint32_t* texels, int64_t count, uint32_t colour,
+                   bool opaqueTexture) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colourLanes = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(colour)), zero);
+    const __m128i opaque = _mm_set1_epi32(int32_t(ALPHA_MASK));
+    const __m128i storedAlpha = opaqueTexture ? opaque : zero;
+    const bool copyOpaque = colour == OPAQUE_WHITE;
+    int64_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i four = _mm_or_si128(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i)), storedAlpha);
+        // Four transparent texels, as between glyph strokes: nothing to do.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(four, opaque), zero)) == 0xFFFF) {
+            continue;
+        }
+        // Four opaque texels under opaque white land as they are.
+        if (copyOpaque &&
+            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(four, opaque), opaque)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), four);
+            continue;
+        }
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
+        __m128i lowAlpha, highAlpha;
+        const __m128i low = BlendLanes(_mm_unpacklo_epi8(four, zero), _mm_unpacklo_epi8(old, zero),
+                                       colourLanes, lowAlpha);
+        const __m128i high = BlendLanes(_mm_unpackhi_epi8(four, zero), _mm_unpackhi_epi8(old, zero),
+                                        colourLanes, highAlpha);
+        const __m128i blended = _mm_or_si128(_mm_packus_epi16(low, high), opaque);
+        // Where the blend alpha is 0 the pixel stays as it was, alpha too.
+        const __m128i unchanged =
+            _mm_packs_epi16(_mm_cmpeq_epi16(lowAlpha, zero), _mm_cmpeq_epi16(highAlpha, zero));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(target + i),
+            _mm_or_si128(_mm_and_si128(unchanged, old), _mm_andnot_si128(unchanged, blended)));
+    }
+    return i;
+}
+
+#if defined(__x86_64__)
+// The same eight at a time, for CPUs with AVX2. Unpacking and packing work
+// within each 128-bit half, so the pixels come out in their own order.
+#define KESTREL_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
+
+KESTREL_AVX2 __m256i Mul255Lanes(__m256i x, __m256i y) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+KESTREL_AVX2 __m256i BlendLanes(__m256i texels, __m256i old, __m256i colour, __m256i& alpha) {
+    const __m256i modulated = Mul255Lanes(texels, colour);
+    alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(modulated, 0xFF), 0xFF);
+    const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
+    return _mm256_add_epi16(Mul255Lanes(modulated, alpha), Mul255Lanes(old, keep));
+}
+
+[[gnu::target("avx2")]] int64_t BlendEights(uint32_t* target, const uint32_t* texels, int64_t count,
+                                            uint32_t colour, bool opaqueTexture) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i colourLanes = _mm256_unpacklo_epi8(_mm256_set1_epi32(int32_t(colour)), zero);
+    const __m256i opaque = _mm256_set1_epi32(int32_t(ALPHA_MASK));
+    const __m256i storedAlpha = opaqueTexture ? opaque : zero;
+    const bool copyOpaque = colour == OPAQUE_WHITE;
+    int64_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i eight = _mm256_or_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + i)), storedAlpha);
+        if (_mm256_testz_si256(eight, opaque)) {
+            continue;
+        }
+        if (copyOpaque && _mm256_testc_si256(eight, opaque)) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), eight);
+            continue;
+        }
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
+        __m256i lowAlpha, highAlpha;
+        const __m256i low = BlendLanes(_mm256_unpacklo_epi8(eight, zero),
+                                       _mm256_unpacklo_epi8(old, zero), colourLanes, lowAlpha);
+        const __m256i high = BlendLanes(_mm256_unpackhi_epi8(eight, zero),
+                                        _mm256_unpackhi_epi8(old, zero), colourLanes, highAlpha);
+        const __m256i blended = _mm256_or_si256(_mm256_packus_epi16(low, high), opaque);
+        const __m256i unchanged = _mm256_packs_epi16(_mm256_cmpeq_epi16(lowAlpha, zero),
+                                                     _mm256_cmpeq_epi16(highAlpha, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i),
+                            _mm256_blendv_epi8(blended, old, unchanged));
+    }
+    return count - i >= 4 ? i + BlendFours(target + i, texels + i, count - i, colour, opaqueTexture)
+                          : i;
+}
+
+using BlendKernel = int64_t (*)(uint32_t*, const uint32_t*, int64_t, uint32_t, bool);
+const BlendKernel BLEND_KERNEL = __builtin_cpu_supports("avx2") ? BlendEights : BlendFours;
+#else
+constexpr auto BLEND_KERNEL = BlendFours;
+#endif
+#else
+// Without SSE2 every texel goes the plain way.
+int64_t NoKernel(uint32_t*, const uint32_t*, int64_t, uint32_t, bool) {
+    return 0;
+}
+constexpr auto BLEND_KERNEL = NoKernel;
+#endif
+
 // How a draw treats its texels, chosen once per draw.
 enum DrawMode {
     DRAW_COPY,   // opaque texture, opaque white: texels land as they are
@@ -128,8 +266,9 @@ enum DrawMode {
 
 // count texels from texels (step 1, or 0 for a clamped edge that repeats one
 // texel) onto target.
-void DrawSpan(uint32_t* target, const uint32_t* texels, int64_t step, int64_t count, DrawMode mode,
-              const Modulation& m, PreparedTexel& prepared) {
+[[gnu::always_inline]] inline void DrawSpan(uint32_t* target, const uint32_t* texels, int64_t step,
+                                            int64_t count, DrawMode mode, const Modulation& m,
+                                            PreparedTexel& prepared) {
     if (count <= 0) {
         return;
     }
@@ -141,29 +280,39 @@ void DrawSpan(uint32_t* target, const uint32_t* texels, int64_t step, int64_t co
                 CopyPixels(target, texels, count);
             }
             return;
-        case DRAW_KEYED:
-            for (int64_t i = 0; i < count; ++i) {
+        case DRAW_KEYED: {
+            int64_t i = 0;
+            if (step == 1) {
+                i = BLEND_KERNEL(target, texels, count, m.colour, m.opaqueTexture);
+            }
+            for (; i < count; ++i) {
                 const uint32_t texel = texels[i * step];
                 const uint32_t alpha = texel >> 24;
                 if (alpha == 255) {
                     target[i] = texel;
                 } else if (alpha != 0) {
-                    if (texel != prepared.texel) {
+                    if (!prepared.ready || texel != prepared.texel) {
                         Prepare(prepared, texel, m);
                     }
                     BlendOne(target[i], prepared);
                 }
             }
             return;
-        case DRAW_BLEND:
-            for (int64_t i = 0; i < count; ++i) {
+        }
+        case DRAW_BLEND: {
+            int64_t i = 0;
+            if (step == 1) {
+                i = BLEND_KERNEL(target, texels, count, m.colour, m.opaqueTexture);
+            }
+            for (; i < count; ++i) {
                 const uint32_t texel = texels[i * step];
-                if (texel != prepared.texel) {
+                if (!prepared.ready || texel != prepared.texel) {
                     Prepare(prepared, texel, m);
                 }
                 BlendOne(target[i], prepared);
             }
             return;
+        }
     }
 }
 
@@ -242,14 +391,8 @@ void DrawRow(uint32_t* row, int32_t y, const BatchedDraw& draw) {
     const int64_t textureY =
         std::clamp<int64_t>(draw.textureYAtScreen0 + y, 0, int64_t(texture.height) - 1);
     const uint32_t* texels = texture.texels.data() + size_t(textureY) * size_t(texture.width);
-    if (mode == DRAW_COPY && draw.left == draw.insideLeft && draw.right == draw.insideRight) {
-        CopyPixels(row + draw.left, texels + (draw.textureXAtScreen0 + draw.left),
-                   draw.right - draw.left);
-        return;
-    }
     const Modulation modulation = ModulationOf(draw.colour, texture.opaque);
     PreparedTexel prepared;
-    Prepare(prepared, texels[0], modulation);
     DrawSpan(row + draw.left, texels, 0, draw.insideLeft - draw.left, mode, modulation, prepared);
     if (draw.insideLeft < draw.insideRight) {
         DrawSpan(row + draw.insideLeft, texels + (draw.textureXAtScreen0 + draw.insideLeft), 1,
@@ -259,6 +402,26 @@ void DrawRow(uint32_t* row, int32_t y, const BatchedDraw& draw) {
              mode, modulation, prepared);
 }
 
+// One row of a draw that needs no clamping, from its first texel.
+void DrawPlainRow(uint32_t* target, const uint32_t* texels, const BatchedDraw& draw) {
+    const int64_t count = draw.right - draw.left;
+    if (draw.mode == DRAW_COPY) {
+        CopyPixels(target, texels, count);
+        return;
+    }
+    const int64_t done = BLEND_KERNEL(target, texels, count, draw.colour, draw.texture->opaque);
+    if (done < count) {
+        const Modulation modulation = ModulationOf(draw.colour, draw.texture->opaque);
+        PreparedTexel prepared;
+        DrawSpan(target + done, texels + done, 1, count - done, static_cast<DrawMode>(draw.mode),
+                 modulation, prepared);
+    }
+}
+
+#if defined(__x86_64__)
+// Built for AVX2 as well: its 32-byte moves halve the copying.
+[[gnu::target_clones("avx2", "default")]]
+#endif
 void Compose(SpriteBatch& batch) {
     const std::vector<BatchedDraw>& draws = batch.pending;
     if (draws.empty()) {
@@ -309,7 +472,11 @@ void Compose(SpriteBatch& batch) {
                 if (y < draw.top || y >= draw.bottom) {
                     continue;
                 }
-                if (draw.texture == nullptr) {
+                if (draw.plainTexels != nullptr) {
+                    const uint32_t* texels =
+                        draw.plainTexels + size_t(y - draw.top) * size_t(draw.texelStride);
+                    DrawPlainRow(row + draw.left, texels, draw);
+                } else if (draw.texture == nullptr) {
                     ClearRow(row, draw.colour, covered[size_t(e - first)]);
                 } else {
                     DrawRow(row, y, draw);
@@ -325,8 +492,8 @@ void Compose(SpriteBatch& batch) {
 void ClearBackBuffer(SpriteBatch& batch, uint32_t colour) {
     // An earlier clear or draw is hidden by this one: drop them.
     batch.pending.clear();
-    batch.pending.push_back({nullptr, colour, DRAW_COPY, 0, 0, BACK_BUFFER_WIDTH,
-                             BACK_BUFFER_HEIGHT, 0, BACK_BUFFER_WIDTH, 0, 0});
+    batch.pending.push_back({0, BACK_BUFFER_HEIGHT, 0, BACK_BUFFER_WIDTH, nullptr, colour,
+                             DRAW_COPY, 0, BACK_BUFFER_WIDTH, 0, 0, nullptr, 0});
 }
 
 void BeginBatch(SpriteBatch& batch) {
@@ -351,7 +518,8 @@ void DrawSprite(SpriteBatch* batch, const Texture* texture, SourceRect source, f
     const int64_t height = int64_t(source.bottom) - source.top;
     int64_t screenLeft = 0;
     int64_t screenTop = 0;
-    if (width <= 0 || height <= 0 || !ScreenCoordinate(x, screenLeft) ||
+    // A draw colour of alpha 0 makes every texel's alpha 0: nothing shows.
+    if (width <= 0 || height <= 0 || Channel(colour, 24) == 0 || !ScreenCoordinate(x, screenLeft) ||
         !ScreenCoordinate(y, screenTop)) {
         return;
     }
@@ -371,7 +539,15 @@ void DrawSprite(SpriteBatch* batch, const Texture* texture, SourceRect source, f
     const DrawMode mode = colour != OPAQUE_WHITE ? DRAW_BLEND
                           : texture->opaque      ? DRAW_COPY
                                                  : DRAW_KEYED;
-    batch->pending.push_back({texture, colour, mode, int32_t(left), int32_t(top), int32_t(right),
-                              int32_t(bottom), int32_t(insideLeft), int32_t(insideRight),
-                              textureXAtScreen0, int64_t(source.top) - screenTop});
+    const int64_t textureYAtScreen0 = int64_t(source.top) - screenTop;
+    const bool rowsInside =
+        textureYAtScreen0 + top >= 0 && textureYAtScreen0 + bottom <= texture->height;
+    const uint32_t* plainTexels =
+        rowsInside && insideLeft == left && insideRight == right
+            ? texture->texels.data() + size_t(textureYAtScreen0 + top) * size_t(texture->width) +
+                  size_t(textureXAtScreen0 + left)
+            : nullptr;
+    batch->pending.push_back({int32_t(top), int32_t(bottom), int32_t(left), int32_t(right), texture,
+                              colour, mode, int32_t(insideLeft), int32_t(insideRight),
+                              textureXAtScreen0, textureYAtScreen0, plainTexels, texture->width});
 }

@@ -28,15 +28,19 @@ struct SpriteDrawCall {
 // A clear or a draw waiting in the batch, already clipped to the back buffer
 // (screen pixels, right and bottom exclusive). Only the batch reads these.
 struct BatchedDraw {
+    int32_t top, bottom, left, right;
     const Texture* texture;  // null for a clear
     uint32_t colour;         // the draw colour, or the clear colour
     int32_t mode;
-    int32_t left, top, right, bottom;
     // Screen columns [insideLeft, insideRight) read the texture's own
     // columns; left of them its first column repeats, right of them its last.
     int32_t insideLeft, insideRight;
     int64_t textureXAtScreen0;  // texture column that screen column 0 maps to
     int64_t textureYAtScreen0;  // the same for rows, before clamping
+    // Set for a draw that needs no clamping: the texel that lands on (left,
+    // top); each row down is one texture row further.
+    const uint32_t* plainTexels;
+    int32_t texelStride;  // the texture's width
 };
 
 struct SpriteBatch {
