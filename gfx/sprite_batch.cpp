@@ -132,12 +132,26 @@ void Prepare(PreparedTexel& prepared, uint32_t texel, const Modulation& m) {
                                              uint32_t(keep[Channel(old, 0)])));
 }
 
+// The texels a vector loop leaves over, or all of them without one; the
+// plain blend, which gives what every faster path gives.
+void BlendRemainder(uint32_t* target, const uint32_t* texels, int64_t count,
+                    const BatchedDraw& draw) {
+    const Modulation modulation = ModulationOf(draw.colour, draw.texture->opaque);
+    PreparedTexel prepared;
+    for (int64_t i = 0; i < count; ++i) {
+        if (!prepared.ready || texels[i] != prepared.texel) {
+            Prepare(prepared, texels[i], modulation);
+        }
+        BlendOne(target[i], prepared);
+    }
+}
+
 #if defined(__SSE2__)
-// Mul255 in each 16-bit lane: (t + t / 256) / 256 with t = x * y + 128 is
-// the rounded x * y / 255 for all x and y up to 255.
+// Mul255 in each 16-bit lane: with t = x * y + 128, the high half of t * 257
+// is the rounded x * y / 255 for all x and y up to 255.
 [[gnu::always_inline]] inline __m128i Mul255Lanes(__m128i x, __m128i y) {
     const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
 }
 
 // Two pixels of the blend, one channel to a 16-bit lane: the texels
@@ -155,8 +169,9 @@ void Prepare(PreparedTexel& prepared, uint32_t texel, const Modulation& m) {
 // The blend of count texels, four at a time: the arithmetic of Prepare and
 // BlendOne without a branch per texel. Returns how many it did; the rest
 // are left to the caller.
-int64_t BlendFours(uint32_t* target, const uint32_t* texels, int64_t count, uint32_t colour,
-                   bool opaqueTexture) {
+[[gnu::always_inline]] inline int64_t BlendFours(uint32_t* target, const uint32_t* texels,
+                                                 int64_t count, uint32_t colour,
+                                                 bool opaqueTexture) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i colourLanes = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(colour)), zero);
     const __m128i opaque = _mm_set1_epi32(int32_t(ALPHA_MASK));
@@ -193,6 +208,27 @@ int64_t BlendFours(uint32_t* target, const uint32_t* texels, int64_t count, uint
     return i;
 }
 
+// The kernel as a call, for the rows that clamp.
+int64_t BlendFoursCall(uint32_t* target, const uint32_t* texels, int64_t count, uint32_t colour,
+                       bool opaqueTexture) {
+    return BlendFours(target, texels, count, colour, opaqueTexture);
+}
+// A row's consecutive blended draws in one call: the glyphs of an overlay
+// line are 16 pixels a row each, about what a call and its set-up cost.
+void BlendRunFours(uint32_t* row, int32_t y, const BatchedDraw* draws, const uint32_t* entry,
+                   const uint32_t* end) {
+    for (; entry != end; ++entry) {
+        const BatchedDraw& draw = draws[*entry];
+        uint32_t* target = row + draw.left;
+        const uint32_t* texels = draw.plainTexels + size_t(y - draw.top) * size_t(draw.texelStride);
+        const int64_t count = draw.right - draw.left;
+        const int64_t done = BlendFours(target, texels, count, draw.colour, draw.texture->opaque);
+        if (done < count) {
+            BlendRemainder(target + done, texels + done, count - done, draw);
+        }
+    }
+}
+
 #if defined(__x86_64__)
 // The same eight at a time, for CPUs with AVX2. Unpacking and packing work
 // within each 128-bit half, so the pixels come out in their own order.
@@ -200,7 +236,7 @@ int64_t BlendFours(uint32_t* target, const uint32_t* texels, int64_t count, uint
 
 KESTREL_AVX2 __m256i Mul255Lanes(__m256i x, __m256i y) {
     const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
 }
 
 KESTREL_AVX2 __m256i BlendLanes(__m256i texels, __m256i old, __m256i colour, __m256i& alpha) {
@@ -210,13 +246,42 @@ KESTREL_AVX2 __m256i BlendLanes(__m256i texels, __m256i old, __m256i colour, __m
     return _mm256_add_epi16(Mul255Lanes(modulated, alpha), Mul255Lanes(old, keep));
 }
 
-[[gnu::target("avx2")]] int64_t BlendEights(uint32_t* target, const uint32_t* texels, int64_t count,
-                                            uint32_t colour, bool opaqueTexture) {
+// What a draw colour makes of the eight-at-a-time blend, set up once for a
+// run of draws in that colour.
+struct EightsColour {
+    uint32_t colour;
+    bool opaqueTexture;
+    bool copyOpaque;
+    // A colour that is white but for its alpha, like the overlay's, only
+    // scales alpha; over texels that are each transparent or opaque, as in
+    // keyed sheets, the eight then share one blend alpha: the colour's.
+    bool alphaOnly;
+    __m256i colourLanes, storedAlpha, colourAlpha, colourKeep;
+};
+
+KESTREL_AVX2 void SetUpEights(EightsColour& c, uint32_t colour, bool opaqueTexture) {
+    c.colour = colour;
+    c.opaqueTexture = opaqueTexture;
+    c.copyOpaque = colour == OPAQUE_WHITE;
+    c.alphaOnly = (colour & 0x00FFFFFFu) == 0x00FFFFFFu;
+    c.colourLanes =
+        _mm256_unpacklo_epi8(_mm256_set1_epi32(int32_t(colour)), _mm256_setzero_si256());
+    c.storedAlpha = _mm256_set1_epi32(opaqueTexture ? int32_t(ALPHA_MASK) : 0);
+    c.colourAlpha = _mm256_set1_epi16(int16_t(Channel(colour, 24)));
+    c.colourKeep = _mm256_set1_epi16(int16_t(255 - Channel(colour, 24)));
+}
+
+KESTREL_AVX2 int64_t BlendEights(uint32_t* target, const uint32_t* texels, int64_t count,
+                                 const EightsColour& c) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i colourLanes = _mm256_unpacklo_epi8(_mm256_set1_epi32(int32_t(colour)), zero);
     const __m256i opaque = _mm256_set1_epi32(int32_t(ALPHA_MASK));
-    const __m256i storedAlpha = opaqueTexture ? opaque : zero;
-    const bool copyOpaque = colour == OPAQUE_WHITE;
+    const __m256i allLanes = _mm256_set1_epi32(-1);
+    const __m256i colourLanes = c.colourLanes;
+    const __m256i storedAlpha = c.storedAlpha;
+    const __m256i colourAlpha = c.colourAlpha;
+    const __m256i colourKeep = c.colourKeep;
+    const bool copyOpaque = c.copyOpaque;
+    const bool alphaOnly = c.alphaOnly;
     int64_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i eight = _mm256_or_si256(
@@ -229,6 +294,22 @@ KESTREL_AVX2 __m256i BlendLanes(__m256i texels, __m256i old, __m256i colour, __m
             continue;
         }
         const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
+        const __m256i alphaBits = _mm256_and_si256(eight, opaque);
+        const __m256i transparent = _mm256_cmpeq_epi32(alphaBits, zero);
+        if (alphaOnly &&
+            _mm256_testc_si256(_mm256_or_si256(transparent, _mm256_cmpeq_epi32(alphaBits, opaque)),
+                               allLanes)) {
+            const __m256i low =
+                _mm256_add_epi16(Mul255Lanes(_mm256_unpacklo_epi8(eight, zero), colourAlpha),
+                                 Mul255Lanes(_mm256_unpacklo_epi8(old, zero), colourKeep));
+            const __m256i high =
+                _mm256_add_epi16(Mul255Lanes(_mm256_unpackhi_epi8(eight, zero), colourAlpha),
+                                 Mul255Lanes(_mm256_unpackhi_epi8(old, zero), colourKeep));
+            const __m256i blended = _mm256_or_si256(_mm256_packus_epi16(low, high), opaque);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i),
+                                _mm256_blendv_epi8(blended, old, transparent));
+            continue;
+        }
         __m256i lowAlpha, highAlpha;
         const __m256i low = BlendLanes(_mm256_unpacklo_epi8(eight, zero),
                                        _mm256_unpacklo_epi8(old, zero), colourLanes, lowAlpha);
@@ -240,21 +321,65 @@ KESTREL_AVX2 __m256i BlendLanes(__m256i texels, __m256i old, __m256i colour, __m
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i),
                             _mm256_blendv_epi8(blended, old, unchanged));
     }
-    return count - i >= 4 ? i + BlendFours(target + i, texels + i, count - i, colour, opaqueTexture)
-                          : i;
+    return count - i >= 4
+               ? i + BlendFours(target + i, texels + i, count - i, c.colour, c.opaqueTexture)
+               : i;
+}
+
+[[gnu::target("avx2")]] int64_t BlendEightsCall(uint32_t* target, const uint32_t* texels,
+                                                int64_t count, uint32_t colour,
+                                                bool opaqueTexture) {
+    EightsColour c;
+    SetUpEights(c, colour, opaqueTexture);
+    return BlendEights(target, texels, count, c);
+}
+
+[[gnu::target("avx2")]] void BlendRunEights(uint32_t* row, int32_t y, const BatchedDraw* draws,
+                                            const uint32_t* entry, const uint32_t* end) {
+    EightsColour c;
+    SetUpEights(c, draws[*entry].colour, draws[*entry].texture->opaque);
+    for (; entry != end; ++entry) {
+        const BatchedDraw& draw = draws[*entry];
+        uint32_t* target = row + draw.left;
+        const uint32_t* texels = draw.plainTexels + size_t(y - draw.top) * size_t(draw.texelStride);
+        const int64_t count = draw.right - draw.left;
+        if (draw.colour != c.colour || draw.texture->opaque != c.opaqueTexture) {
+            SetUpEights(c, draw.colour, draw.texture->opaque);
+        }
+        const int64_t done = BlendEights(target, texels, count, c);
+        if (done < count) {
+            BlendRemainder(target + done, texels + done, count - done, draw);
+        }
+    }
 }
 
 using BlendKernel = int64_t (*)(uint32_t*, const uint32_t*, int64_t, uint32_t, bool);
-const BlendKernel BLEND_KERNEL = __builtin_cpu_supports("avx2") ? BlendEights : BlendFours;
+using BlendRun = void (*)(uint32_t*, int32_t, const BatchedDraw*, const uint32_t*, const uint32_t*);
+const bool HAS_AVX2 = __builtin_cpu_supports("avx2");
+const BlendKernel BLEND_KERNEL = HAS_AVX2 ? BlendEightsCall : BlendFoursCall;
+const BlendRun BLEND_RUN = HAS_AVX2 ? BlendRunEights : BlendRunFours;
 #else
-constexpr auto BLEND_KERNEL = BlendFours;
+constexpr auto BLEND_KERNEL = BlendFoursCall;
+constexpr auto BLEND_RUN = BlendRunFours;
 #endif
 #else
 // Without SSE2 every texel goes the plain way.
 int64_t NoKernel(uint32_t*, const uint32_t*, int64_t, uint32_t, bool) {
     return 0;
 }
+
+void BlendRunPlain(uint32_t* row, int32_t y, const BatchedDraw* draws, const uint32_t* entry,
+                   const uint32_t* end) {
+    for (; entry != end; ++entry) {
+        const BatchedDraw& draw = draws[*entry];
+        BlendRemainder(row + draw.left,
+                       draw.plainTexels + size_t(y - draw.top) * size_t(draw.texelStride),
+                       draw.right - draw.left, draw);
+    }
+}
+
 constexpr auto BLEND_KERNEL = NoKernel;
+constexpr auto BLEND_RUN = BlendRunPlain;
 #endif
 
 // How a draw treats its texels, chosen once per draw.
@@ -332,13 +457,16 @@ bool ScreenCoordinate(float position, int64_t& coordinate) {
 // EndBatch composes the frame row by row, top to bottom, each row from every
 // draw that crosses it in issue order: the back buffer is then written in
 // one sequential sweep, which the memory system serves far faster than
-// sprite-sized patches (a 32-pixel tile touches 32 rows). Draws are sorted
-// into bands of rows first, so a row only looks at the draws of its band.
+// sprite-sized patches (a 32-pixel tile touches 32 rows). The draws are
+// first listed per row.
+//
+// A clear drops everything issued before it, so only the first entry of a
+// batch can be one. Where the batch's opaque copies cover it anyway it is
+// skipped: its pixels are tracked in bands of 16 rows and blocks of 16
+// columns, 40 blocks to a row.
 constexpr int32_t BAND_ROWS = 16;
-constexpr int32_t BAND_COUNT = (BACK_BUFFER_HEIGHT + BAND_ROWS - 1) / BAND_ROWS;
-
-// A clear that later draws overwrite anyway is skipped where they do: its
-// pixels are tracked in blocks of 16 columns, 40 blocks to a row.
+constexpr int32_t BAND_COUNT = BACK_BUFFER_HEIGHT / BAND_ROWS;
+static_assert(BACK_BUFFER_HEIGHT % BAND_ROWS == 0);
 constexpr int32_t BLOCK_COLUMNS = 16;
 constexpr int32_t ROW_BLOCKS = BACK_BUFFER_WIDTH / BLOCK_COLUMNS;
 static_assert(ROW_BLOCKS <= 63 && BACK_BUFFER_WIDTH % BLOCK_COLUMNS == 0);
@@ -354,23 +482,6 @@ uint64_t BlocksWithin(int32_t left, int32_t right) {
     const int32_t first = (left + BLOCK_COLUMNS - 1) / BLOCK_COLUMNS;
     const int32_t end = right / BLOCK_COLUMNS;
     return first < end ? Blocks(first, end - first) : 0;
-}
-
-// The blocks of rows [top, bottom) that a later clear, or a later opaque
-// copy over all those rows, overwrites.
-uint64_t CoveredLater(const BatchedDraw* draws, const uint32_t* later, const uint32_t* end,
-                      int32_t top, int32_t bottom) {
-    uint64_t covered = 0;
-    for (; later != end && covered != ALL_BLOCKS; ++later) {
-        const BatchedDraw& draw = draws[*later];
-        if (draw.texture == nullptr) {
-            return ALL_BLOCKS;
-        }
-        if (draw.mode == DRAW_COPY && draw.top <= top && draw.bottom >= bottom) {
-            covered |= BlocksWithin(draw.left, draw.right);
-        }
-    }
-    return covered;
 }
 
 void ClearRow(uint32_t* row, uint32_t colour, uint64_t covered) {
@@ -402,22 +513,6 @@ void DrawRow(uint32_t* row, int32_t y, const BatchedDraw& draw) {
              mode, modulation, prepared);
 }
 
-// One row of a draw that needs no clamping, from its first texel.
-void DrawPlainRow(uint32_t* target, const uint32_t* texels, const BatchedDraw& draw) {
-    const int64_t count = draw.right - draw.left;
-    if (draw.mode == DRAW_COPY) {
-        CopyPixels(target, texels, count);
-        return;
-    }
-    const int64_t done = BLEND_KERNEL(target, texels, count, draw.colour, draw.texture->opaque);
-    if (done < count) {
-        const Modulation modulation = ModulationOf(draw.colour, draw.texture->opaque);
-        PreparedTexel prepared;
-        DrawSpan(target + done, texels + done, 1, count - done, static_cast<DrawMode>(draw.mode),
-                 modulation, prepared);
-    }
-}
-
 #if defined(__x86_64__)
 // Built for AVX2 as well: its 32-byte moves halve the copying.
 [[gnu::target_clones("avx2", "default")]]
@@ -427,60 +522,65 @@ void Compose(SpriteBatch& batch) {
     if (draws.empty()) {
         return;
     }
-    // Each band's draws in issue order: a counting sort by band.
-    uint32_t bandStart[BAND_COUNT + 1] = {};
-    for (const BatchedDraw& draw : draws) {
-        for (int32_t band = draw.top / BAND_ROWS; band <= (draw.bottom - 1) / BAND_ROWS; ++band) {
-            ++bandStart[band + 1];
+    const bool cleared = draws[0].texture == nullptr;
+    const uint32_t firstDraw = cleared ? 1 : 0;
+
+    // The blocks of each band that an opaque copy over all its rows covers.
+    uint64_t covered[BAND_COUNT] = {};
+    // Each row's draws in issue order: a counting sort by row.
+    uint32_t rowStart[BACK_BUFFER_HEIGHT + 1] = {};
+    for (uint32_t i = firstDraw; i < draws.size(); ++i) {
+        const BatchedDraw& draw = draws[i];
+        if (draw.mode == DRAW_COPY) {
+            const uint64_t blocks = BlocksWithin(draw.left, draw.right);
+            for (int32_t band = (draw.top + BAND_ROWS - 1) / BAND_ROWS;
+                 band < draw.bottom / BAND_ROWS; ++band) {
+                covered[band] |= blocks;
+            }
+        }
+        for (int32_t y = draw.top; y < draw.bottom; ++y) {
+            ++rowStart[y + 1];
         }
     }
-    for (int32_t band = 0; band < BAND_COUNT; ++band) {
-        bandStart[band + 1] += bandStart[band];
+    for (int32_t y = 0; y < BACK_BUFFER_HEIGHT; ++y) {
+        rowStart[y + 1] += rowStart[y];
     }
-    batch.bandEntries.resize(bandStart[BAND_COUNT]);
-    uint32_t* entries = batch.bandEntries.data();
-    uint32_t next[BAND_COUNT];
-    std::copy(bandStart, bandStart + BAND_COUNT, next);
-    for (uint32_t i = 0; i < draws.size(); ++i) {
-        for (int32_t band = draws[i].top / BAND_ROWS; band <= (draws[i].bottom - 1) / BAND_ROWS;
-             ++band) {
-            entries[next[band]++] = i;
+    batch.rowEntries.resize(rowStart[BACK_BUFFER_HEIGHT]);
+    uint32_t* entries = batch.rowEntries.data();
+    uint32_t next[BACK_BUFFER_HEIGHT];
+    std::copy(rowStart, rowStart + BACK_BUFFER_HEIGHT, next);
+    for (uint32_t i = firstDraw; i < draws.size(); ++i) {
+        for (int32_t y = draws[i].top; y < draws[i].bottom; ++y) {
+            entries[next[y]++] = i;
         }
     }
 
-    // What each clear of a band may skip, worked out once per band.
-    std::vector<uint64_t>& covered = batch.bandCovered;
     uint32_t* pixels = batch.backBuffer.data();
-    for (int32_t band = 0; band < BAND_COUNT; ++band) {
-        const int32_t bandTop = band * BAND_ROWS;
-        const int32_t bandBottom = std::min(bandTop + BAND_ROWS, BACK_BUFFER_HEIGHT);
-        const uint32_t* first = entries + bandStart[band];
-        const uint32_t* end = entries + bandStart[band + 1];
-        covered.assign(size_t(end - first), 0);
-        for (const uint32_t* e = first; e != end; ++e) {
-            const BatchedDraw& draw = draws[*e];
-            if (draw.texture == nullptr) {
-                covered[size_t(e - first)] =
-                    CoveredLater(draws.data(), e + 1, end, std::max(draw.top, bandTop),
-                                 std::min(draw.bottom, bandBottom));
-            }
+    for (int32_t y = 0; y < BACK_BUFFER_HEIGHT; ++y) {
+        uint32_t* row = pixels + size_t(y) * BACK_BUFFER_WIDTH;
+        if (cleared) {
+            ClearRow(row, draws[0].colour, covered[y / BAND_ROWS]);
         }
-        for (int32_t y = bandTop; y < bandBottom; ++y) {
-            uint32_t* row = pixels + size_t(y) * BACK_BUFFER_WIDTH;
-            for (const uint32_t* e = first; e != end; ++e) {
-                const BatchedDraw& draw = draws[*e];
-                if (y < draw.top || y >= draw.bottom) {
-                    continue;
+        const uint32_t* rowEnd = entries + rowStart[y + 1];
+        for (const uint32_t* entry = entries + rowStart[y]; entry != rowEnd;) {
+            const BatchedDraw& draw = draws[*entry];
+            if (draw.plainTexels != nullptr && draw.mode != DRAW_COPY) {
+                const uint32_t* runEnd = entry + 1;
+                while (runEnd != rowEnd && draws[*runEnd].plainTexels != nullptr &&
+                       draws[*runEnd].mode != DRAW_COPY) {
+                    ++runEnd;
                 }
-                if (draw.plainTexels != nullptr) {
-                    const uint32_t* texels =
-                        draw.plainTexels + size_t(y - draw.top) * size_t(draw.texelStride);
-                    DrawPlainRow(row + draw.left, texels, draw);
-                } else if (draw.texture == nullptr) {
-                    ClearRow(row, draw.colour, covered[size_t(e - first)]);
-                } else {
-                    DrawRow(row, y, draw);
-                }
+                BLEND_RUN(row, y, draws.data(), entry, runEnd);
+                entry = runEnd;
+                continue;
+            }
+            ++entry;
+            if (draw.plainTexels != nullptr) {
+                CopyPixels(row + draw.left,
+                           draw.plainTexels + size_t(y - draw.top) * size_t(draw.texelStride),
+                           draw.right - draw.left);
+            } else {
+                DrawRow(row, y, draw);
             }
         }
     }

@@ -52,8 +52,7 @@ struct SpriteBatch {
     // Clears and draws issued since the last EndBatch, in order.
     std::vector<BatchedDraw> pending;
     // EndBatch's scratch, kept from frame to frame to save allocations.
-    std::vector<uint32_t> bandEntries;
-    std::vector<uint64_t> bandCovered;
+    std::vector<uint32_t> rowEntries;
 };
 
 // Fills the whole back buffer with one colour, in order with the draws: like
