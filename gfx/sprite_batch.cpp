@@ -208,11 +208,6 @@ void BlendRemainder(uint32_t* target, const uint32_t* texels, int64_t count,
     return i;
 }
 
-// The kernel as a call, for the rows that clamp.
-int64_t BlendFoursCall(uint32_t* target, const uint32_t* texels, int64_t count, uint32_t colour,
-                       bool opaqueTexture) {
-    return BlendFours(target, texels, count, colour, opaqueTexture);
-}
 // A row's consecutive blended draws in one call: the glyphs of an overlay
 // line are 16 pixels a row each, about what a call and its set-up cost.
 void BlendRunFours(uint32_t* row, int32_t y, const BatchedDraw* draws, const uint32_t* entry,
@@ -326,14 +321,6 @@ KESTREL_AVX2 int64_t BlendEights(uint32_t* target, const uint32_t* texels, int64
                : i;
 }
 
-[[gnu::target("avx2")]] int64_t BlendEightsCall(uint32_t* target, const uint32_t* texels,
-                                                int64_t count, uint32_t colour,
-                                                bool opaqueTexture) {
-    EightsColour c;
-    SetUpEights(c, colour, opaqueTexture);
-    return BlendEights(target, texels, count, c);
-}
-
 [[gnu::target("avx2")]] void BlendRunEights(uint32_t* row, int32_t y, const BatchedDraw* draws,
                                             const uint32_t* entry, const uint32_t* end) {
     EightsColour c;
@@ -353,20 +340,8 @@ KESTREL_AVX2 int64_t BlendEights(uint32_t* target, const uint32_t* texels, int64
     }
 }
 
-using BlendKernel = int64_t (*)(uint32_t*, const uint32_t*, int64_t, uint32_t, bool);
-using BlendRun = void (*)(uint32_t*, int32_t, const BatchedDraw*, const uint32_t*, const uint32_t*);
-const bool HAS_AVX2 = __builtin_cpu_supports("avx2");
-const BlendKernel BLEND_KERNEL = HAS_AVX2 ? BlendEightsCall : BlendFoursCall;
-const BlendRun BLEND_RUN = HAS_AVX2 ? BlendRunEights : BlendRunFours;
-#else
-constexpr auto BLEND_KERNEL = BlendFoursCall;
-constexpr auto BLEND_RUN = BlendRunFours;
 #endif
-#else
-// Without SSE2 every texel goes the plain way.
-int64_t NoKernel(uint32_t*, const uint32_t*, int64_t, uint32_t, bool) {
-    return 0;
-}
+#endif
 
 void BlendRunPlain(uint32_t* row, int32_t y, const BatchedDraw* draws, const uint32_t* entry,
                    const uint32_t* end) {
@@ -378,9 +353,23 @@ void BlendRunPlain(uint32_t* row, int32_t y, const BatchedDraw* draws, const uin
     }
 }
 
-constexpr auto BLEND_KERNEL = NoKernel;
-constexpr auto BLEND_RUN = BlendRunPlain;
+using BlendRun = void (*)(uint32_t*, int32_t, const BatchedDraw*, const uint32_t*, const uint32_t*);
+
+BlendRun BlendRunFor(BlendCode code) {
+#if defined(__SSE2__)
+#if defined(__x86_64__)
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    if (code == BLEND_CODE_WIDEST && hasAvx2) {
+        return BlendRunEights;
+    }
 #endif
+    if (code != BLEND_CODE_PLAIN) {
+        return BlendRunFours;
+    }
+#endif
+    (void)code;
+    return BlendRunPlain;
+}
 
 // How a draw treats its texels, chosen once per draw.
 enum DrawMode {
@@ -405,12 +394,8 @@ enum DrawMode {
                 CopyPixels(target, texels, count);
             }
             return;
-        case DRAW_KEYED: {
-            int64_t i = 0;
-            if (step == 1) {
-                i = BLEND_KERNEL(target, texels, count, m.colour, m.opaqueTexture);
-            }
-            for (; i < count; ++i) {
+        case DRAW_KEYED:
+            for (int64_t i = 0; i < count; ++i) {
                 const uint32_t texel = texels[i * step];
                 const uint32_t alpha = texel >> 24;
                 if (alpha == 255) {
@@ -423,13 +408,8 @@ enum DrawMode {
                 }
             }
             return;
-        }
-        case DRAW_BLEND: {
-            int64_t i = 0;
-            if (step == 1) {
-                i = BLEND_KERNEL(target, texels, count, m.colour, m.opaqueTexture);
-            }
-            for (; i < count; ++i) {
+        case DRAW_BLEND:
+            for (int64_t i = 0; i < count; ++i) {
                 const uint32_t texel = texels[i * step];
                 if (!prepared.ready || texel != prepared.texel) {
                     Prepare(prepared, texel, m);
@@ -437,7 +417,6 @@ enum DrawMode {
                 BlendOne(target[i], prepared);
             }
             return;
-        }
     }
 }
 
@@ -523,6 +502,7 @@ void Compose(SpriteBatch& batch) {
         return;
     }
     const bool cleared = draws[0].texture == nullptr;
+    const BlendRun blendRun = BlendRunFor(batch.blendCode);
     const uint32_t firstDraw = cleared ? 1 : 0;
 
     // The blocks of each band that an opaque copy over all its rows covers.
@@ -570,7 +550,7 @@ void Compose(SpriteBatch& batch) {
                        draws[*runEnd].mode != DRAW_COPY) {
                     ++runEnd;
                 }
-                BLEND_RUN(row, y, draws.data(), entry, runEnd);
+                blendRun(row, y, draws.data(), entry, runEnd);
                 entry = runEnd;
                 continue;
             }

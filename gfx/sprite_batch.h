@@ -43,12 +43,22 @@ struct BatchedDraw {
     int32_t texelStride;  // the texture's width
 };
 
+// The code that blends a row's draws: the widest vector code the CPU has,
+// SSE2's, or the plain per-texel blend. All give the same pixels; the tests
+// hold each of them to the drawing rules.
+enum BlendCode : int32_t {
+    BLEND_CODE_WIDEST,
+    BLEND_CODE_SSE2,
+    BLEND_CODE_PLAIN,
+};
+
 struct SpriteBatch {
     std::vector<uint32_t> backBuffer =
         std::vector<uint32_t>(BACK_BUFFER_WIDTH * BACK_BUFFER_HEIGHT, 0xFF000000u);
     bool open = false;
     // When set, every draw issued while the batch is open is appended here.
     std::vector<SpriteDrawCall>* recorder = nullptr;
+    BlendCode blendCode = BLEND_CODE_WIDEST;
     // Clears and draws issued since the last EndBatch, in order.
     std::vector<BatchedDraw> pending;
     // EndBatch's scratch, kept from frame to frame to save allocations.

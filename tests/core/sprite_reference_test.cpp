@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "app/frame_sequence.h"
@@ -183,16 +184,18 @@ void Draw(Rigs& rigs, bool nullBatch, const Texture* texture, SourceRect source,
     ReferenceDraw(nullBatch ? nullptr : &rigs.reference, texture, source, x, y, colour);
 }
 
-class RandomDraws : public testing::TestWithParam<uint32_t> {};
+// A seed, and the blending code the batch is held to.
+class RandomDraws : public testing::TestWithParam<std::tuple<uint32_t, BlendCode>> {};
 
 // Random clears, draws, begins and ends; the batch is made to land its
 // draws after a random number of them, so it composes one draw alone as
 // well as long runs of draws and clears together.
 TEST_P(RandomDraws, MatchTheReference) {
     constexpr int DRAWS = 2500;
-    std::mt19937 random(GetParam());
+    std::mt19937 random(std::get<0>(GetParam()));
     const TextureSet textures(random);
     Rigs rigs;
+    rigs.batch.blendCode = std::get<1>(GetParam());
     Clear(rigs, 0xFF000000u);
     BeginBatch(rigs.batch);
     ReferenceBegin(rigs.reference);
@@ -241,7 +244,10 @@ TEST_P(RandomDraws, MatchTheReference) {
     EXPECT_GT(drawn, DRAWS / 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomDraws, testing::Values(1u, 2u, 3u, 4u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomDraws,
+                         testing::Combine(testing::Values(1u, 2u, 3u, 4u),
+                                          testing::Values(BLEND_CODE_WIDEST, BLEND_CODE_SSE2,
+                                                          BLEND_CODE_PLAIN)));
 
 // Every texture drawn whole, clipped on each side, at several sub-pixel
 // phases and in random colours, over random pixels.
