@@ -48,7 +48,9 @@ void ReplayOurs(SpriteBatch& batch, const std::vector<SpriteDrawCall>& calls) {
 }
 
 // SDL's software renderer on a 640x480 ARGB8888 surface, with one SDL
-// texture per Texture: X8R8G8B8 for the opaque format, A8R8G8B8 otherwise.
+// texture per Texture holding the same texels. Textures of the opaque format
+// are drawn without blending, SDL's fastest way to the pixels our rules give
+// them; the others are alpha-blended.
 struct SdlRig {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -84,7 +86,8 @@ struct SdlRig {
         if (sdlTexture == nullptr ||
             SDL_UpdateTexture(sdlTexture, nullptr, texture->texels.data(),
                               texture->width * int(sizeof(uint32_t))) != 0 ||
-            SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND) != 0) {
+            SDL_SetTextureBlendMode(
+                sdlTexture, texture->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND) != 0) {
             std::fprintf(stderr, "kestrel-bench: cannot make an SDL texture: %s\n", SDL_GetError());
             std::exit(1);
         }
@@ -172,6 +175,7 @@ struct Figures {
     double ours = 0, sdl = 0, copy = 0;
 };
 Figures frameFigures;
+double samePixels = 0;
 std::map<int, Figures> growthFigures;
 
 // Our RenderFrame, SDL composing the same draws, and one frame's memcpy,
@@ -193,6 +197,20 @@ void BM_SideBySide(benchmark::State& state) {
         }));
     }
     frameFigures = {Median(ours), Median(theirs), Median(copies)};
+    // Both composed from the same draws: how much of SDL's picture is ours.
+    SpriteBatch& batch = *rig.display.spriteBatch;
+    ReplayOurs(batch, calls);
+    sdl.Replay(calls);
+    size_t same = 0;
+    for (int32_t y = 0; y < BACK_BUFFER_HEIGHT; ++y) {
+        const auto* sdlRow = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(sdl.surface->pixels) + size_t(y) * sdl.surface->pitch);
+        for (int32_t x = 0; x < BACK_BUFFER_WIDTH; ++x) {
+            same += (sdlRow[x] & 0xFFFFFFu) ==
+                    (batch.backBuffer[size_t(y) * BACK_BUFFER_WIDTH + x] & 0xFFFFFFu);
+        }
+    }
+    samePixels = double(same) / double(batch.backBuffer.size());
     state.counters["draws"] = double(calls.size());
     state.counters["ours_us"] = frameFigures.ours;
     state.counters["sdl_us"] = frameFigures.sdl;
@@ -239,6 +257,8 @@ void PrintSummary() {
             "  ours/memcpy = %.2f (at most 3)   SDL/ours = %.2f (at least 7)\n",
             frameFigures.ours, frameFigures.sdl, frameFigures.copy,
             frameFigures.ours / frameFigures.copy, frameFigures.sdl / frameFigures.ours);
+        std::printf("  SDL's frame equals ours in %.1f %% of the pixels (blends round apart)\n",
+                    100 * samePixels);
     }
     const auto base = growthFigures.find(1);
     if (base == growthFigures.end()) {

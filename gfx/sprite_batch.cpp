@@ -42,6 +42,13 @@ uint32_t Channel(uint32_t argb, int shift) {
     return (argb >> shift) & 0xFFu;
 }
 
+// How a draw treats its texels, chosen once per draw.
+enum DrawMode {
+    DRAW_COPY,   // opaque texture, opaque white: texels land as they are
+    DRAW_KEYED,  // keyed texture, opaque white: alpha 0 skipped, 255 copied
+    DRAW_BLEND,  // anything else: modulated and blended texel by texel
+};
+
 // Plain loops over pixels tend to become calls to memcpy and memset, which
 // cost more than they save on rows of 16 to 64 pixels; eight at a time in
 // fixed-size moves stays inline. The helpers of the inner loops are forced
@@ -208,15 +215,23 @@ void BlendRemainder(uint32_t* target, const uint32_t* texels, int64_t count,
     return i;
 }
 
-// A row's consecutive blended draws in one call: the glyphs of an overlay
-// line are 16 pixels a row each, about what a call and its set-up cost.
-void BlendRunFours(uint32_t* row, int32_t y, const BatchedDraw* draws, const uint32_t* entry,
+// A row's consecutive draws that need no clamping, in one call: the tiles of
+// the stage are 32 pixels a row each and the glyphs of an overlay line 16,
+// about what a call and its set-up cost.
+void PlainRunFours(uint32_t* row, int32_t y, const BatchedDraw* draws, const uint32_t* entry,
                    const uint32_t* end) {
     for (; entry != end; ++entry) {
         const BatchedDraw& draw = draws[*entry];
         uint32_t* target = row + draw.left;
         const uint32_t* texels = draw.plainTexels + size_t(y - draw.top) * size_t(draw.texelStride);
         const int64_t count = draw.right - draw.left;
+        if (draw.mode == DRAW_COPY) {
+            const size_t rowOffset = size_t(y - draw.top) * size_t(draw.texelStride);
+            for (const BatchedDraw* member = &draw; member <= &draw + draw.strip; ++member) {
+                CopyPixels(row + member->left, member->plainTexels + rowOffset, count);
+            }
+            continue;
+        }
         const int64_t done = BlendFours(target, texels, count, draw.colour, draw.texture->opaque);
         if (done < count) {
             BlendRemainder(target + done, texels + done, count - done, draw);
@@ -321,7 +336,17 @@ KESTREL_AVX2 int64_t BlendEights(uint32_t* target, const uint32_t* texels, int64
                : i;
 }
 
-[[gnu::target("avx2")]] void BlendRunEights(uint32_t* row, int32_t y, const BatchedDraw* draws,
+// Copies count pixels, eight at a time in 32-byte moves.
+KESTREL_AVX2 void CopyEights(uint32_t* target, const uint32_t* source, int64_t count) {
+    int64_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i)));
+    }
+    CopyPixels(target + i, source + i, count - i);
+}
+
+[[gnu::target("avx2")]] void PlainRunEights(uint32_t* row, int32_t y, const BatchedDraw* draws,
                                             const uint32_t* entry, const uint32_t* end) {
     EightsColour c;
     SetUpEights(c, draws[*entry].colour, draws[*entry].texture->opaque);
@@ -330,6 +355,13 @@ KESTREL_AVX2 int64_t BlendEights(uint32_t* target, const uint32_t* texels, int64
         uint32_t* target = row + draw.left;
         const uint32_t* texels = draw.plainTexels + size_t(y - draw.top) * size_t(draw.texelStride);
         const int64_t count = draw.right - draw.left;
+        if (draw.mode == DRAW_COPY) {
+            const size_t rowOffset = size_t(y - draw.top) * size_t(draw.texelStride);
+            for (const BatchedDraw* member = &draw; member <= &draw + draw.strip; ++member) {
+                CopyEights(row + member->left, member->plainTexels + rowOffset, count);
+            }
+            continue;
+        }
         if (draw.colour != c.colour || draw.texture->opaque != c.opaqueTexture) {
             SetUpEights(c, draw.colour, draw.texture->opaque);
         }
@@ -343,40 +375,41 @@ KESTREL_AVX2 int64_t BlendEights(uint32_t* target, const uint32_t* texels, int64
 #endif
 #endif
 
-void BlendRunPlain(uint32_t* row, int32_t y, const BatchedDraw* draws, const uint32_t* entry,
+void PlainRunPlain(uint32_t* row, int32_t y, const BatchedDraw* draws, const uint32_t* entry,
                    const uint32_t* end) {
     for (; entry != end; ++entry) {
         const BatchedDraw& draw = draws[*entry];
-        BlendRemainder(row + draw.left,
-                       draw.plainTexels + size_t(y - draw.top) * size_t(draw.texelStride),
-                       draw.right - draw.left, draw);
+        uint32_t* target = row + draw.left;
+        const uint32_t* texels = draw.plainTexels + size_t(y - draw.top) * size_t(draw.texelStride);
+        const int64_t count = draw.right - draw.left;
+        if (draw.mode == DRAW_COPY) {
+            const size_t rowOffset = size_t(y - draw.top) * size_t(draw.texelStride);
+            for (const BatchedDraw* member = &draw; member <= &draw + draw.strip; ++member) {
+                CopyPixels(row + member->left, member->plainTexels + rowOffset, count);
+            }
+        } else {
+            BlendRemainder(target, texels, count, draw);
+        }
     }
 }
 
-using BlendRun = void (*)(uint32_t*, int32_t, const BatchedDraw*, const uint32_t*, const uint32_t*);
+using PlainRun = void (*)(uint32_t*, int32_t, const BatchedDraw*, const uint32_t*, const uint32_t*);
 
-BlendRun BlendRunFor(BlendCode code) {
+PlainRun PlainRunFor(BlendCode code) {
 #if defined(__SSE2__)
 #if defined(__x86_64__)
     static const bool hasAvx2 = __builtin_cpu_supports("avx2");
     if (code == BLEND_CODE_WIDEST && hasAvx2) {
-        return BlendRunEights;
+        return PlainRunEights;
     }
 #endif
     if (code != BLEND_CODE_PLAIN) {
-        return BlendRunFours;
+        return PlainRunFours;
     }
 #endif
     (void)code;
-    return BlendRunPlain;
+    return PlainRunPlain;
 }
-
-// How a draw treats its texels, chosen once per draw.
-enum DrawMode {
-    DRAW_COPY,   // opaque texture, opaque white: texels land as they are
-    DRAW_KEYED,  // keyed texture, opaque white: alpha 0 skipped, 255 copied
-    DRAW_BLEND,  // anything else: modulated and blended texel by texel
-};
 
 // count texels from texels (step 1, or 0 for a clamped edge that repeats one
 // texel) onto target.
@@ -502,7 +535,7 @@ void Compose(SpriteBatch& batch) {
         return;
     }
     const bool cleared = draws[0].texture == nullptr;
-    const BlendRun blendRun = BlendRunFor(batch.blendCode);
+    const PlainRun plainRun = PlainRunFor(batch.blendCode);
     const uint32_t firstDraw = cleared ? 1 : 0;
 
     // The blocks of each band that an opaque copy over all its rows covers.
@@ -518,6 +551,9 @@ void Compose(SpriteBatch& batch) {
                 covered[band] |= blocks;
             }
         }
+        if (draw.strip < 0) {
+            continue;  // drawn with the first of its strip
+        }
         for (int32_t y = draw.top; y < draw.bottom; ++y) {
             ++rowStart[y + 1];
         }
@@ -530,7 +566,7 @@ void Compose(SpriteBatch& batch) {
     uint32_t next[BACK_BUFFER_HEIGHT];
     std::copy(rowStart, rowStart + BACK_BUFFER_HEIGHT, next);
     for (uint32_t i = firstDraw; i < draws.size(); ++i) {
-        for (int32_t y = draws[i].top; y < draws[i].bottom; ++y) {
+        for (int32_t y = draws[i].top; y < draws[i].bottom && draws[i].strip >= 0; ++y) {
             entries[next[y]++] = i;
         }
     }
@@ -544,23 +580,16 @@ void Compose(SpriteBatch& batch) {
         const uint32_t* rowEnd = entries + rowStart[y + 1];
         for (const uint32_t* entry = entries + rowStart[y]; entry != rowEnd;) {
             const BatchedDraw& draw = draws[*entry];
-            if (draw.plainTexels != nullptr && draw.mode != DRAW_COPY) {
+            if (draw.plainTexels != nullptr) {
                 const uint32_t* runEnd = entry + 1;
-                while (runEnd != rowEnd && draws[*runEnd].plainTexels != nullptr &&
-                       draws[*runEnd].mode != DRAW_COPY) {
+                while (runEnd != rowEnd && draws[*runEnd].plainTexels != nullptr) {
                     ++runEnd;
                 }
-                blendRun(row, y, draws.data(), entry, runEnd);
+                plainRun(row, y, draws.data(), entry, runEnd);
                 entry = runEnd;
-                continue;
-            }
-            ++entry;
-            if (draw.plainTexels != nullptr) {
-                CopyPixels(row + draw.left,
-                           draw.plainTexels + size_t(y - draw.top) * size_t(draw.texelStride),
-                           draw.right - draw.left);
             } else {
                 DrawRow(row, y, draw);
+                ++entry;
             }
         }
     }
@@ -573,7 +602,7 @@ void ClearBackBuffer(SpriteBatch& batch, uint32_t colour) {
     // An earlier clear or draw is hidden by this one: drop them.
     batch.pending.clear();
     batch.pending.push_back({0, BACK_BUFFER_HEIGHT, 0, BACK_BUFFER_WIDTH, nullptr, colour,
-                             DRAW_COPY, 0, BACK_BUFFER_WIDTH, 0, 0, nullptr, 0});
+                             DRAW_COPY, 0, BACK_BUFFER_WIDTH, 0, 0, nullptr, 0, 0});
 }
 
 void BeginBatch(SpriteBatch& batch) {
@@ -627,7 +656,31 @@ void DrawSprite(SpriteBatch* batch, const Texture* texture, SourceRect source, f
             ? texture->texels.data() + size_t(textureYAtScreen0 + top) * size_t(texture->width) +
                   size_t(textureXAtScreen0 + left)
             : nullptr;
-    batch->pending.push_back({int32_t(top), int32_t(bottom), int32_t(left), int32_t(right), texture,
-                              colour, mode, int32_t(insideLeft), int32_t(insideRight),
-                              textureXAtScreen0, textureYAtScreen0, plainTexels, texture->width});
+    BatchedDraw draw = {int32_t(top),
+                        int32_t(bottom),
+                        int32_t(left),
+                        int32_t(right),
+                        texture,
+                        colour,
+                        mode,
+                        int32_t(insideLeft),
+                        int32_t(insideRight),
+                        textureXAtScreen0,
+                        textureYAtScreen0,
+                        plainTexels,
+                        texture->width,
+                        0};
+    std::vector<BatchedDraw>& pending = batch->pending;
+    if (mode == DRAW_COPY && plainTexels != nullptr && !pending.empty()) {
+        const size_t last = pending.size() - 1;
+        const size_t first = pending[last].strip < 0 ? last + pending[last].strip : last;
+        BatchedDraw& head = pending[first];
+        if (head.mode == DRAW_COPY && head.plainTexels != nullptr && head.texture == texture &&
+            head.top == draw.top && head.bottom == draw.bottom &&
+            head.right - head.left == draw.right - draw.left) {
+            ++head.strip;
+            draw.strip = -int32_t(pending.size() - first);
+        }
+    }
+    pending.push_back(draw);
 }

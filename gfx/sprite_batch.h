@@ -41,6 +41,10 @@ struct BatchedDraw {
     // top); each row down is one texture row further.
     const uint32_t* plainTexels;
     int32_t texelStride;  // the texture's width
+    // Copies issued one after another with the same texture, rows and width
+    // (a row of tiles) form a strip, drawn together: the first holds how
+    // many follow it, each follower minus its distance back to the first.
+    int32_t strip;
 };
 
 // The code that blends a row's draws: the widest vector code the CPU has,

@@ -218,6 +218,24 @@ TEST_P(RandomDraws, MatchTheReference) {
             BeginBatch(rigs.batch);
             ReferenceBegin(rigs.reference);
             since += "begin; ";
+        } else if (what < 14) {
+            // A run of equal rectangles one after another, like a row of
+            // tiles: side by side, overlapping or apart, some off the edge.
+            const Texture* texture = textures.all[random() % textures.all.size()];
+            const auto [left, right] = RandomSpan(random, texture->width);
+            const auto [top, bottom] = RandomSpan(random, texture->height);
+            const float y = RandomPosition(random, BACK_BUFFER_HEIGHT);
+            float x = RandomPosition(random, BACK_BUFFER_WIDTH);
+            const uint32_t colour = random() % 2 == 0 ? 0xFFFFFFFFu : RandomColour(random);
+            const int count = 2 + int(random() % 20);
+            for (int k = 0; k < count; ++k) {
+                const int32_t shift = int32_t(random() % 7);
+                const SourceRect source = {left + shift, top, right + shift, bottom};
+                Draw(rigs, false, texture, source, x, y, colour);
+                x += float(int32_t(random() % 80) - 10);
+            }
+            since += "a run of " + std::to_string(count) + " like " +
+                     Describe(texture, {left, top, right, bottom}, x, y, colour) + "; ";
         }
         const Texture* texture = textures.all[random() % textures.all.size()];
         const auto [left, right] = RandomSpan(random, texture->width);
