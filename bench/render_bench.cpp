@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/frame_sequence.h"
@@ -220,35 +221,36 @@ void BM_SideBySide(benchmark::State& state) {
 }
 BENCHMARK(BM_SideBySide)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
 
-// Both renderers replaying the frame with its glyphs drawn 1, 10 or 100
-// times, in alternating blocks.
+// Both renderers replaying the frame with its glyphs drawn 1, 10 and 100
+// times; all six in turn in every round, so a change in the machine's load
+// falls on all of them.
 void BM_GlyphGrowth(benchmark::State& state) {
-    const int times = int(state.range(0));
     OurRig rig;
-    const std::vector<SpriteDrawCall> calls =
-        WithGlyphsRepeated(RecordFrame(rig), rig.display.texGlyphs.get(), times);
+    const std::vector<SpriteDrawCall> frame = RecordFrame(rig);
+    const int repeats[] = {1, 10, 100};
+    std::map<int, std::vector<SpriteDrawCall>> lists;
     SdlRig sdl;
-    sdl.Prepare(calls);
-    SpriteBatch& batch = *rig.display.spriteBatch;
-    const int frames = std::max(1, BLOCK_FRAMES / times);
-    std::vector<double> ours, theirs;
-    for (auto _ : state) {
-        ours.push_back(TimeBlock(frames, [&] { ReplayOurs(batch, calls); }));
-        theirs.push_back(TimeBlock(frames, [&] { sdl.Replay(calls); }));
+    for (int times : repeats) {
+        lists[times] = WithGlyphsRepeated(frame, rig.display.texGlyphs.get(), times);
+        sdl.Prepare(lists[times]);
     }
-    Figures& figures = growthFigures[times];
-    figures.ours = Median(ours);
-    figures.sdl = Median(theirs);
-    state.counters["draws"] = double(calls.size());
-    state.counters["ours_us"] = figures.ours;
-    state.counters["sdl_us"] = figures.sdl;
+    SpriteBatch& batch = *rig.display.spriteBatch;
+    std::map<int, std::vector<double>> ours, theirs;
+    for (auto _ : state) {
+        for (int times : repeats) {
+            const std::vector<SpriteDrawCall>& calls = lists[times];
+            const int frames = std::max(1, BLOCK_FRAMES / times);
+            ours[times].push_back(TimeBlock(frames, [&] { ReplayOurs(batch, calls); }));
+            theirs[times].push_back(TimeBlock(frames, [&] { sdl.Replay(calls); }));
+        }
+    }
+    for (int times : repeats) {
+        growthFigures[times] = {Median(ours[times]), Median(theirs[times]), 0};
+        state.counters["ours_us_" + std::to_string(times) + "x"] = growthFigures[times].ours;
+        state.counters["sdl_us_" + std::to_string(times) + "x"] = growthFigures[times].sdl;
+    }
 }
-BENCHMARK(BM_GlyphGrowth)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(100)
-    ->Iterations(GROWTH_ROUNDS)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlyphGrowth)->Iterations(GROWTH_ROUNDS)->Unit(benchmark::kMillisecond);
 
 void PrintSummary() {
     if (frameFigures.ours > 0) {

@@ -85,17 +85,12 @@ struct Modulation {
     const uint8_t* red;
     const uint8_t* green;
     const uint8_t* blue;
-    uint32_t colour;
     bool opaqueTexture;  // stored alpha is not read: every texel counts as 255
 };
 
 Modulation ModulationOf(uint32_t colour, bool opaqueTexture) {
-    return {PRODUCTS.of[Channel(colour, 24)],
-            PRODUCTS.of[Channel(colour, 16)],
-            PRODUCTS.of[Channel(colour, 8)],
-            PRODUCTS.of[Channel(colour, 0)],
-            colour,
-            opaqueTexture};
+    return {PRODUCTS.of[Channel(colour, 24)], PRODUCTS.of[Channel(colour, 16)],
+            PRODUCTS.of[Channel(colour, 8)], PRODUCTS.of[Channel(colour, 0)], opaqueTexture};
 }
 
 // One texel's share of the blend, new = source * alpha + old * (1 - alpha):
@@ -222,16 +217,16 @@ void PlainRunFours(uint32_t* row, int32_t y, const BatchedDraw* draws, const uin
                    const uint32_t* end) {
     for (; entry != end; ++entry) {
         const BatchedDraw& draw = draws[*entry];
-        uint32_t* target = row + draw.left;
-        const uint32_t* texels = draw.plainTexels + size_t(y - draw.top) * size_t(draw.texelStride);
+        const size_t rowOffset = size_t(y - draw.top) * size_t(draw.texelStride);
         const int64_t count = draw.right - draw.left;
         if (draw.mode == DRAW_COPY) {
-            const size_t rowOffset = size_t(y - draw.top) * size_t(draw.texelStride);
             for (const BatchedDraw* member = &draw; member <= &draw + draw.strip; ++member) {
                 CopyPixels(row + member->left, member->plainTexels + rowOffset, count);
             }
             continue;
         }
+        uint32_t* target = row + draw.left;
+        const uint32_t* texels = draw.plainTexels + rowOffset;
         const int64_t done = BlendFours(target, texels, count, draw.colour, draw.texture->opaque);
         if (done < count) {
             BlendRemainder(target + done, texels + done, count - done, draw);
@@ -352,16 +347,16 @@ KESTREL_AVX2 void CopyEights(uint32_t* target, const uint32_t* source, int64_t c
     SetUpEights(c, draws[*entry].colour, draws[*entry].texture->opaque);
     for (; entry != end; ++entry) {
         const BatchedDraw& draw = draws[*entry];
-        uint32_t* target = row + draw.left;
-        const uint32_t* texels = draw.plainTexels + size_t(y - draw.top) * size_t(draw.texelStride);
+        const size_t rowOffset = size_t(y - draw.top) * size_t(draw.texelStride);
         const int64_t count = draw.right - draw.left;
         if (draw.mode == DRAW_COPY) {
-            const size_t rowOffset = size_t(y - draw.top) * size_t(draw.texelStride);
             for (const BatchedDraw* member = &draw; member <= &draw + draw.strip; ++member) {
                 CopyEights(row + member->left, member->plainTexels + rowOffset, count);
             }
             continue;
         }
+        uint32_t* target = row + draw.left;
+        const uint32_t* texels = draw.plainTexels + rowOffset;
         if (draw.colour != c.colour || draw.texture->opaque != c.opaqueTexture) {
             SetUpEights(c, draw.colour, draw.texture->opaque);
         }
@@ -379,16 +374,14 @@ void PlainRunPlain(uint32_t* row, int32_t y, const BatchedDraw* draws, const uin
                    const uint32_t* end) {
     for (; entry != end; ++entry) {
         const BatchedDraw& draw = draws[*entry];
-        uint32_t* target = row + draw.left;
-        const uint32_t* texels = draw.plainTexels + size_t(y - draw.top) * size_t(draw.texelStride);
+        const size_t rowOffset = size_t(y - draw.top) * size_t(draw.texelStride);
         const int64_t count = draw.right - draw.left;
         if (draw.mode == DRAW_COPY) {
-            const size_t rowOffset = size_t(y - draw.top) * size_t(draw.texelStride);
             for (const BatchedDraw* member = &draw; member <= &draw + draw.strip; ++member) {
                 CopyPixels(row + member->left, member->plainTexels + rowOffset, count);
             }
         } else {
-            BlendRemainder(target, texels, count, draw);
+            BlendRemainder(row + draw.left, draw.plainTexels + rowOffset, count, draw);
         }
     }
 }
@@ -525,10 +518,6 @@ void DrawRow(uint32_t* row, int32_t y, const BatchedDraw& draw) {
              mode, modulation, prepared);
 }
 
-#if defined(__x86_64__)
-// Built for AVX2 as well: its 32-byte moves halve the copying.
-[[gnu::target_clones("avx2", "default")]]
-#endif
 void Compose(SpriteBatch& batch) {
     const std::vector<BatchedDraw>& draws = batch.pending;
     if (draws.empty()) {
