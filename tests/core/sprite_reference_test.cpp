@@ -219,8 +219,9 @@ TEST_P(RandomDraws, MatchTheReference) {
             ReferenceBegin(rigs.reference);
             since += "begin; ";
         } else if (what < 14) {
-            // A run of equal rectangles one after another, like a row of
-            // tiles: side by side, overlapping or apart, some off the edge.
+            // A run of rectangles one after another, like a row of tiles:
+            // side by side, overlapping or apart, some off the edge, now and
+            // then one a little higher, lower or taller than the rest.
             const Texture* texture = textures.all[random() % textures.all.size()];
             const auto [left, right] = RandomSpan(random, texture->width);
             const auto [top, bottom] = RandomSpan(random, texture->height);
@@ -230,8 +231,11 @@ TEST_P(RandomDraws, MatchTheReference) {
             const int count = 2 + int(random() % 20);
             for (int k = 0; k < count; ++k) {
                 const int32_t shift = int32_t(random() % 7);
-                const SourceRect source = {left + shift, top, right + shift, bottom};
-                Draw(rigs, false, texture, source, x, y, colour);
+                const bool odd = random() % 4 == 0;
+                const int32_t taller = odd ? int32_t(random() % 5) - 2 : 0;
+                const float lower = odd ? float(int32_t(random() % 5) - 2) : 0.0f;
+                const SourceRect source = {left + shift, top, right + shift, bottom + taller};
+                Draw(rigs, false, texture, source, x, y + lower, colour);
                 x += float(int32_t(random() % 80) - 10);
             }
             since += "a run of " + std::to_string(count) + " like " +
