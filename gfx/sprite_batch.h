@@ -83,8 +83,9 @@ void EndBatch(SpriteBatch& batch);
 
 // Draws the source rectangle of texture unscaled with its top left corner at
 // back-buffer (x, y), modulated by colour (ARGB) and alpha-blended over what
-// is there. Texture coordinates are clamped to the texture's edge; whatever
-// falls outside the back buffer is clipped. A null batch or texture draws
-// nothing.
+// is there. The pixel the corner lands on is (floor(x), floor(y)); a
+// position that is not a number draws nothing. Texture coordinates are
+// clamped to the texture's edge; whatever falls outside the back buffer is
+// clipped. A null batch or texture draws nothing.
 void DrawSprite(SpriteBatch* batch, const Texture* texture, SourceRect source, float x, float y,
                 uint32_t colour);

@@ -59,6 +59,11 @@ inline void ReferenceDraw(ReferenceBatch* batch, const Texture* texture, SourceR
     if (batch == nullptr || texture == nullptr || !batch->open || texture->texels.empty()) {
         return;
     }
+    // A position that is not a number, or so far off that no rectangle
+    // reaches the screen from it, draws nothing.
+    if (!(std::fabs(x) < 1e15f && std::fabs(y) < 1e15f)) {
+        return;
+    }
     const int64_t left = int64_t(std::floor(x));
     const int64_t top = int64_t(std::floor(y));
     for (int64_t v = source.top; v < source.bottom; ++v) {
