@@ -1,7 +1,6 @@
 #include "gfx/sprite_batch.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "gfx/texture.h"
@@ -450,12 +449,13 @@ PlainRun PlainRunFor(BlendCode code) {
 // the position is not a number or so far off that no source rectangle of
 // 32-bit coordinates can reach the screen from it.
 bool ScreenCoordinate(float position, int64_t& coordinate) {
-    constexpr double REACH = 8589934592.0;  // 2^33, past any rectangle's width
-    const double floored = std::floor(double(position));
-    if (!(floored > -REACH && floored < REACH)) {
+    constexpr float REACH = 8589934592.0f;  // 2^33, past any rectangle's width
+    if (!(position > -REACH && position < REACH)) {
         return false;
     }
-    coordinate = static_cast<int64_t>(floored);
+    // The floor without a library call: truncate, then step down below 0.
+    const int64_t truncated = static_cast<int64_t>(position);
+    coordinate = truncated - (double(truncated) > double(position) ? 1 : 0);
     return true;
 }
 
