@@ -59,8 +59,11 @@ soak: deps
 	ASAN_OPTIONS=detect_leaks=0 $(if $(SOAK_SEED),KESTREL_SOAK_SEED=$(SOAK_SEED)) \
 		build-sanitize/kestrel-soak $(SOAK_FRAMES)
 
-# Benchmarks: each prints its figures.
-bench: build
+# Benchmarks: each prints its figures. Only they are built, in the optimised
+# build the configure step sets up.
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kestrel-bench kestrel-pacing-bench
+	$(BUILD)/kestrel-bench
 	$(BUILD)/kestrel-pacing-bench
 
 format:

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 #include "gfx/texture.h"
 
 namespace {
@@ -24,7 +27,14 @@ Texture MakeTexture(int32_t w, int32_t h, bool opaque, uint32_t (*fill)(int32_t,
     return t;
 }
 
-uint32_t Pixel(const SpriteBatch& b, int32_t x, int32_t y) {
+// The pixel once everything issued so far has landed: ends the batch and,
+// when it was open, opens it again for the draws that follow.
+uint32_t Pixel(SpriteBatch& b, int32_t x, int32_t y) {
+    const bool wasOpen = b.open;
+    EndBatch(b);
+    if (wasOpen) {
+        BeginBatch(b);
+    }
     return b.backBuffer[size_t(y) * BACK_BUFFER_WIDTH + x];
 }
 
@@ -149,7 +159,61 @@ TEST_F(SpriteBatchTest, OpaqueFastPathMatchesTheBlend) {
         DrawSprite(&batch, &fast, {-3, 2, 45, 30}, x, y, 0xFFFFFFFFu);
         DrawSprite(&other, &slow, {-3, 2, 45, 30}, x, y, 0xFFFFFFFFu);
     }
+    EndBatch(batch);
+    EndBatch(other);
     EXPECT_EQ(batch.backBuffer, other.backBuffer);
+}
+
+// What a frame relies on: EndBatch lands every clear and draw issued since
+// the last one, in order, whether the clear came inside the batch or before
+// it was begun.
+TEST_F(SpriteBatchTest, EndBatchLandsClearsAndDrawsInTheOrderIssued) {
+    const Texture red = MakeTexture(4, 4, true, [](int32_t, int32_t) { return 0xFFFF0000u; });
+    const Texture green = MakeTexture(4, 4, true, [](int32_t, int32_t) { return 0xFF00FF00u; });
+    DrawSprite(&batch, &red, {0, 0, 4, 4}, 0, 0, 0xFFFFFFFFu);
+    ClearBackBuffer(batch, 0xFF0000FFu);  // hides the red square
+    DrawSprite(&batch, &green, {0, 0, 4, 4}, 2, 0, 0xFFFFFFFFu);
+    EndBatch(batch);
+    EXPECT_EQ(batch.backBuffer[0], 0xFF0000FFu);
+    EXPECT_EQ(batch.backBuffer[2], 0xFF00FF00u);
+    EXPECT_EQ(batch.backBuffer[6], 0xFF0000FFu);
+
+    ClearBackBuffer(batch, 0xFF123456u);  // while closed
+    BeginBatch(batch);
+    EndBatch(batch);
+    for (uint32_t pixel : batch.backBuffer) {
+        ASSERT_EQ(pixel, 0xFF123456u);
+    }
+    // With nothing issued, EndBatch leaves what was written directly.
+    batch.backBuffer[7] = 0x01020304u;
+    EndBatch(batch);
+    EXPECT_EQ(batch.backBuffer[7], 0x01020304u);
+}
+
+TEST_F(SpriteBatchTest, PositionsThatAreNotNumbersOrFarOffDrawNothing) {
+    const Texture t = MakeTexture(4, 4, true, [](int32_t, int32_t) { return 0xFFFFFFFFu; });
+    const float far[] = {std::nanf(""), INFINITY, -INFINITY, 1e30f, -1e30f, 3e9f, -3e9f};
+    for (float position : far) {
+        DrawSprite(&batch, &t, {0, 0, 4, 4}, position, 0, 0xFFFFFFFFu);
+        DrawSprite(&batch, &t, {0, 0, 4, 4}, 0, position, 0xFFFFFFFFu);
+    }
+    EndBatch(batch);
+    for (uint32_t pixel : batch.backBuffer) {
+        ASSERT_EQ(pixel, 0xFF000000u);
+    }
+}
+
+TEST_F(SpriteBatchTest, RectangleAcrossThe32BitRangeClampsWithoutOverflow) {
+    // Texel column u lands on screen column u: column 0 shows the first
+    // texel, every column right of it the clamped last one.
+    const Texture t = MakeTexture(
+        2, 1, true, [](int32_t x, int32_t) { return x == 0 ? 0xFFAA0000u : 0xFF00BB00u; });
+    DrawSprite(&batch, &t, {INT32_MIN, 0, INT32_MAX, 1}, -2147483648.0f, 0, 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(batch, 0, 0), 0xFFAA0000u);
+    for (int32_t x = 1; x < BACK_BUFFER_WIDTH; ++x) {
+        ASSERT_EQ(Pixel(batch, x, 0), 0xFF00BB00u) << x;
+    }
+    EXPECT_EQ(Pixel(batch, 0, 1), 0xFF000000u);
 }
 
 }  // namespace

@@ -1,0 +1,5 @@
+# kestrel-bench: the sprite batch against SDL2's software renderer and the
+# memcpy floor (`make bench` builds and runs it).
+find_package(benchmark REQUIRED)
+add_executable(kestrel-bench bench/render_bench.cpp)
+target_link_libraries(kestrel-bench PRIVATE kestrel_frame PkgConfig::SDL2 benchmark::benchmark)
