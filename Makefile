@@ -62,9 +62,10 @@ soak: deps
 # Benchmarks: each prints its figures. Only they are built, in the optimised
 # build the configure step sets up.
 bench: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target kestrel-bench kestrel-pacing-bench
+	@cmake --build $(BUILD) -j $(JOBS) --target kestrel-bench kestrel-pacing-bench kestrel-lab-bench
 	$(BUILD)/kestrel-bench
 	$(BUILD)/kestrel-pacing-bench
+	$(BUILD)/kestrel-lab-bench
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -33,7 +33,7 @@ add_test(NAME e2e.lab_window
 set_tests_properties(e2e.lab_window PROPERTIES TIMEOUT 240)
 
 # kestrel-lab-bench: the cost of one lab frame, the reach included; built
-# with the rest, run by hand (build/kestrel-lab-bench).
+# with the rest, run by `make bench`.
 find_package(benchmark REQUIRED)
 add_executable(kestrel-lab-bench bench/lab_bench.cpp)
 target_link_libraries(kestrel-lab-bench PRIVATE kestrel_lab_core kestrel_platform_null
