@@ -1,8 +1,6 @@
 // Program entry: start-up in order, the frame loop, the stop.
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "app/startup.h"
 #include "platform/platform.h"
@@ -18,13 +16,6 @@ constexpr int EXIT_START_FAILED = 1;
 int StartFailed(const std::string& what) {
     std::fprintf(stderr, "kestrel: %s\n", what.c_str());
     return EXIT_START_FAILED;
-}
-
-// bgm.mp3 is looked for in the working folder first, then beside the game.
-std::string ExecutableFolder() {
-    std::error_code failed;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
-    return failed ? std::string() : self.parent_path().string();
 }
 
 }  // namespace
@@ -43,8 +34,7 @@ int main() {
     }
     landingSound = LoadLandingSound();
     ShowMainWindow(session.mainWindow);
-    std::string folder = ExecutableFolder();
-    PlayMusicLooped("bgm.mp3", folder.empty() ? nullptr : folder.c_str());
+    PlayGameMusic();
 
     session.game.keys = LiveKeyReader();
     session.game.sound = SoundSeam{PlayLandingSoundSeam, nullptr};

@@ -3,10 +3,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 
 #include "lab/lab.h"
 #include "platform/frame_loop.h"
@@ -33,12 +31,6 @@ const char* const USAGE =
 int Fail(int code, const std::string& message) {
     std::fprintf(stderr, "kestrel-lab: %s\n", message.c_str());
     return code;
-}
-
-std::string ExecutableFolder() {
-    std::error_code failed;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
-    return failed ? std::string() : self.parent_path().string();
 }
 
 // Everything one run of the lab holds.
@@ -139,8 +131,7 @@ int main(int argc, char** argv) {
     // has said why.
     if (InitSoundLibrary() == 0) {
         LoadLandingSound();
-        const std::string folder = ExecutableFolder();
-        PlayMusicLooped("bgm.mp3", folder.empty() ? nullptr : folder.c_str());
+        PlayGameMusic();
     }
     lab.sound = SoundSeam{PlayLandingSoundSeam, nullptr};
     lab.live = LiveKeyReader();

@@ -58,6 +58,10 @@ void DestroyMainWindow(PlatformWindow* window);
 void InstallStopSignals();
 bool StopSignalled();
 
+// The folder the running program's file lies in, or "" when the system does
+// not say.
+std::string ProgramFolder();
+
 // ---------------------------------------------------------------------------
 // The screen
 // ---------------------------------------------------------------------------

@@ -66,6 +66,11 @@ void PlayMusicLooped(const char* fileName, const char* fallbackFolder) {
     });
 }
 
+void PlayGameMusic() {
+    const std::string folder = ProgramFolder();
+    PlayMusicLooped("bgm.mp3", folder.empty() ? nullptr : folder.c_str());
+}
+
 bool WaitForMusic() {
     if (musicLoader != nullptr) {
         musicLoader->join();

@@ -29,6 +29,10 @@ int32_t LoadLandingSound();
 // broken or unreadable file only means silence; nothing is printed.
 void PlayMusicLooped(const char* fileName, const char* fallbackFolder);
 
+// The game's music, as PlayMusicLooped: bgm.mp3 in the working folder, or
+// else beside the program.
+void PlayGameMusic();
+
 // Waits until the music that PlayMusicLooped started is playing or given
 // up; true when it plays. For tests; the game never waits for its music.
 bool WaitForMusic();

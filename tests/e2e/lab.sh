@@ -97,10 +97,6 @@ capture() {
             +repage -sample "${STAGE_WIDTH}x${STAGE_HEIGHT}" "$1"
 }
 
-differing() {
-    compare -metric AE "$1" "$2" null: 2>&1
-}
-
 # Waits until the stage area equals ($2 = same) or differs from ($2 = other)
 # the picture $1, for at most $3 seconds; the last capture stays in $4.
 waitForStage() {
@@ -117,23 +113,6 @@ waitForStage() {
         fi
         sleep 0.05
     done
-}
-
-waitForExit() {
-    local limit=$(($(nowMs) + $1 * 1000))
-    code=running
-    while kill -0 "$labPid" 2>/dev/null; do
-        if [ "$(nowMs)" -gt "$limit" ]; then
-            kill -KILL "$labPid" 2>/dev/null
-            wait "$labPid" 2>/dev/null
-            labPid=""
-            return
-        fi
-        sleep 0.05
-    done
-    wait "$labPid"
-    code=$?
-    labPid=""
 }
 
 press() {
@@ -229,7 +208,7 @@ else
 fi
 
 press Escape
-waitForExit "$EXIT_TIMEOUT"
+waitForExit labPid "$EXIT_TIMEOUT"
 [ "$code" = 0 ] && pass "Escape ends the lab with exit code 0" || fail "Escape: exit code $code, expected 0"
 
 # The window manager's close request (Openbox's Alt+F4).
@@ -237,7 +216,7 @@ SDL_AUDIODRIVER=dummy "$lab" >"$out/close.out" 2>"$out/close.err" &
 labPid=$!
 if findWindow; then
     press alt+F4
-    waitForExit "$EXIT_TIMEOUT"
+    waitForExit labPid "$EXIT_TIMEOUT"
     [ "$code" = 0 ] && pass "closing the window ends the lab with exit code 0" ||
         fail "close request: exit code $code, expected 0"
 else

@@ -92,11 +92,6 @@ capture() {
     import -window root "$1" 2>/dev/null
 }
 
-# Number of pixels by which two images differ.
-differing() {
-    compare -metric AE "$1" "$2" null: 2>&1
-}
-
 # Waits until the screen shows exactly $1 (zero tolerance), for at most $2
 # seconds; the last capture stays in $3.
 waitForScreen() {
@@ -112,28 +107,6 @@ waitForScreen() {
         fi
         sleep 0.05
     done
-}
-
-# Waits for the game to end, at most $1 seconds; sets code to its exit code,
-# or to "running" (and kills it), and exitMs to the time it took.
-waitForExit() {
-    local started limit
-    started=$(nowMs)
-    limit=$((started + $1 * 1000))
-    code=running
-    while kill -0 "$gamePid" 2>/dev/null; do
-        if [ "$(nowMs)" -gt "$limit" ]; then
-            kill -KILL "$gamePid" 2>/dev/null
-            wait "$gamePid" 2>/dev/null
-            gamePid=""
-            return
-        fi
-        sleep 0.01
-    done
-    wait "$gamePid"
-    code=$?
-    exitMs=$(($(nowMs) - started))
-    gamePid=""
 }
 
 # Starts the game as run $1, in the folder $2 (default: beside the game,
@@ -206,7 +179,7 @@ for size in 640x480 1920x1080 1600x900; do
             fail "$size, $label: the screen is not the composed frame at scale $scale"
         fi
         xdotool key Escape
-        waitForExit "$EXIT_TIMEOUT"
+        waitForExit gamePid "$EXIT_TIMEOUT"
         [ "$code" = 0 ] || fail "$size $wm: Escape gave exit code $code, expected 0"
         stopServer
     done
@@ -246,7 +219,7 @@ fi
 setxkbmap -layout us
 
 xdotool key Escape
-waitForExit "$EXIT_TIMEOUT"
+waitForExit gamePid "$EXIT_TIMEOUT"
 [ "$code" = 0 ] && pass "Escape ends the game with exit code 0 (${exitMs} ms)" ||
     fail "Escape: exit code $code, expected 0"
 
@@ -256,12 +229,12 @@ startGame close
 if waitForScreen "$out/expected-screen-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/close.png"; then
     # Openbox's own binding: it asks the window to close (WM_DELETE_WINDOW).
     xdotool key alt+F4
-    waitForExit "$EXIT_TIMEOUT"
+    waitForExit gamePid "$EXIT_TIMEOUT"
     [ "$code" = 0 ] && pass "the window manager's close request ends the game with exit code 0" ||
         fail "close request: exit code $code, expected 0"
 else
     fail "close request: the game did not show its first frame"
-    waitForExit 0
+    waitForExit gamePid 0
 fi
 
 # --- Signals ------------------------------------------------------------------
@@ -271,7 +244,7 @@ for signal in TERM INT HUP; do
     startGame "sig$signal"
     if waitForScreen "$out/expected-screen-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/sig$signal.png"; then
         kill -"$signal" "$gamePid"
-        waitForExit "$EXIT_TIMEOUT"
+        waitForExit gamePid "$EXIT_TIMEOUT"
         if [ "$code" = 0 ] && [ ! -s "$out/sig$signal.err" ]; then
             pass "SIG$signal ends the game with exit code 0 (${exitMs} ms)"
         else
@@ -279,7 +252,7 @@ for signal in TERM INT HUP; do
         fi
     else
         fail "SIG$signal: the game did not show its first frame"
-        waitForExit 0
+        waitForExit gamePid 0
     fi
 done
 
@@ -298,7 +271,7 @@ for kind in fifo large; do
     if waitForScreen "$out/expected-screen-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/music-$kind.png"; then
         shownMs=$(($(nowMs) - gameStarted))
         xdotool key Escape
-        waitForExit "$EXIT_TIMEOUT"
+        waitForExit gamePid "$EXIT_TIMEOUT"
         if [ "$code" = 0 ] && [ ! -s "$out/music-$kind.err" ]; then
             pass "$kind bgm.mp3 ($(du -h "$out/$kind/bgm.mp3" | cut -f1)): first frame seen ${shownMs} ms after start" \
                 "(usual: ${firstFrame:-?} ms), Escape ended it with exit code 0 in ${exitMs} ms"
@@ -307,7 +280,7 @@ for kind in fifo large; do
         fi
     else
         fail "$kind bgm.mp3: the first frame was not shown"
-        waitForExit 0
+        waitForExit gamePid 0
     fi
 done
 rm -f "$out/large/bgm.mp3"
@@ -316,7 +289,7 @@ rm -f "$out/large/bgm.mp3"
 
 SDL_AUDIODRIVER=nosuchdriver "$game" >"$out/no-sound.out" 2>"$out/no-sound.err" &
 gamePid=$!
-waitForExit "$EXIT_TIMEOUT"
+waitForExit gamePid "$EXIT_TIMEOUT"
 checkOneLine no-sound 255 "audio"
 if [ -s "$out/no-sound.out" ]; then
     fail "no-sound: unexpected output on stdout"
@@ -324,7 +297,7 @@ fi
 
 SDL_VIDEODRIVER=nosuchdriver SDL_AUDIODRIVER=dummy "$game" >"$out/no-video.out" 2>"$out/no-video.err" &
 gamePid=$!
-waitForExit "$EXIT_TIMEOUT"
+waitForExit gamePid "$EXIT_TIMEOUT"
 checkOneLine no-video 1 "SDL video"
 
 stopServer
@@ -343,7 +316,7 @@ runDisplayless() {
     env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$out/xdg" \
         SDL_AUDIODRIVER=dummy "$@" "$game" >"$out/$name.out" 2>"$out/$name.err" &
     gamePid=$!
-    waitForExit "$EXIT_TIMEOUT"
+    waitForExit gamePid "$EXIT_TIMEOUT"
 }
 if compgen -G "/dev/dri/card*" >/dev/null; then
     # There KMSDRM, the last driver tried, may open the console: a real
@@ -367,11 +340,11 @@ if waitForScreen "$out/expected-screen-bare.png" "$FIRST_FRAME_TIMEOUT" "$out/de
     kill -KILL "$serverPid"
     wait "$serverPid" 2>/dev/null
     serverPid=""
-    waitForExit "$EXIT_TIMEOUT"
+    waitForExit gamePid "$EXIT_TIMEOUT"
     checkOneLine dead-server 1 "^kestrel: .*display $DISPLAY was lost"
 else
     fail "dead server: the game did not show its first frame"
-    waitForExit 0
+    waitForExit gamePid 0
 fi
 stopServer
 

@@ -1,5 +1,6 @@
 # Shared by the real-window tests (sourced, not run): an X server of our
-# own, a window manager on it, and the pass/fail bookkeeping. The sourcing
+# own, a window manager on it, the pass/fail bookkeeping, and waiting for
+# the program under test to end. The sourcing
 # script sets $out, its folder for logs, before calling these.
 
 failures=0
@@ -26,6 +27,35 @@ waitFor() {
         sleep 0.1
     done
     return 1
+}
+
+# Number of pixels by which two images differ.
+differing() {
+    compare -metric AE "$1" "$2" null: 2>&1
+}
+
+# Waits for the program whose pid is in the variable named $1 to end, at
+# most $2 seconds; sets code to its exit code, or to "running" (and kills
+# it), exitMs to the time it took, and empties that variable.
+waitForExit() {
+    local pidName=$1 started limit pid
+    pid=${!pidName}
+    started=$(nowMs)
+    limit=$((started + $2 * 1000))
+    code=running
+    while kill -0 "$pid" 2>/dev/null; do
+        if [ "$(nowMs)" -gt "$limit" ]; then
+            kill -KILL "$pid" 2>/dev/null
+            wait "$pid" 2>/dev/null
+            printf -v "$pidName" ''
+            return
+        fi
+        sleep 0.01
+    done
+    wait "$pid"
+    code=$?
+    exitMs=$(($(nowMs) - started))
+    printf -v "$pidName" ''
 }
 
 # Starts Xvfb with one screen of $1 (WIDTHxHEIGHT), its log named after $2.
