@@ -1,5 +1,5 @@
-// The null backend: no window, no sound, a fake clock. Everything succeeds,
-// nothing is shown or heard, and NullLog() tells what was asked.
+// The null backend: no window, no sound, a fake clock. Everything succeeds
+// but reading the screen back: nothing is shown or heard.
 #include "platform/null/null_backend.h"
 
 #include <algorithm>
@@ -7,31 +7,29 @@
 #include "platform/platform.h"
 
 struct PlatformWindow {
-    bool shown = false;
     bool fullScreen = false;
 };
 
-struct PlatformScreen {
-    bool pacedByVsync = false;
-};
+struct PlatformScreen {};
 
 namespace {
 
 NullBackendLog nullLog;
 KeyReader nullKeys;
 bool nullStop = false;
-std::vector<uint32_t> shownFrame;
+int64_t clockNow = 0;  // the fake clock, nanoseconds
+int32_t soundsLoaded = 0;
 
 bool NullKeyHeld(void*, int32_t virtualKey) {
     return nullKeys.held != nullptr && nullKeys.held(nullKeys.context, virtualKey);
 }
 
 int64_t FakeNow(void*) {
-    return nullLog.clockNow;
+    return clockNow;
 }
 
 void FakeSleepUntil(void*, int64_t deadline) {
-    nullLog.clockNow = std::max(nullLog.clockNow, deadline);
+    clockNow = std::max(clockNow, deadline);
 }
 
 }  // namespace
@@ -54,11 +52,8 @@ void NullReset() {
     nullLog = NullBackendLog{};
     nullKeys = KeyReader{};
     nullStop = false;
-    shownFrame.clear();
-}
-
-const std::vector<uint32_t>& NullShownFrame() {
-    return shownFrame;
+    clockNow = 0;
+    soundsLoaded = 0;
 }
 
 // --- the contract ---------------------------------------------------------
@@ -71,11 +66,7 @@ PlatformWindow* CreateMainWindow(std::string*) {
     return new PlatformWindow{};
 }
 
-void ShowMainWindow(PlatformWindow* window) {
-    if (window != nullptr) {
-        window->shown = true;
-    }
-}
+void ShowMainWindow(PlatformWindow*) {}
 
 void DestroyMainWindow(PlatformWindow* window) {
     delete window;
@@ -95,48 +86,31 @@ void DestroyScreen(PlatformScreen* screen) {
     delete screen;
 }
 
-bool ScreenPacedByVsync(const PlatformScreen* screen) {
-    return screen != nullptr && screen->pacedByVsync;
+// Nothing waits for a retrace: the frame loop paces itself on the fake
+// clock.
+bool ScreenPacedByVsync(const PlatformScreen*) {
+    return false;
 }
 
-void StopRelyingOnVsync(PlatformScreen* screen) {
-    if (screen != nullptr) {
-        screen->pacedByVsync = false;
-    }
-}
+void StopRelyingOnVsync(PlatformScreen*) {}
 
 std::string ScreenRendererName(const PlatformScreen*) {
     return "null";
 }
 
 bool DrawBackBuffer(PlatformScreen* screen, const uint32_t* backBuffer) {
-    if (screen == nullptr || backBuffer == nullptr) {
-        return false;
-    }
-    shownFrame.assign(backBuffer, backBuffer + size_t(PLATFORM_FRAME_WIDTH) * PLATFORM_FRAME_HEIGHT);
-    ++nullLog.framesDrawn;
-    return true;
+    return screen != nullptr && backBuffer != nullptr;
 }
 
-void PresentScreen(PlatformScreen* screen) {
-    if (screen != nullptr) {
-        ++nullLog.presents;
-    }
-}
+void PresentScreen(PlatformScreen*) {}
 
 bool RecoverScreen(PlatformScreen* screen, bool, std::string*) {
     return screen != nullptr;
 }
 
-bool ReadScreen(PlatformScreen* screen, std::vector<uint32_t>* pixels, int32_t* width,
-                int32_t* height) {
-    if (screen == nullptr || shownFrame.empty()) {
-        return false;
-    }
-    *pixels = shownFrame;
-    *width = PLATFORM_FRAME_WIDTH;
-    *height = PLATFORM_FRAME_HEIGHT;
-    return true;
+// Nothing is shown, so there is nothing to read back.
+bool ReadScreen(PlatformScreen*, std::vector<uint32_t>*, int32_t*, int32_t*) {
+    return false;
 }
 
 bool HandleEvents(PlatformScreen*) {
@@ -152,7 +126,7 @@ bool AudioOpen() {
 }
 
 void AudioClose() {
-    nullLog.soundsLoaded = 0;
+    soundsLoaded = 0;
 }
 
 const char* AudioError() {
@@ -163,17 +137,12 @@ int32_t AudioLoadSound(const uint8_t* data, size_t size) {
     if (data == nullptr || size == 0) {
         return -1;
     }
-    return nullLog.soundsLoaded++;
+    return soundsLoaded++;
 }
 
-void AudioPlaySound(int32_t handle) {
-    if (handle >= 0 && handle < nullLog.soundsLoaded) {
-        ++nullLog.soundsPlayed;
-    }
-}
+void AudioPlaySound(int32_t) {}
 
 bool AudioPlayMusicLooped(const char* path) {
-    nullLog.musicPath = path != nullptr ? path : "";
     return path != nullptr;
 }
 
@@ -198,11 +167,7 @@ bool WindowIsFullScreen(const PlatformWindow* window) {
 }
 
 bool DrawCanvas(PlatformScreen* screen, const uint32_t* pixels, int32_t width, int32_t height) {
-    if (screen == nullptr || pixels == nullptr || width <= 0 || height <= 0) {
-        return false;
-    }
-    ++nullLog.canvasesDrawn;
-    return true;
+    return screen != nullptr && pixels != nullptr && width > 0 && height > 0;
 }
 
 void ObserveControlKeys(ControlKeyObserver) {
