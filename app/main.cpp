@@ -32,7 +32,7 @@ int main() {
     if (InitSoundLibrary() == -1) {
         return EXIT_NO_SOUND;
     }
-    landingSound = LoadLandingSound();
+    LoadLandingSound();
     ShowMainWindow(session.mainWindow);
     PlayGameMusic();
 

@@ -1,11 +1,6 @@
 # The movement lab: the lab's core over the platform contract (tested on the
 # null backend), the kestrel-lab program on the SDL backend, and its tests.
 
-# The lab's share of the contract that both backends use.
-target_sources(kestrel_platform_common PRIVATE ${CMAKE_SOURCE_DIR}/platform/lab_placement.cpp)
-target_sources(kestrel_platform_sdl PRIVATE
-  ${CMAKE_SOURCE_DIR}/platform/sdl/lab_window.cpp ${CMAKE_SOURCE_DIR}/platform/sdl/gamepad.cpp)
-
 # The key-script reader and writer, shared by the lab and its tests.
 add_library(kestrel_key_script STATIC tools/trace_script.cpp tools/key_script_writer.cpp)
 target_link_libraries(kestrel_key_script PUBLIC kestrel_player)

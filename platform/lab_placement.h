@@ -11,3 +11,8 @@
 // below 1, aspect kept.
 ScreenPlacement PlaceCanvas(int32_t outputWidth, int32_t outputHeight, int32_t width,
                             int32_t height);
+
+// The whole scale the lab's window opens at: 2 where twice the canvas fits
+// the usable desktop, else 1.
+int32_t LabWindowScale(int32_t canvasWidth, int32_t canvasHeight, int32_t usableWidth,
+                       int32_t usableHeight);

@@ -185,16 +185,11 @@ PacerClock PlatformClock();
 
 // Called by the lab's start-up instead of CreateMainWindow: a decorated,
 // resizable window with this title, sized for a canvas of canvasWidth by
-// canvasHeight at LabWindowScale, centred, the mouse cursor shown. Hidden
+// canvasHeight at LabWindowScale (platform/lab_placement.h), centred, the mouse cursor shown. Hidden
 // until ShowMainWindow. CreateScreen then leaves it as it is instead of
 // switching it to full screen. Null with a one-line reason.
 PlatformWindow* CreateLabWindow(const char* title, int32_t canvasWidth, int32_t canvasHeight,
                                 std::string* error);
-
-// The whole scale the lab's window opens at: 2 where twice the canvas fits
-// the usable desktop, else 1.
-int32_t LabWindowScale(int32_t canvasWidth, int32_t canvasHeight, int32_t usableWidth,
-                       int32_t usableHeight);
 
 // Called by the lab on F11: full screen on the window's display, or back to
 // the window as it was.

@@ -136,8 +136,7 @@ void MixMp3(void* context, Uint8* output, int length) {
          ++step) {
         DecodeMore(music);
     }
-    const int got = SDL_AudioStreamGet(music->converter, output, length);
-    (void)got;
+    SDL_AudioStreamGet(music->converter, output, length);
 }
 
 // Stops and frees whichever music plays, ours or SDL_mixer's.

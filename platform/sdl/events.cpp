@@ -10,7 +10,8 @@ bool HandleEvents(PlatformScreen* screen) {
     bool stop = StopSignalled();
     SDL_Event event;
     while (!stop && SDL_PollEvent(&event)) {
-        ObserveInputEvent(event);
+        ObserveGamepadEvent(event);
+        ObserveControlKeyEvent(event);
         switch (event.type) {
             case SDL_QUIT:
                 stop = true;

@@ -12,13 +12,13 @@
 // simply no pads.
 void StartGamepads();
 
-// Called by HandleEvents for every event: opens and closes pads as they come
-// and go, and passes control keys to the observer. Never asks to stop.
-void ObserveInputEvent(const SDL_Event& event);
-
-// Called by ObserveInputEvent: opens a pad that arrives, closes one that
-// leaves.
+// Called by HandleEvents for every event: opens a pad that arrives, closes
+// one that leaves.
 void ObserveGamepadEvent(const SDL_Event& event);
+
+// Called by HandleEvents for every event: passes a control key's press or
+// release to the observer that ObserveControlKeys set.
+void ObserveControlKeyEvent(const SDL_Event& event);
 
 // Called by the live key reader after the keyboard said no: true when an
 // open pad holds the button or stick that stands for this virtual key

@@ -56,28 +56,6 @@ int32_t ControlKeyOf(SDL_Keycode key) {
     }
 }
 
-// The screen's canvas texture at this size, made again when the size
-// changes; a new renderer starts without one.
-bool CanvasTextureFor(PlatformScreen* screen, int32_t width, int32_t height) {
-    if (screen->canvasTexture != nullptr && screen->canvasWidth == width &&
-        screen->canvasHeight == height) {
-        return true;
-    }
-    if (screen->canvasTexture != nullptr) {
-        SDL_DestroyTexture(screen->canvasTexture);
-    }
-    screen->canvasTexture = SDL_CreateTexture(screen->renderer, SDL_PIXELFORMAT_ARGB8888,
-                                              SDL_TEXTUREACCESS_STREAMING, width, height);
-    screen->canvasWidth = width;
-    screen->canvasHeight = height;
-    if (screen->canvasTexture == nullptr) {
-        return false;
-    }
-    SDL_SetTextureScaleMode(screen->canvasTexture, SDL_ScaleModeNearest);
-    SDL_SetTextureBlendMode(screen->canvasTexture, SDL_BLENDMODE_NONE);
-    return true;
-}
-
 }  // namespace
 
 PlatformWindow* CreateLabWindow(const char* title, int32_t canvasWidth, int32_t canvasHeight,
@@ -91,9 +69,7 @@ PlatformWindow* CreateLabWindow(const char* title, int32_t canvasWidth, int32_t 
         SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, canvasWidth * scale,
                          canvasHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
-        if (error != nullptr) {
-            *error = std::string("the window could not be created: ") + SDL_GetError();
-        }
+        SetError(error, "the window could not be created");
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window, canvasWidth / 2, canvasHeight / 2);
@@ -113,31 +89,21 @@ bool WindowIsFullScreen(const PlatformWindow* window) {
 
 bool DrawCanvas(PlatformScreen* screen, const uint32_t* pixels, int32_t width, int32_t height) {
     if (screen == nullptr || screen->renderer == nullptr || pixels == nullptr || width <= 0 ||
-        height <= 0 || !CanvasTextureFor(screen, width, height)) {
-        return false;
-    }
-    if (SDL_UpdateTexture(screen->canvasTexture, nullptr, pixels, width * int(sizeof(uint32_t))) !=
-        0) {
+        height <= 0) {
         return false;
     }
     int outputWidth = 0;
     int outputHeight = 0;
-    if (SDL_GetRendererOutputSize(screen->renderer, &outputWidth, &outputHeight) != 0) {
-        return false;
-    }
-    const ScreenPlacement place = PlaceCanvas(outputWidth, outputHeight, width, height);
-    const SDL_Rect target{place.x, place.y, place.width, place.height};
-    SDL_SetRenderDrawColor(screen->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(screen->renderer);
-    return SDL_RenderCopy(screen->renderer, screen->canvasTexture, nullptr, &target) == 0;
+    return OutputSize(screen, &outputWidth, &outputHeight) &&
+           DrawPlaced(screen, pixels, width, height,
+                      PlaceCanvas(outputWidth, outputHeight, width, height));
 }
 
 void ObserveControlKeys(ControlKeyObserver observer) {
     controlObserver = observer;
 }
 
-void ObserveInputEvent(const SDL_Event& event) {
-    ObserveGamepadEvent(event);
+void ObserveControlKeyEvent(const SDL_Event& event) {
     if ((event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) ||
         controlObserver.changed == nullptr) {
         return;

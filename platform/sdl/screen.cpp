@@ -9,13 +9,13 @@
 #include "platform/placement.h"
 #include "platform/sdl/sdl_objects.h"
 
-namespace {
-
 void SetError(std::string* error, const std::string& what) {
     if (error != nullptr) {
         *error = what + ": " + SDL_GetError();
     }
 }
+
+namespace {
 
 bool DisplayRefreshIs60(SDL_Window* window) {
     SDL_DisplayMode mode{};
@@ -56,16 +56,26 @@ bool MakeRenderer(PlatformScreen* screen, std::string* error) {
     return true;
 }
 
-bool MakeTexture(PlatformScreen* screen, std::string* error) {
-    screen->texture =
-        SDL_CreateTexture(screen->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                          PLATFORM_FRAME_WIDTH, PLATFORM_FRAME_HEIGHT);
+// The screen's texture at width by height: kept while the size holds, made
+// again when it changes or after it was dropped.
+bool TextureFor(PlatformScreen* screen, int32_t width, int32_t height, std::string* error) {
+    if (screen->texture != nullptr && screen->textureWidth == width &&
+        screen->textureHeight == height) {
+        return true;
+    }
+    if (screen->texture != nullptr) {
+        SDL_DestroyTexture(screen->texture);
+    }
+    screen->texture = SDL_CreateTexture(screen->renderer, SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_STREAMING, width, height);
+    screen->textureWidth = width;
+    screen->textureHeight = height;
     if (screen->texture == nullptr) {
         SetError(error, "the screen texture could not be created");
         return false;
     }
     SDL_SetTextureScaleMode(screen->texture, SDL_ScaleModeNearest);
-    // The back buffer's alpha is not part of the picture.
+    // The picture's alpha is not part of it.
     SDL_SetTextureBlendMode(screen->texture, SDL_BLENDMODE_NONE);
     return true;
 }
@@ -83,7 +93,6 @@ void DropRenderer(PlatformScreen* screen) {
         SDL_DestroyRenderer(screen->renderer);
         screen->renderer = nullptr;
     }
-    screen->canvasTexture = nullptr;  // destroyed with its renderer
 }
 
 // A full-screen request must show within the first two seconds of frames;
@@ -164,7 +173,8 @@ PlatformScreen* CreateScreen(PlatformWindow* window, std::string* error) {
     // The renderer first: an OpenGL one makes SDL create the X window anew,
     // which would forget a position set before. The lab's window stays as
     // it is.
-    if (!MakeRenderer(screen, error) || !MakeTexture(screen, error) ||
+    if (!MakeRenderer(screen, error) ||
+        !TextureFor(screen, PLATFORM_FRAME_WIDTH, PLATFORM_FRAME_HEIGHT, error) ||
         (!window->windowed && !CoverDisplay(screen, error))) {
         DestroyScreen(screen);
         return nullptr;
@@ -199,25 +209,32 @@ std::string ScreenRendererName(const PlatformScreen* screen) {
     return info.name;
 }
 
-bool DrawBackBuffer(PlatformScreen* screen, const uint32_t* backBuffer) {
-    if (screen == nullptr || screen->texture == nullptr || backBuffer == nullptr) {
+bool OutputSize(PlatformScreen* screen, int* width, int* height) {
+    return SDL_GetRendererOutputSize(screen->renderer, width, height) == 0;
+}
+
+bool DrawPlaced(PlatformScreen* screen, const uint32_t* pixels, int32_t width, int32_t height,
+                const ScreenPlacement& place) {
+    if (!TextureFor(screen, width, height, nullptr) ||
+        SDL_UpdateTexture(screen->texture, nullptr, pixels, width * int(sizeof(uint32_t))) != 0) {
         return false;
     }
-    if (SDL_UpdateTexture(screen->texture, nullptr, backBuffer,
-                          PLATFORM_FRAME_WIDTH * int(sizeof(uint32_t))) != 0) {
+    const SDL_Rect target{place.x, place.y, place.width, place.height};
+    SDL_SetRenderDrawColor(screen->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(screen->renderer);
+    return SDL_RenderCopy(screen->renderer, screen->texture, nullptr, &target) == 0;
+}
+
+bool DrawBackBuffer(PlatformScreen* screen, const uint32_t* backBuffer) {
+    if (screen == nullptr || screen->renderer == nullptr || backBuffer == nullptr) {
         return false;
     }
     WatchFullScreen(screen);
     int outputWidth = 0;
     int outputHeight = 0;
-    if (SDL_GetRendererOutputSize(screen->renderer, &outputWidth, &outputHeight) != 0) {
-        return false;
-    }
-    ScreenPlacement place = PlaceBackBuffer(outputWidth, outputHeight);
-    SDL_Rect target{place.x, place.y, place.width, place.height};
-    SDL_SetRenderDrawColor(screen->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(screen->renderer);
-    return SDL_RenderCopy(screen->renderer, screen->texture, nullptr, &target) == 0;
+    return OutputSize(screen, &outputWidth, &outputHeight) &&
+           DrawPlaced(screen, backBuffer, PLATFORM_FRAME_WIDTH, PLATFORM_FRAME_HEIGHT,
+                      PlaceBackBuffer(outputWidth, outputHeight));
 }
 
 void PresentScreen(PlatformScreen* screen) {
@@ -238,7 +255,7 @@ bool RecoverScreen(PlatformScreen* screen, bool deviceReset, std::string* error)
     } else {
         DropTexture(screen);
     }
-    return MakeTexture(screen, error);
+    return TextureFor(screen, screen->textureWidth, screen->textureHeight, error);
 }
 
 bool ReadScreen(PlatformScreen* screen, std::vector<uint32_t>* pixels, int32_t* width,

@@ -5,6 +5,9 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
+
+#include "platform/placement.h"
 
 struct PlatformWindow {
     SDL_Window* window = nullptr;
@@ -14,17 +17,29 @@ struct PlatformWindow {
 struct PlatformScreen {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;  // receives the finished back buffer
-    // The lab's canvas (platform/sdl/lab_window.cpp); it goes with the renderer.
-    SDL_Texture* canvasTexture = nullptr;
-    int32_t canvasWidth = 0;
-    int32_t canvasHeight = 0;
+    // Receives each finished picture: the game's back buffer, or the lab's
+    // canvas; made again at another size, or after it was lost.
+    SDL_Texture* texture = nullptr;
+    int32_t textureWidth = 0;
+    int32_t textureHeight = 0;
     bool pacedByVsync = false;
     // While > 0, the frames left in which a full-screen request is checked
     // against the window's real size; the misses in a row so far.
     int32_t fullScreenWatch = 0;
     int32_t fullScreenMisses = 0;
 };
+
+// *error, where asked for, becomes what failed and SDL's reason.
+void SetError(std::string* error, const std::string& what);
+
+// Uploads a width by height ARGB picture to the screen's texture (made at
+// that size first where it is not) and draws it on black at place, for the
+// next PresentScreen.
+bool DrawPlaced(PlatformScreen* screen, const uint32_t* pixels, int32_t width, int32_t height,
+                const ScreenPlacement& place);
+
+// The renderer's output size in pixels; false when SDL cannot say.
+bool OutputSize(PlatformScreen* screen, int* width, int* height);
 
 // The SDL scancode a virtual key is read from, SDL_SCANCODE_UNKNOWN for a
 // code the controller does not use or a letter the layout cannot type.

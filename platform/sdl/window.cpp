@@ -15,9 +15,7 @@ PlatformWindow* CreateMainWindow(std::string* error) {
     SDL_Window* window = SDL_CreateWindow("", left, top, WINDOW_WIDTH, WINDOW_HEIGHT,
                                           SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
-        if (error != nullptr) {
-            *error = std::string("the window could not be created: ") + SDL_GetError();
-        }
+        SetError(error, "the window could not be created");
         return nullptr;
     }
     SDL_ShowCursor(SDL_DISABLE);

@@ -7,7 +7,6 @@
 // processor taken out, it does not fall behind by more than 5 % either. How
 // closely the pace is kept is the pacing benchmark's figure, not a test.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "app/startup.h"
