@@ -5,16 +5,6 @@
 
 #include "platform/platform.h"
 
-namespace {
-
-// The part of the back buffer the black bands leave visible.
-constexpr int32_t VISIBLE_LEFT = 64;
-constexpr int32_t VISIBLE_TOP = 16;
-constexpr int32_t VISIBLE_WIDTH = 512;
-constexpr int32_t VISIBLE_HEIGHT = 448;
-
-}  // namespace
-
 WindowOrigin CentredWindowOrigin(int32_t screenWidth, int32_t screenHeight) {
     return WindowOrigin{screenWidth / 2 - WINDOW_WIDTH / 2, screenHeight / 2 - WINDOW_HEIGHT / 2};
 }

@@ -23,10 +23,15 @@ struct PlatformScreen;  // shows finished frames on the window
 constexpr int32_t PLATFORM_FRAME_WIDTH = 640;
 constexpr int32_t PLATFORM_FRAME_HEIGHT = 480;
 
-// The window's size before it goes full screen, and the part of each frame
-// that is not covered by the black bands.
-constexpr int32_t WINDOW_WIDTH = 512;
-constexpr int32_t WINDOW_HEIGHT = 448;
+// The part of each frame that the black bands leave visible.
+constexpr int32_t VISIBLE_LEFT = 64;
+constexpr int32_t VISIBLE_TOP = 16;
+constexpr int32_t VISIBLE_WIDTH = 512;
+constexpr int32_t VISIBLE_HEIGHT = 448;
+
+// The window's size before it goes full screen: the visible part at 1x.
+constexpr int32_t WINDOW_WIDTH = VISIBLE_WIDTH;
+constexpr int32_t WINDOW_HEIGHT = VISIBLE_HEIGHT;
 
 // ---------------------------------------------------------------------------
 // Start-up and stop

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/synth.h"
+#include "tools/wave_header.h"
 
 namespace {
 
@@ -402,12 +403,6 @@ std::vector<double> Render() {
     return filtered;
 }
 
-void PutU32(std::FILE* f, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        std::fputc(int((v >> (8 * i)) & 0xFF), f);
-    }
-}
-
 void PutU16(std::FILE* f, uint16_t v) {
     std::fputc(v & 0xFF, f);
     std::fputc(v >> 8, f);
@@ -427,18 +422,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const uint32_t dataBytes = uint32_t(samples.size() * 2);
-    std::fputs("RIFF", f);
-    PutU32(f, 36 + dataBytes);
-    std::fputs("WAVEfmt ", f);
-    PutU32(f, 16);
-    PutU16(f, 1);
-    PutU16(f, 1);
-    PutU32(f, BGM_RATE);
-    PutU32(f, BGM_RATE * 2);
-    PutU16(f, 2);
-    PutU16(f, 16);
-    std::fputs("data", f);
-    PutU32(f, dataBytes);
+    const std::vector<uint8_t> header = PcmWaveHeader(1, BGM_RATE, 16, dataBytes);
+    std::fwrite(header.data(), 1, header.size(), f);
     for (double v : samples) {
         const long s = std::lround(v * 32767.0);
         PutU16(f, uint16_t(int16_t(s < -32768 ? -32768 : (s > 32767 ? 32767 : s))));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/synth.h"
+#include "tools/wave_header.h"
 
 namespace {
 
@@ -63,21 +64,6 @@ std::vector<double> RenderThud() {
     return out;
 }
 
-void PutU32(std::vector<uint8_t>& bytes, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        bytes.push_back(uint8_t(v >> (8 * i)));
-    }
-}
-
-void PutU16(std::vector<uint8_t>& bytes, uint16_t v) {
-    bytes.push_back(uint8_t(v));
-    bytes.push_back(uint8_t(v >> 8));
-}
-
-void PutTag(std::vector<uint8_t>& bytes, const char* tag) {
-    bytes.insert(bytes.end(), tag, tag + 4);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,20 +71,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: kestrel-wavgen OUT.wav\n");
         return 2;
     }
-    std::vector<uint8_t> bytes;
-    PutTag(bytes, "RIFF");
-    PutU32(bytes, 36 + WAVGEN_DATA_BYTES);
-    PutTag(bytes, "WAVE");
-    PutTag(bytes, "fmt ");
-    PutU32(bytes, 16);
-    PutU16(bytes, 1);
-    PutU16(bytes, WAVGEN_CHANNELS);
-    PutU32(bytes, WAVGEN_RATE);
-    PutU32(bytes, WAVGEN_RATE * WAVGEN_CHANNELS);
-    PutU16(bytes, WAVGEN_CHANNELS);
-    PutU16(bytes, 8);
-    PutTag(bytes, "data");
-    PutU32(bytes, WAVGEN_DATA_BYTES);
+    std::vector<uint8_t> bytes = PcmWaveHeader(WAVGEN_CHANNELS, WAVGEN_RATE, 8, WAVGEN_DATA_BYTES);
     for (double s : RenderThud()) {
         const long v = std::lround(128.0 + 127.0 * s);
         const uint8_t sample = uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));

@@ -34,6 +34,7 @@
 #include "res/resources.h"
 #include "tests/e2e/x_screen.h"
 #include "tools/trace_script.h"
+#include "tools/wave_header.h"
 
 namespace {
 
@@ -126,21 +127,9 @@ bool WriteWave(const std::string& path, const std::vector<int16_t>& stereo) {
     if (file == nullptr) {
         return false;
     }
-    const uint32_t data = uint32_t(stereo.size() * 2);
-    auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, file); };
-    auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, file); };
-    std::fwrite("RIFF", 1, 4, file);
-    u32(36 + data);
-    std::fwrite("WAVEfmt ", 1, 8, file);
-    u32(16);
-    u16(1);
-    u16(CHANNELS);
-    u32(RATE);
-    u32(RATE * CHANNELS * 2);
-    u16(CHANNELS * 2);
-    u16(16);
-    std::fwrite("data", 1, 4, file);
-    u32(data);
+    const std::vector<uint8_t> header =
+        PcmWaveHeader(CHANNELS, RATE, 16, uint32_t(stereo.size() * 2));
+    std::fwrite(header.data(), 1, header.size(), file);
     std::fwrite(stereo.data(), 2, stereo.size(), file);
     return std::fclose(file) == 0;
 }

@@ -24,6 +24,7 @@
 
 #include "platform/platform.h"
 #include "res/resources.h"
+#include "tools/wave_header.h"
 
 namespace {
 
@@ -59,29 +60,11 @@ uint16_t U16(const uint8_t* p) {
 
 // A 16-bit mono 44100 Hz WAVE file.
 std::vector<uint8_t> MonoWave(const std::vector<int16_t>& samples) {
-    std::vector<uint8_t> bytes;
-    auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
-    };
-    auto put16 = [&](uint16_t v) {
-        bytes.push_back(uint8_t(v));
-        bytes.push_back(uint8_t(v >> 8));
-    };
-    auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
-    tag("RIFF");
-    put32(uint32_t(36 + samples.size() * 2));
-    tag("WAVE");
-    tag("fmt ");
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(AUDIO_RATE);
-    put32(AUDIO_RATE * 2);
-    put16(2);
-    put16(16);
-    tag("data");
-    put32(uint32_t(samples.size() * 2));
-    for (int16_t s : samples) put16(uint16_t(s));
+    std::vector<uint8_t> bytes = PcmWaveHeader(1, AUDIO_RATE, 16, uint32_t(samples.size() * 2));
+    for (int16_t s : samples) {
+        bytes.push_back(uint8_t(s));
+        bytes.push_back(uint8_t(uint16_t(s) >> 8));
+    }
     return bytes;
 }
 
