@@ -14,7 +14,6 @@ void LoadTextures(Display& display) {
     display.texGlyphs = LoadTextureFromResource("BMP_TEXT", TEXTURE_ALPHA, GLYPH_BACKGROUND);
 }
 
-bool CreateSpriteBatch(Display& display) {
+void CreateSpriteBatch(Display& display) {
     display.spriteBatch = std::make_unique<SpriteBatch>();
-    return true;
 }

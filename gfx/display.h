@@ -21,5 +21,5 @@ struct Display {
 // layer is simply not drawn.
 void LoadTextures(Display& display);
 
-// Replaces any existing sprite batch with a new, closed one. Always true.
-bool CreateSpriteBatch(Display& display);
+// Replaces any existing sprite batch with a new, closed one.
+void CreateSpriteBatch(Display& display);

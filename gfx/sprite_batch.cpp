@@ -34,7 +34,6 @@ constexpr ProductTable MakeProductTable() {
 
 constexpr ProductTable PRODUCTS = MakeProductTable();
 
-constexpr uint32_t OPAQUE_WHITE = 0xFFFFFFFFu;
 constexpr uint32_t ALPHA_MASK = 0xFF000000u;
 
 uint32_t Channel(uint32_t argb, int shift) {
@@ -177,7 +176,7 @@ void BlendRemainder(uint32_t* target, const uint32_t* texels, int64_t count,
     const __m128i colourLanes = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(colour)), zero);
     const __m128i opaque = _mm_set1_epi32(int32_t(ALPHA_MASK));
     const __m128i storedAlpha = opaqueTexture ? opaque : zero;
-    const bool copyOpaque = colour == OPAQUE_WHITE;
+    const bool copyOpaque = colour == COLOUR_OPAQUE_WHITE;
     int64_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i four = _mm_or_si128(
@@ -266,7 +265,7 @@ struct EightsColour {
 KESTREL_AVX2 void SetUpEights(EightsColour& c, uint32_t colour, bool opaqueTexture) {
     c.colour = colour;
     c.opaqueTexture = opaqueTexture;
-    c.copyOpaque = colour == OPAQUE_WHITE;
+    c.copyOpaque = colour == COLOUR_OPAQUE_WHITE;
     c.alphaOnly = (colour & 0x00FFFFFFu) == 0x00FFFFFFu;
     c.colourLanes =
         _mm256_unpacklo_epi8(_mm256_set1_epi32(int32_t(colour)), _mm256_setzero_si256());
@@ -634,7 +633,7 @@ void DrawSprite(SpriteBatch* batch, const Texture* texture, SourceRect source, f
     const int64_t insideLeft = std::clamp<int64_t>(-textureXAtScreen0, left, right);
     const int64_t insideRight =
         std::clamp<int64_t>(int64_t(texture->width) - textureXAtScreen0, insideLeft, right);
-    const DrawMode mode = colour != OPAQUE_WHITE ? DRAW_BLEND
+    const DrawMode mode = colour != COLOUR_OPAQUE_WHITE ? DRAW_BLEND
                           : texture->opaque      ? DRAW_COPY
                                                  : DRAW_KEYED;
     const int64_t textureYAtScreen0 = int64_t(source.top) - screenTop;

@@ -11,6 +11,10 @@ struct Texture;
 constexpr int32_t BACK_BUFFER_WIDTH = 640;
 constexpr int32_t BACK_BUFFER_HEIGHT = 480;
 
+// The draw colour that leaves the texels as they are; an opaque texel drawn
+// in it is copied.
+constexpr uint32_t COLOUR_OPAQUE_WHITE = 0xFFFFFFFFu;
+
 // Left, top inclusive; right, bottom exclusive; in image pixels.
 struct SourceRect {
     int32_t left, top, right, bottom;

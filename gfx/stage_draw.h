@@ -9,8 +9,6 @@ struct Texture;
 // Playfield point (x, y) lands at back-buffer point (x + 64, y).
 constexpr int32_t PLAYFIELD_SCREEN_X = 64;
 
-constexpr uint32_t COLOUR_OPAQUE_WHITE = 0xFFFFFFFFu;
-
 // Draws the 224 tiles of the stage, row by row, from the map-chip sheet.
 void DrawMap(SpriteBatch* batch, const Texture* texMapChip);
 

@@ -144,9 +144,3 @@ std::unique_ptr<Texture> LoadTextureFromResource(const char* name, TextureFormat
     const ResourceData resource = FindResource(RESOURCE_BITMAP, name);
     return LoadTextureFromBitmap(resource.data, resource.size, format, key);
 }
-
-uint32_t TexelClamped(const Texture& texture, int32_t x, int32_t y) {
-    x = x < 0 ? 0 : (x >= texture.width ? texture.width - 1 : x);
-    y = y < 0 ? 0 : (y >= texture.height ? texture.height - 1 : y);
-    return texture.texels[size_t(y) * size_t(texture.width) + size_t(x)];
-}

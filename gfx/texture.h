@@ -45,6 +45,3 @@ std::unique_ptr<Texture> LoadTextureFromBitmap(const uint8_t* data, size_t size,
 // resource is missing or malformed.
 std::unique_ptr<Texture> LoadTextureFromResource(const char* name, TextureFormat format,
                                                  std::optional<ColourKey> key);
-
-// The texel at (x, y), clamped to the texture's edge texels.
-uint32_t TexelClamped(const Texture& texture, int32_t x, int32_t y);

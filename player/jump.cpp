@@ -1,8 +1,8 @@
 // Jumping and falling: take-off, steering, the full rise while the key is
 // held, the short hop, the ceiling bump, the fall, the two touch-downs, the
 // landing pose and the landing sound. The tables are the physics.
-#include <cstddef>
 
+#include "player/handlers.h"
 #include "player/rules.h"
 #include "player/sheet_cells.h"
 #include "player/stage.h"
@@ -53,10 +53,14 @@ void StepY(Player& player, int32_t dy) {
     }
 }
 
+// The rise is over, by the hop's end or a ceiling: the fall starts, and the
+// next hop starts from its table's beginning.
 void StartFalling(Player& player) {
     player.jumpPhase = JUMP_FALL;
     player.fullRiseDone = 0;
     player.counter = 0;
+    player.hopIndex = 0;
+    player.hopReset = 1;
 }
 
 void TakeOff(Game& game) {
@@ -115,8 +119,6 @@ void Rise(Game& game) {
         StepY(player, -dy);
         ResolveCollision(player, -dy, 0);
         if (player.hopIndex == HOP_STEPS) {
-            player.hopIndex = 0;
-            player.hopReset = 1;
             StartFalling(player);
         }
     }
@@ -125,8 +127,6 @@ void Rise(Game& game) {
     if (ResolveCollision(player, -1, 0) == 1) {
         player.y += 1.0f;
         StartFalling(player);
-        player.hopIndex = 0;
-        player.hopReset = 1;
     }
 }
 

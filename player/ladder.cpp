@@ -1,5 +1,6 @@
 // Climbing the ladder: 2 pixels a frame while up or down is held, the two
 // climbing cells alternating every 7 climbing frames, and the three ways off.
+#include "player/handlers.h"
 #include "player/rules.h"
 #include "player/sheet_cells.h"
 #include "player/stage.h"

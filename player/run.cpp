@@ -1,6 +1,7 @@
 // Running: the start-up delay, the standstill, the slow and fast speeds and
 // the four-pose cycle. RunRight and RunLeft are mirror images; one procedure
 // serves both through the table of what differs.
+#include "player/handlers.h"
 #include "player/rules.h"
 #include "player/sheet_cells.h"
 #include "player/stage.h"

@@ -1,11 +1,8 @@
 // Standing: every movement from rest starts here.
+#include "player/handlers.h"
 #include "player/rules.h"
 #include "player/sheet_cells.h"
 #include "player/stage.h"
-
-void RunRight(Game& game);
-void RunLeft(Game& game);
-void UpdateJump(Game& game);
 
 // A run or a jump started from standing gets its first handler call in this
 // same frame. The first test that applies decides.

@@ -1,14 +1,8 @@
 #include "player/states.h"
 
 #include "player/game.h"
+#include "player/handlers.h"
 #include "player/player.h"
-
-// The handlers, each in its own file.
-void UpdateStanding(Game& game);  // stand.cpp
-void RunRight(Game& game);        // run.cpp
-void RunLeft(Game& game);         // run.cpp
-void UpdateJump(Game& game);      // jump.cpp
-void UpdateLadder(Game& game);    // ladder.cpp
 
 const StateRow StateTable[] = {
     {STATE_STOP, UpdateStanding, "STOP"},  {STATE_RUN_RIGHT, RunRight, "RUN"},

@@ -158,10 +158,10 @@ TEST_F(FrameTest, ComposingFromTheRecordGivesTheFramesPixels) {
 
 TEST(SpriteBatchLifetime, CreatingTwiceLeavesOneFreshBatch) {
     Display display;
-    EXPECT_TRUE(CreateSpriteBatch(display));
+    CreateSpriteBatch(display);
     SpriteBatch* first = display.spriteBatch.get();
     first->open = true;
-    EXPECT_TRUE(CreateSpriteBatch(display));
+    CreateSpriteBatch(display);
     ASSERT_NE(display.spriteBatch, nullptr);
     EXPECT_FALSE(display.spriteBatch->open);
 }
