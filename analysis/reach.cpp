@@ -30,10 +30,6 @@ bool SimulatedHeld(void* context, int32_t virtualKey) {
     }
 }
 
-PathPoint PointOf(const Player& player, uint32_t keys) {
-    return {player.x, player.y, player.state, player.jumpPhase, keys};
-}
-
 bool SameMotion(const std::vector<PathPoint>& a, const std::vector<PathPoint>& b) {
     return std::equal(
         a.begin(), a.end(), b.begin(), b.end(), [](const PathPoint& p, const PathPoint& q) {
@@ -107,6 +103,10 @@ ReachPath FollowChoice(const Player& start, int32_t hold, ReachSteer steer, int3
 }
 
 }  // namespace
+
+PathPoint PointOf(const Player& player, uint32_t keys) {
+    return {player.x, player.y, player.state, player.jumpPhase, keys};
+}
 
 PathFoot FootPoint(const PathPoint& point) {
     return {point.x + float(HIT_LEFT + HIT_RIGHT) / 2.0f, point.y + float(HIT_BOTTOM)};

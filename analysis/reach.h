@@ -36,6 +36,9 @@ struct PathPoint {
     uint32_t keys = 0;  // PathKey bits held during the frame that led here
 };
 
+// The point of a record, reached with the keys given.
+PathPoint PointOf(const Player& player, uint32_t keys);
+
 // The fixed point of the box a path is drawn through: the centre of the
 // hit box's bottom edge, in playfield pixels.
 struct PathFoot {

@@ -56,33 +56,13 @@ void DrawGrid(PathCanvas& canvas) {
     }
 }
 
-// The held keys of a frame as the path drawing names them.
-uint32_t PathKeys(uint32_t scriptKeys) {
-    const struct {
-        uint32_t script;
-        uint32_t path;
-    } keys[] = {{SCRIPT_KEY_H | SCRIPT_KEY_LEFT, PATH_KEY_LEFT},
-                {SCRIPT_KEY_L | SCRIPT_KEY_RIGHT, PATH_KEY_RIGHT},
-                {SCRIPT_KEY_K | SCRIPT_KEY_UP, PATH_KEY_UP},
-                {SCRIPT_KEY_J | SCRIPT_KEY_DOWN, PATH_KEY_DOWN},
-                {SCRIPT_KEY_X, PATH_KEY_JUMP}};
-    uint32_t held = 0;
-    for (const auto& key : keys) {
-        if ((scriptKeys & key.script) != 0) {
-            held |= key.path;
-        }
-    }
-    return held;
-}
-
 void DrawTrail(Lab& lab, PathCanvas& view) {
     const LabTimeline& timeline = lab.timeline;
     const int64_t first = std::max<int64_t>(0, timeline.frame - (LAB_TRAIL_LENGTH - 1));
     std::vector<PathPoint> points;
     for (int64_t f = first; f <= timeline.frame; ++f) {
         const Player& p = timeline.records[size_t(f)];
-        const uint32_t keys = f > 0 ? PathKeys(timeline.keys[size_t(f - 1)]) : 0;
-        points.push_back(PathPoint{p.x, p.y, p.state, p.jumpPhase, keys});
+        points.push_back(PointOf(p, f > 0 ? PathKeysOf(timeline.keys[size_t(f - 1)]) : 0));
     }
     PathStyle style;
     style.firstFrame = int32_t(first);

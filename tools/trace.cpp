@@ -345,21 +345,6 @@ struct Options {
     std::string scriptPath;
 };
 
-uint32_t PathKeys(uint32_t scriptKeys) {
-    uint32_t keys = 0;
-    if (scriptKeys & (SCRIPT_KEY_H | SCRIPT_KEY_LEFT))
-        keys |= PATH_KEY_LEFT;
-    if (scriptKeys & (SCRIPT_KEY_L | SCRIPT_KEY_RIGHT))
-        keys |= PATH_KEY_RIGHT;
-    if (scriptKeys & (SCRIPT_KEY_K | SCRIPT_KEY_UP))
-        keys |= PATH_KEY_UP;
-    if (scriptKeys & (SCRIPT_KEY_J | SCRIPT_KEY_DOWN))
-        keys |= PATH_KEY_DOWN;
-    if (scriptKeys & SCRIPT_KEY_X)
-        keys |= PATH_KEY_JUMP;
-    return keys;
-}
-
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -490,7 +475,7 @@ void AfterStep(TraceRun& trace, int64_t frame, uint32_t scriptKeys) {
     Options& options = *trace.options;
     if (options.arc) {
         const Player& p = trace.game.player;
-        trace.path.push_back({p.x, p.y, p.state, p.jumpPhase, PathKeys(scriptKeys)});
+        trace.path.push_back(PointOf(p, PathKeysOf(scriptKeys)));
         if (options.arcEvery > 0 && frame % options.arcEvery == 0) {
             trace.ghosts.push_back(p);
         }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "analysis/reach.h"
 #include "player/player.h"
 
 namespace {
@@ -149,10 +150,6 @@ std::string Printable(const std::string& text) {
     return out;
 }
 
-const char* ScriptKeyNames() {
-    return "H L K J X LEFT RIGHT UP DOWN (any case), - for none";
-}
-
 void ConnectScriptedKeys(Game& game, ScriptedKeys& keys) {
     game.keys.held = ScriptedHeld;
     game.keys.context = &keys;
@@ -174,4 +171,22 @@ int32_t ScriptKeyVirtual(uint32_t bit) {
         }
     }
     return 0;
+}
+
+uint32_t PathKeysOf(uint32_t scriptKeys) {
+    const struct {
+        uint32_t script;
+        uint32_t path;
+    } keys[] = {{SCRIPT_KEY_H | SCRIPT_KEY_LEFT, PATH_KEY_LEFT},
+                {SCRIPT_KEY_L | SCRIPT_KEY_RIGHT, PATH_KEY_RIGHT},
+                {SCRIPT_KEY_K | SCRIPT_KEY_UP, PATH_KEY_UP},
+                {SCRIPT_KEY_J | SCRIPT_KEY_DOWN, PATH_KEY_DOWN},
+                {SCRIPT_KEY_X, PATH_KEY_JUMP}};
+    uint32_t held = 0;
+    for (const auto& key : keys) {
+        if ((scriptKeys & key.script) != 0) {
+            held |= key.path;
+        }
+    }
+    return held;
 }

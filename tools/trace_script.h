@@ -47,9 +47,6 @@ bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error);
 // control bytes (NUL included) and DEL as \xNN, everything else as is.
 std::string Printable(const std::string& text);
 
-// The key names for --help.
-const char* ScriptKeyNames();
-
 // Plays a script into a game's keyboard: the held() of the KeyReader reads
 // the keys of the current frame.
 struct ScriptedKeys {
@@ -66,3 +63,7 @@ constexpr uint32_t SCRIPT_KEYS_ALL = (1u << 9) - 1;
 // anything that is not a single known bit.
 const char* ScriptKeyName(uint32_t bit);
 int32_t ScriptKeyVirtual(uint32_t bit);
+
+// The held keys of a frame as the path drawings name them (PathKey bits):
+// a direction's letter and its arrow are the same direction.
+uint32_t PathKeysOf(uint32_t scriptKeys);

@@ -531,17 +531,7 @@ CoreRecords RunCore(const std::string& text) {
     CoreRecords out{{game.player}, {0}};
     for (const ScriptRun& r : script.runs) {
         scripted.current = r.keys;
-        uint32_t keys = 0;
-        if (r.keys & (SCRIPT_KEY_H | SCRIPT_KEY_LEFT))
-            keys |= PATH_KEY_LEFT;
-        if (r.keys & (SCRIPT_KEY_L | SCRIPT_KEY_RIGHT))
-            keys |= PATH_KEY_RIGHT;
-        if (r.keys & (SCRIPT_KEY_K | SCRIPT_KEY_UP))
-            keys |= PATH_KEY_UP;
-        if (r.keys & (SCRIPT_KEY_J | SCRIPT_KEY_DOWN))
-            keys |= PATH_KEY_DOWN;
-        if (r.keys & SCRIPT_KEY_X)
-            keys |= PATH_KEY_JUMP;
+        const uint32_t keys = PathKeysOf(r.keys);
         for (int64_t n = 0; n < r.count; ++n) {
             UpdatePlayer(game);
             out.records.push_back(game.player);

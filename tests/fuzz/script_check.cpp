@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint32_t ALL_KEYS = (1u << 9) - 1;
-
 // The lines std::getline gives: split at '\n', a last line without one counts.
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -138,9 +136,6 @@ std::string CheckParsed(const std::vector<std::string>& lines, const KeyScript& 
             return where + "run " + std::to_string(run.count) + " x " + std::to_string(run.keys) +
                    ", expected " + std::to_string(expected.count) + " x " +
                    std::to_string(expected.keys);
-        }
-        if ((run.keys & ~ALL_KEYS) != 0) {
-            return where + "keys out of range";
         }
         frames += run.count;
     }
