@@ -65,8 +65,9 @@ set_tests_properties(soak.random_keys PROPERTIES TIMEOUT 600)
 # the sound checked against the frames on the X server.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 add_executable(kestrel-sound-probe ${CMAKE_SOURCE_DIR}/tests/e2e/sound_probe.cpp
-               ${CMAKE_SOURCE_DIR}/tests/e2e/x_screen.cpp ${CMAKE_SOURCE_DIR}/tools/trace_script.cpp)
-target_link_libraries(kestrel-sound-probe PRIVATE kestrel_frame PkgConfig::X11 PkgConfig::MPG123
+               ${CMAKE_SOURCE_DIR}/tests/e2e/x_screen.cpp)
+target_link_libraries(kestrel-sound-probe PRIVATE kestrel_frame kestrel_key_script PkgConfig::X11
+                      PkgConfig::MPG123
                       Threads::Threads)
 add_test(NAME e2e.pulse_audio
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/pulse.sh $<TARGET_FILE:${KESTREL_FUZZ_GAME}>

@@ -1,10 +1,6 @@
 # The movement lab: the lab's core over the platform contract (tested on the
 # null backend), the kestrel-lab program on the SDL backend, and its tests.
 
-# The key-script reader and writer, shared by the lab and its tests.
-add_library(kestrel_key_script STATIC tools/trace_script.cpp tools/key_script_writer.cpp)
-target_link_libraries(kestrel_key_script PUBLIC kestrel_player)
-
 # Links no backend: the program and the tests choose one.
 add_library(kestrel_lab_core STATIC lab/timeline.cpp lab/lab.cpp lab/lab_draw.cpp lab/canvas.cpp)
 target_link_libraries(kestrel_lab_core PUBLIC kestrel_frame kestrel_analysis kestrel_key_script)

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "app/frame_sequence.h"
 #include "lab/lab_draw.h"
 #include "platform/platform.h"
 #include "tools/key_script_writer.h"
+#include "tools/output_file.h"
 
 namespace {
 
@@ -44,6 +44,13 @@ bool Forward(Lab& lab, bool audible) {
         PlayLanding(lab);
     }
     return true;
+}
+
+// Shows the outcome of a save on the panel and says it on stderr.
+bool Report(Lab& lab, const std::string& message, bool saved) {
+    lab.message = message;
+    std::fprintf(stderr, "kestrel-lab: %s\n", message.c_str());
+    return saved;
 }
 
 // Empty when all thousand names are taken: no saved script is overwritten.
@@ -226,34 +233,29 @@ const Canvas& ComposeLab(Lab& lab) {
 bool SaveLabScript(Lab& lab) {
     const std::string path = lab.savePath.empty() ? NextFreeScriptPath() : lab.savePath;
     if (path.empty()) {
-        lab.message = "cannot save: lab-001.keys to lab-999.keys are all taken";
-        std::fprintf(stderr, "kestrel-lab: %s\n", lab.message.c_str());
-        return false;
+        return Report(lab, "cannot save: lab-001.keys to lab-999.keys are all taken", false);
     }
     const KeyScript script = KeyScriptFromFrames(lab.timeline.keys);
     const std::string text =
         WriteKeyScript(script, "kestrel-lab: " + std::to_string(script.frames) + " frames");
     // Written beside it and renamed into place: a failed save leaves no
     // half script, and an older one there stays whole.
-    const std::string partial = path + ".partial";
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    if (out) {
-        out << text;
-        out.close();
+    OutputFile file{path};
+    std::string reason;
+    bool saved = PrepareOutput(file, reason);
+    if (saved) {
+        errno = 0;
+        std::FILE* out = OpenOutput(file);
+        saved = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        saved = (out == nullptr || std::fclose(out) == 0) && saved;
+        if (!saved) {
+            reason = errno != 0 ? std::strerror(errno) : "write error";
+        }
+        saved = saved && CommitOutput(file, reason);
     }
-    std::error_code renameFailed;
-    if (out) {
-        std::filesystem::rename(partial, path, renameFailed);
+    if (!saved) {
+        DiscardOutput(file);
+        return Report(lab, "cannot write " + Printable(path) + ": " + reason, false);
     }
-    if (!out || renameFailed) {
-        const std::string reason = !out ? std::strerror(errno) : renameFailed.message();
-        std::error_code ignored;
-        std::filesystem::remove(partial, ignored);
-        lab.message = "cannot write " + path + ": " + reason;
-        std::fprintf(stderr, "kestrel-lab: %s\n", lab.message.c_str());
-        return false;
-    }
-    lab.message = "saved " + std::to_string(script.frames) + " frames to " + path;
-    std::fprintf(stderr, "kestrel-lab: %s\n", lab.message.c_str());
-    return true;
+    return Report(lab, "saved " + std::to_string(script.frames) + " frames to " + path, true);
 }

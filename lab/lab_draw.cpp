@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -71,15 +70,9 @@ void DrawTrail(Lab& lab, PathCanvas& view) {
     DrawPath(view, points, style);
 }
 
-bool SameRecord(const Player& a, const Player& b) {
-    // Every field is 32 bits wide, so the bytes are the record.
-    static_assert(sizeof(Player) == 17 * 4, "Player has no padding");
-    return std::memcmp(&a, &b, sizeof(Player)) == 0;
-}
-
 void DrawReachOfShownFrame(Lab& lab, PathCanvas& view) {
     const Player& shown = lab.timeline.records[size_t(lab.timeline.frame)];
-    if (!lab.reachKnown || !SameRecord(lab.reachStart, shown)) {
+    if (!lab.reachKnown || lab.reachStart != shown) {
         lab.reach = ComputeReach(shown);
         lab.reachStart = shown;
         lab.reachKnown = true;

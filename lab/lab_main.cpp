@@ -1,9 +1,6 @@
 // kestrel-lab: the game's frames in a window with time controls, record and
 // replay, and drawings over the frame. See lab/lab.h and the README.
-#include <charconv>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <string>
 
 #include "lab/lab.h"
@@ -72,31 +69,22 @@ int main(int argc, char** argv) {
                 savePath = value;
                 continue;
             }
-            const auto [end, status] =
-                std::from_chars(value.data(), value.data() + value.size(), pauseAt);
-            if (status != std::errc() || end != value.data() + value.size() || pauseAt < 0) {
-                return Fail(EXIT_BAD_INPUT, "bad --pause-at '" + value + "' (a frame from 0)");
+            if (!ParseFrameNumber(value, pauseAt)) {
+                return Fail(EXIT_BAD_INPUT,
+                            "bad --pause-at '" + Printable(value) + "' (a frame from 0)");
             }
         } else if (arg.size() > 1 && arg[0] == '-') {
-            return Fail(EXIT_BAD_INPUT, "unknown option '" + arg + "' (see --help)");
+            return Fail(EXIT_BAD_INPUT, "unknown option '" + Printable(arg) + "' (see --help)");
         } else if (scriptPath.empty()) {
             scriptPath = arg;
         } else {
-            return Fail(EXIT_BAD_INPUT, "more than one script given: '" + arg + "'");
+            return Fail(EXIT_BAD_INPUT, "more than one script given: '" + Printable(arg) + "'");
         }
     }
 
     KeyScript script;
-    if (!scriptPath.empty()) {
-        std::ifstream in(scriptPath);
-        std::string error;
-        if (!in) {
-            return Fail(EXIT_BAD_INPUT,
-                        "cannot read script '" + scriptPath + "': " + std::strerror(errno));
-        }
-        if (!ParseKeyScript(in, script, error)) {
-            return Fail(EXIT_BAD_INPUT, scriptPath + ": " + error);
-        }
+    if (std::string error; !scriptPath.empty() && !ReadKeyScriptFile(scriptPath, script, error)) {
+        return Fail(EXIT_BAD_INPUT, error);
     }
     if (pauseAt > LAB_MAX_FRAMES) {
         return Fail(EXIT_BAD_INPUT, "--pause-at " + std::to_string(pauseAt) +

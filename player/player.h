@@ -46,4 +46,5 @@ struct Player {
     int32_t running = 0;
     int32_t fullRiseDone = 0;
     int32_t hopIndex = 0;
+    bool operator==(const Player&) const = default;
 };

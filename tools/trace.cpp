@@ -2,8 +2,6 @@
 // character did, frame by frame, as CSV. It can compare the run with a
 // stored trace, and draw it: single frames, the path of the whole run, the
 // reach of a jump from any frame, and an animation.
-#include <sys/stat.h>
-
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -14,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -28,9 +27,8 @@
 #include "player/game.h"
 #include "player/player.h"
 #include "player/sheet_cells.h"
-#include "player/states.h"
 #include "tools/gif_writer.h"
-#include "tools/picture_file.h"
+#include "tools/output_file.h"
 #include "tools/png_writer.h"
 #include "tools/trace_script.h"
 
@@ -242,12 +240,18 @@ struct Expectation {
     std::string report;
     std::string readError;
 
+    // The header's place where Compare takes a frame.
+    static constexpr int64_t HEADER = -1;
+
     // Compares the next line of the stored trace with a row of the run
-    // (without its newline); label names the row in the report.
-    void Compare(const std::string& actual, const std::string& label) {
+    // (without its newline): the header, or the row of a frame.
+    void Compare(std::string_view actual, int64_t frame) {
         if (differed) {
             return;
         }
+        auto label = [frame] {
+            return frame == HEADER ? std::string("the header") : "frame " + std::to_string(frame);
+        };
         std::string expected;
         ++line;
         if (!std::getline(in, expected)) {
@@ -255,7 +259,7 @@ struct Expectation {
                 readError = "cannot read '" + Printable(path) + "' at line " + std::to_string(line);
                 return;
             }
-            Differ(label + ": the run goes on; " + Printable(path) + " ends at line " +
+            Differ(label() + ": the run goes on; " + Printable(path) + " ends at line " +
                    std::to_string(line - 1) + "\n");
             return;
         }
@@ -263,16 +267,16 @@ struct Expectation {
             expected.pop_back();
         }
         if (expected == actual) {
-            recent.push_back(actual);
+            recent.emplace_back(actual);
             if (recent.size() > 3) {
                 recent.erase(recent.begin());
             }
             return;
         }
         const std::vector<std::string> columns = SplitFields(CSV_HEADER);
-        const std::vector<std::string> want = SplitFields(expected), got = SplitFields(actual);
+        const std::vector<std::string> want = SplitFields(expected), got = SplitFields(std::string(actual));
         std::string text =
-            label + " differs from " + Printable(path) + " (line " + std::to_string(line) + "):\n";
+            label() + " differs from " + Printable(path) + " (line " + std::to_string(line) + "):\n";
         for (size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
             const std::string w = i < want.size() ? want[i] : "(none)";
             const std::string g = i < got.size() ? got[i] : "(none)";
@@ -312,20 +316,15 @@ struct Expectation {
 // Pictures
 // ---------------------------------------------------------------------------
 
-struct Shot {
+// A picture of one frame: a --shot or a --reach.
+struct FramePicture {
     int64_t frame;
-    PictureFile file;
-};
-
-struct ReachRequest {
-    int64_t frame;
-    PictureFile file;
+    OutputFile file;
 };
 
 struct AnimRequest {
     int64_t from, to;
-    int32_t every = 1;
-    PictureFile file;
+    OutputFile file;
     std::FILE* out = nullptr;
     GifAnimationPtr gif;
     double seconds = 0.0;
@@ -333,9 +332,9 @@ struct AnimRequest {
 };
 
 struct Options {
-    std::vector<Shot> shots;
-    std::vector<ReachRequest> reaches;
-    std::optional<PictureFile> arc;
+    std::vector<FramePicture> shots;
+    std::vector<FramePicture> reaches;
+    std::optional<OutputFile> arc;
     int64_t arcEvery = 0;
     std::optional<AnimRequest> anim;
     int32_t animEvery = 1;
@@ -345,20 +344,37 @@ struct Options {
     std::string scriptPath;
 };
 
+// Every picture asked for, in the order of the options' kinds.
+std::vector<OutputFile*> AllPictures(Options& options) {
+    std::vector<OutputFile*> files;
+    for (FramePicture& shot : options.shots) {
+        files.push_back(&shot.file);
+    }
+    for (FramePicture& reach : options.reaches) {
+        files.push_back(&reach.file);
+    }
+    if (options.arc) {
+        files.push_back(&*options.arc);
+    }
+    if (options.anim) {
+        files.push_back(&options.anim->file);
+    }
+    return files;
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool WritePicture(const PictureFile& file, const std::vector<uint32_t>& pixels, int32_t w,
+bool WritePicture(const OutputFile& file, const std::vector<uint32_t>& pixels, int32_t w,
                   int32_t h, std::string& error) {
     errno = 0;  // a reason only from this picture's own calls
-    std::FILE* out = OpenPicture(file);
+    std::FILE* out = OpenOutput(file);
     const bool written = out != nullptr && WritePng(out, pixels.data(), w, h);
     const int reason = errno;
     const bool closed = out != nullptr && std::fclose(out) == 0;
     if (!written || !closed) {
-        error = "cannot write '" + Printable(file.path) + "'" +
-                (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string());
+        error = CannotWrite(file.path, reason != 0 ? std::strerror(reason) : "");
         return false;
     }
     return true;
@@ -432,8 +448,7 @@ struct TraceRun {
 void EmitRow(TraceRun& trace, int64_t frame, int64_t sounds) {
     FormatRow(trace.row, frame, trace.game.player, sounds, trace.options->names);
     if (trace.expect) {
-        trace.expect->Compare(std::string(trace.row.data, trace.row.size - 1),
-                              "frame " + std::to_string(frame));
+        trace.expect->Compare(std::string_view(trace.row.data, trace.row.size - 1), frame);
         if (!trace.expect->readError.empty()) {
             trace.failure = trace.expect->readError;
         }
@@ -444,7 +459,7 @@ void EmitRow(TraceRun& trace, int64_t frame, int64_t sounds) {
     }
 }
 
-void DrawReachPicture(TraceRun& trace, ReachRequest& request) {
+void DrawReachPicture(TraceRun& trace, const FramePicture& request) {
     const auto start = std::chrono::steady_clock::now();
     const Player snapshot = trace.game.player;  // the run goes on from the original
     const std::vector<ReachPath> paths = ComputeReach(snapshot);
@@ -490,7 +505,7 @@ void AfterStep(TraceRun& trace, int64_t frame, uint32_t scriptKeys) {
     }
     const auto shots = trace.shotsAt.find(frame);
     const bool inAnim = options.anim && frame >= options.anim->from && frame <= options.anim->to &&
-                        (frame - options.anim->from) % options.anim->every == 0;
+                        (frame - options.anim->from) % options.animEvery == 0;
     if (shots == trace.shotsAt.end() && !inAnim) {
         return;
     }
@@ -514,8 +529,9 @@ void AfterStep(TraceRun& trace, int64_t frame, uint32_t scriptKeys) {
         AnimRequest& anim = *options.anim;
         const auto start = std::chrono::steady_clock::now();
         std::string error;
-        if (!AddGifFrame(*anim.gif, pixels.data(), GifDelay(anim.kept, anim.every), error)) {
-            trace.failure = "cannot write '" + Printable(anim.file.path) + "': " + error;
+        if (!AddGifFrame(*anim.gif, pixels.data(), GifDelay(anim.kept, options.animEvery),
+                         error)) {
+            trace.failure = CannotWrite(anim.file.path, error);
             return;
         }
         ++anim.kept;
@@ -559,17 +575,12 @@ int Fail(const std::string& message) {
     return EXIT_BAD_INPUT;
 }
 
-bool ParseFrame(const std::string& text, int64_t& frame) {
-    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), frame);
-    return !text.empty() && status == std::errc() && end == text.data() + text.size() && frame >= 0;
-}
-
 // FRAME:PATH, or FROM:TO:PATH when two frames are wanted.
 bool ParseFramesAndPath(const std::string& value, int frames, int64_t* out, std::string& path) {
     size_t at = 0;
     for (int i = 0; i < frames; ++i) {
         const size_t colon = value.find(':', at);
-        if (colon == std::string::npos || !ParseFrame(value.substr(at, colon - at), out[i])) {
+        if (colon == std::string::npos || !ParseFrameNumber(value.substr(at, colon - at), out[i])) {
             return false;
         }
         at = colon + 1;
@@ -579,15 +590,6 @@ bool ParseFramesAndPath(const std::string& value, int frames, int64_t* out, std:
 }
 
 void DiscardAll(Options& options) {
-    for (Shot& shot : options.shots) {
-        DiscardPicture(shot.file);
-    }
-    for (ReachRequest& reach : options.reaches) {
-        DiscardPicture(reach.file);
-    }
-    if (options.arc) {
-        DiscardPicture(*options.arc);
-    }
     if (options.anim) {
         // Closing the GIF writes its trailer through the file: it goes first,
         // while the file is still open.
@@ -596,7 +598,9 @@ void DiscardAll(Options& options) {
             std::fclose(options.anim->out);
             options.anim->out = nullptr;
         }
-        DiscardPicture(options.anim->file);
+    }
+    for (OutputFile* file : AllPictures(options)) {
+        DiscardOutput(*file);
     }
 }
 
@@ -644,7 +648,7 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& help, std::stri
             }
             if (arg == "--arc-every" || arg == "--anim-every") {
                 int64_t n = 0;
-                if (!ParseFrame(value, n) || n < 1 || n > 1000000) {
+                if (!ParseFrameNumber(value, n) || n < 1 || n > 1000000) {
                     error = "bad " + arg + " '" + Printable(value) + "' (expected a count from 1)";
                     return false;
                 }
@@ -678,13 +682,13 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& help, std::stri
                 error = bad + "(expected FRAME:FILE.png, FRAME from 1)";
                 return false;
             }
-            options.shots.push_back({frames[0], {path, path, ""}});
+            options.shots.push_back({frames[0], {path}});
         } else if (p.option == "--reach") {
             if (!ParseFramesAndPath(p.value, 1, frames, path)) {
                 error = bad + "(expected FRAME:FILE.png, FRAME from 0)";
                 return false;
             }
-            options.reaches.push_back({frames[0], {path, path, ""}});
+            options.reaches.push_back({frames[0], {path}});
         } else if (p.option == "--anim") {
             if (options.anim) {
                 error = "--anim is given twice";
@@ -697,17 +701,14 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& help, std::stri
             options.anim.emplace();
             options.anim->from = frames[0];
             options.anim->to = frames[1];
-            options.anim->file = {path, path, ""};
+            options.anim->file = {path};
         } else {  // --arc
             if (options.arc) {
                 error = "--arc is given twice";
                 return false;
             }
-            options.arc = PictureFile{p.value, p.value, ""};
+            options.arc = OutputFile{p.value};
         }
-    }
-    if (options.anim) {
-        options.anim->every = options.animEvery;
     }
     if (options.arcEvery > 0 && !options.arc) {
         error = "--arc-every needs --arc";
@@ -728,12 +729,12 @@ bool PrepareOutputs(Options& options, int64_t frames, std::string& error) {
                 std::to_string(frames) + " frames";
         return false;
     };
-    for (const Shot& shot : options.shots) {
+    for (const FramePicture& shot : options.shots) {
         if (shot.frame > frames) {
             return beyond("--shot", shot.frame);
         }
     }
-    for (const ReachRequest& reach : options.reaches) {
+    for (const FramePicture& reach : options.reaches) {
         if (reach.frame > frames) {
             return beyond("--reach", reach.frame);
         }
@@ -746,23 +747,17 @@ bool PrepareOutputs(Options& options, int64_t frames, std::string& error) {
                 " frames; the script has " + std::to_string(frames);
         return false;
     }
-    std::vector<PictureFile*> files;
-    for (Shot& shot : options.shots) {
-        files.push_back(&shot.file);
-    }
-    for (ReachRequest& reach : options.reaches) {
-        files.push_back(&reach.file);
-    }
-    if (options.arc) {
-        files.push_back(&*options.arc);
-    }
-    if (options.anim) {
-        files.push_back(&options.anim->file);
-    }
+    const std::vector<OutputFile*> files = AllPictures(options);
     for (size_t i = 0; i < files.size(); ++i) {
-        const std::string path = files[i]->path;
-        const bool gif = options.anim && files[i] == &options.anim->file;
-        if (!PreparePicture(path, gif ? ".gif" : ".png", *files[i], error)) {
+        const std::string& path = files[i]->path;
+        const char* suffix = options.anim && files[i] == &options.anim->file ? ".gif" : ".png";
+        if (!HasSuffix(path, suffix)) {
+            error = "'" + Printable(path) + "': the name must end in " + suffix;
+            return false;
+        }
+        std::string reason;
+        if (!PrepareOutput(*files[i], reason)) {
+            error = CannotWrite(path, reason);
             return false;
         }
         for (size_t j = 0; j < i; ++j) {
@@ -773,14 +768,14 @@ bool PrepareOutputs(Options& options, int64_t frames, std::string& error) {
         }
     }
     if (options.anim) {
-        options.anim->out = OpenPicture(options.anim->file);
+        options.anim->out = OpenOutput(options.anim->file);
         std::string reason = options.anim->out == nullptr ? std::strerror(errno) : "";
         if (options.anim->out != nullptr) {
             options.anim->gif =
                 BeginGif(options.anim->out, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT, reason);
         }
         if (options.anim->gif == nullptr) {
-            error = "cannot write '" + Printable(options.anim->file.path) + "': " + reason;
+            error = CannotWrite(options.anim->file.path, reason);
             return false;
         }
     }
@@ -788,25 +783,8 @@ bool PrepareOutputs(Options& options, int64_t frames, std::string& error) {
 }
 
 bool ReadScript(const Options& options, KeyScript& script, std::string& error) {
-    if (options.scriptPath.empty()) {
-        return ParseKeyScript(std::cin, script, error);
-    }
-    const std::string shown = "'" + Printable(options.scriptPath) + "'";
-    struct stat info = {};
-    if (stat(options.scriptPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        error = "cannot read script " + shown + ": it is a folder";
-        return false;
-    }
-    std::ifstream in(options.scriptPath, std::ios::binary);
-    if (!in) {
-        error = "cannot read script " + shown + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!ParseKeyScript(in, script, error)) {
-        error = "script " + shown + ", " + error;
-        return false;
-    }
-    return true;
+    return options.scriptPath.empty() ? ParseKeyScript(std::cin, script, error)
+                                      : ReadKeyScriptFile(options.scriptPath, script, error);
 }
 
 // Draws the path of the whole run, after it.
@@ -853,14 +831,8 @@ int main(int argc, char** argv) {
     if (!options.expectPath.empty()) {
         trace.expect.emplace();
         trace.expect->path = options.expectPath;
-        struct stat info = {};
-        const bool folder = stat(options.expectPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-        if (!folder) {
-            trace.expect->in.open(options.expectPath, std::ios::binary);
-        }
-        if (folder || !trace.expect->in) {
-            return Fail("cannot read '" + Printable(options.expectPath) +
-                        "': " + (folder ? "it is a folder" : std::strerror(errno)));
+        if (std::string reason; !OpenForReading(options.expectPath, trace.expect->in, reason)) {
+            return Fail("cannot read '" + Printable(options.expectPath) + "': " + reason);
         }
     }
     // From here on an interrupt ends the frame loop early, so the temporary
@@ -891,7 +863,7 @@ int main(int argc, char** argv) {
     static char outputBuffer[1 << 16];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof(outputBuffer));
     if (trace.expect) {
-        trace.expect->Compare(CSV_HEADER, "the header");
+        trace.expect->Compare(CSV_HEADER, Expectation::HEADER);
         trace.expect->recent.clear();  // "the rows before" are rows
     } else if (std::fputs(CSV_HEADER, stdout) < 0 || std::fputc('\n', stdout) == EOF) {
         trace.failure = std::string("cannot write standard output: ") + std::strerror(errno);
@@ -924,7 +896,7 @@ int main(int argc, char** argv) {
         AnimRequest& anim = *options.anim;
         const auto start = std::chrono::steady_clock::now();
         if (!EndGif(std::move(anim.gif), error) || std::fclose(anim.out) != 0) {
-            trace.failure = "cannot write '" + Printable(anim.file.path) + "': " + error;
+            trace.failure = CannotWrite(anim.file.path, error);
         }
         anim.out = nullptr;
         anim.seconds += SecondsSince(start);
@@ -945,16 +917,9 @@ int main(int argc, char** argv) {
         trace.failure = std::string("cannot write standard output: ") + std::strerror(errno);
     }
     // The pictures go into place only when the whole run succeeded.
-    std::vector<PictureFile*> done;
-    for (Shot& shot : options.shots) done.push_back(&shot.file);
-    for (ReachRequest& reach : options.reaches) done.push_back(&reach.file);
-    if (options.arc)
-        done.push_back(&*options.arc);
-    if (options.anim)
-        done.push_back(&options.anim->file);
-    for (PictureFile* file : done) {
-        if (trace.failure.empty() && !CommitPicture(*file, error)) {
-            trace.failure = error;
+    for (OutputFile* file : AllPictures(options)) {
+        if (trace.failure.empty() && !CommitOutput(*file, error)) {
+            trace.failure = CannotWrite(file->path, error);
         }
     }
     if (!trace.failure.empty()) {

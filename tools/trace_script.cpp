@@ -1,7 +1,12 @@
 #include "tools/trace_script.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <fstream>
 
 #include "analysis/reach.h"
 #include "player/player.h"
@@ -85,12 +90,11 @@ bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error) {
         const bool signedNumber = (head[0] == '-' || head[0] == '+') && head.size() > 1 &&
                                   std::isdigit(static_cast<unsigned char>(head[1]));
         if (std::isdigit(static_cast<unsigned char>(head[0])) || signedNumber) {
-            const std::string& token = tokens[0];
             const auto [end, status] =
-                std::from_chars(token.data(), token.data() + token.size(), count);
-            if (status != std::errc() || end != token.data() + token.size() || count <= 0 ||
+                std::from_chars(head.data(), head.data() + head.size(), count);
+            if (status != std::errc() || end != head.data() + head.size() || count <= 0 ||
                 count > SCRIPT_MAX_FRAMES) {
-                error = where + "bad count '" + Printable(token) + "'";
+                error = where + "bad count '" + Printable(head) + "'";
                 return false;
             }
             first = 1;
@@ -189,4 +193,37 @@ uint32_t PathKeysOf(uint32_t scriptKeys) {
         }
     }
     return held;
+}
+
+bool OpenForReading(const std::string& path, std::ifstream& in, std::string& reason) {
+    struct stat info = {};
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        reason = "it is a folder";
+        return false;
+    }
+    in.open(path, std::ios::binary);
+    if (!in) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool ReadKeyScriptFile(const std::string& path, KeyScript& script, std::string& error) {
+    const std::string shown = "'" + Printable(path) + "'";
+    std::ifstream in;
+    if (std::string reason; !OpenForReading(path, in, reason)) {
+        error = "cannot read script " + shown + ": " + reason;
+        return false;
+    }
+    if (!ParseKeyScript(in, script, error)) {
+        error = "script " + shown + ", " + error;
+        return false;
+    }
+    return true;
+}
+
+bool ParseFrameNumber(const std::string& text, int64_t& frame) {
+    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), frame);
+    return !text.empty() && status == std::errc() && end == text.data() + text.size() && frame >= 0;
 }

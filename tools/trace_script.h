@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <istream>
 #include <string>
 #include <vector>
@@ -42,6 +43,18 @@ constexpr int64_t SCRIPT_MAX_FRAMES = 100000000;
 // that starts with the line it is about, such as "line 3: unknown key 'Q'"
 // (for a read error, the line that could not be read).
 bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error);
+
+// Opens the file at path for reading; false with the reason (a folder is
+// refused: reading one would fail later, with a vaguer reason).
+bool OpenForReading(const std::string& path, std::ifstream& in, std::string& reason);
+
+// Reads and parses the script file at path. On failure returns false with a
+// one-line message that names the file: it cannot be read (a folder
+// included), or where its text is wrong.
+bool ReadKeyScriptFile(const std::string& path, KeyScript& script, std::string& error);
+
+// A frame number as the options give it: decimal digits only, from 0.
+bool ParseFrameNumber(const std::string& text, int64_t& frame);
 
 // A text from the user made safe for a one-line message on a terminal:
 // control bytes (NUL included) and DEL as \xNN, everything else as is.

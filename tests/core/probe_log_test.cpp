@@ -34,21 +34,13 @@ std::vector<Player> RunRoute(ProbeLog* log) {
     return records;
 }
 
-bool SameRecord(const Player& a, const Player& b) {
-    return a.cellX == b.cellX && a.cellY == b.cellY && a.x == b.x && a.y == b.y &&
-           a.jumpLatch == b.jumpLatch && a.jumpPhase == b.jumpPhase && a.jumpStart == b.jumpStart &&
-           a.hopReset == b.hopReset && a.state == b.state && a.prevState == b.prevState &&
-           a.facing == b.facing && a.counter == b.counter && a.running == b.running &&
-           a.fullRiseDone == b.fullRiseDone && a.hopIndex == b.hopIndex;
-}
-
 TEST(ProbeLog, LoggingChangesNoFrame) {
     ProbeLog log;
     const std::vector<Player> logged = RunRoute(&log);
     const std::vector<Player> plain = RunRoute(nullptr);
     ASSERT_EQ(logged.size(), plain.size());
     for (size_t f = 0; f < plain.size(); ++f) {
-        EXPECT_TRUE(SameRecord(logged[f], plain[f])) << "frame " << f + 1;
+        EXPECT_TRUE(logged[f] == plain[f]) << "frame " << f + 1;
     }
     EXPECT_FALSE(log.marks.empty());
 }

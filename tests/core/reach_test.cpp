@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <set>
 
 #include "analysis/path_marks.h"
@@ -59,7 +58,7 @@ TEST_P(SimulatePathTest, FollowsTheGameFrameByFrame) {
     }
     const Player start = player();
     const std::vector<PathPoint> path = SimulatePath(player(), c.after);
-    EXPECT_EQ(std::memcmp(&start, &player(), sizeof(Player)), 0);
+    EXPECT_TRUE(start == player());
     ASSERT_EQ(path.size(), c.after.size() + 1);
     EXPECT_EQ(path[0].x, start.x);
     EXPECT_EQ(path[0].y, start.y);
