@@ -8,7 +8,6 @@
 
 #include "analysis/reach.h"
 #include "lab/lab.h"
-#include "platform/null/null_backend.h"
 #include "platform/platform.h"
 
 namespace {

@@ -11,7 +11,7 @@ target_link_libraries(kestrel-lab PRIVATE kestrel_lab_core kestrel_sound kestrel
 
 file(GLOB KESTREL_LAB_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/lab/*_test.cpp)
 add_executable(kestrel-lab-tests ${KESTREL_LAB_TEST_SOURCES})
-target_link_libraries(kestrel-lab-tests PRIVATE kestrel_lab_core kestrel_platform_null kestrel_png
+target_link_libraries(kestrel-lab-tests PRIVATE kestrel_lab_core kestrel_platform_null
   GTest::gtest_main GTest::gtest)
 target_compile_definitions(kestrel-lab-tests PRIVATE ${KESTREL_TEST_DEFINITIONS})
 add_dependencies(kestrel-lab-tests kestrel-trace)

@@ -29,7 +29,6 @@ void OutlineRect(PathCanvas& canvas, int32_t x, int32_t y, int32_t width, int32_
 // The panels' font: 3 by 5 glyphs of printable ASCII drawn at a scale of 2,
 // so a glyph is 6 by 10 pixels and text advances 8 per character.
 constexpr int32_t LAB_TEXT_ADVANCE = 8;
-constexpr int32_t LAB_TEXT_HEIGHT = 10;
 
 // Draws text with its top left at canvas pixel (x, y); bytes outside ASCII
 // 32..126 leave a gap. Returns the x after the last character.

@@ -30,6 +30,36 @@ void UpdateAudioPause(Lab& lab) {
     }
 }
 
+// The ScriptKey bits of frame (from 1) of the lab's script; 0 past its end.
+uint32_t ScriptKeysAt(const Lab& lab, int64_t frame) {
+    const auto run = std::lower_bound(lab.scriptRunEnds.begin(), lab.scriptRunEnds.end(), frame);
+    if (frame < 1 || run == lab.scriptRunEnds.end()) {
+        return 0;
+    }
+    return lab.script.runs[size_t(run - lab.scriptRunEnds.begin())].keys;
+}
+
+// The ScriptKey bits held now on a key reader.
+uint32_t SampleKeys(const KeyReader& keys) {
+    uint32_t held = 0;
+    for (uint32_t bit = 1; bit <= SCRIPT_KEYS_ALL; bit <<= 1) {
+        if (keys.held != nullptr && keys.held(keys.context, ScriptKeyVirtual(bit))) {
+            held |= bit;
+        }
+    }
+    return held;
+}
+
+// The keys the next frame takes: the script's while replaying, else the
+// keys held now.
+uint32_t NextFrameKeys(const Lab& lab) {
+    const int64_t next = lab.timeline.frame + 1;
+    if (lab.replaying && next <= lab.script.frames) {
+        return ScriptKeysAt(lab, next);
+    }
+    return SampleKeys(lab.live);
+}
+
 // One frame forward; false, paused, at the last frame the lab keeps. The
 // landing sound is heard only when the lab plays.
 bool Forward(Lab& lab, bool audible) {
@@ -80,32 +110,6 @@ void StartLab(Lab& lab, const KeyScript& script) {
     lab.replaying = script.frames > 0;
     lab.ticks = 0;
     ResizeCanvas(lab.canvas, LAB_CANVAS_WIDTH, LAB_CANVAS_HEIGHT);
-}
-
-uint32_t ScriptKeysAt(const Lab& lab, int64_t frame) {
-    const auto run = std::lower_bound(lab.scriptRunEnds.begin(), lab.scriptRunEnds.end(), frame);
-    if (frame < 1 || run == lab.scriptRunEnds.end()) {
-        return 0;
-    }
-    return lab.script.runs[size_t(run - lab.scriptRunEnds.begin())].keys;
-}
-
-uint32_t SampleKeys(const KeyReader& keys) {
-    uint32_t held = 0;
-    for (uint32_t bit = 1; bit <= SCRIPT_KEYS_ALL; bit <<= 1) {
-        if (keys.held != nullptr && keys.held(keys.context, ScriptKeyVirtual(bit))) {
-            held |= bit;
-        }
-    }
-    return held;
-}
-
-uint32_t NextFrameKeys(const Lab& lab) {
-    const int64_t next = lab.timeline.frame + 1;
-    if (lab.replaying && next <= lab.script.frames) {
-        return ScriptKeysAt(lab, next);
-    }
-    return SampleKeys(lab.live);
 }
 
 bool PauseAt(Lab& lab, int64_t frame) {

@@ -66,12 +66,11 @@ struct Lab {
     Display display;
     Canvas canvas;
 
-    // The reach drawn last and the record it is of: a paused frame keeps
-    // it, a new record computes it again (the costliest drawing; see
-    // kestrel-lab-bench).
+    // The reach drawn last (empty before the first) and the record it is
+    // of: a paused frame keeps it, a new record computes it again (the
+    // costliest drawing; see kestrel-lab-bench).
     std::vector<ReachPath> reach;
     Player reachStart;
-    bool reachKnown = false;
 };
 
 // The lab at frame 0, replaying script when it has frames.
@@ -91,16 +90,6 @@ void LabTick(Lab& lab);
 // Composes the canvas for the shown frame (textures and the sprite batch
 // must be loaded) and returns it.
 const Canvas& ComposeLab(Lab& lab);
-
-// The keys the next frame would take: the script's while replaying, else
-// the keys held now.
-uint32_t NextFrameKeys(const Lab& lab);
-
-// The ScriptKey bits held now on a key reader.
-uint32_t SampleKeys(const KeyReader& keys);
-
-// The ScriptKey bits of frame (from 1) of the lab's script; 0 past its end.
-uint32_t ScriptKeysAt(const Lab& lab, int64_t frame);
 
 // Writes the keys of every frame kept as a script to lab.savePath (or the
 // next free lab-NNN.keys); the message says where, or why not. True when

@@ -10,9 +10,18 @@
 #include "lab/lab.h"
 #include "player/stage.h"
 #include "player/states.h"
+#include "tools/key_script_writer.h"
 #include "tools/trace_script.h"
 
 namespace {
+
+// Colours of the drawings, ARGB.
+constexpr uint32_t LAB_COLOUR_HIT_BOX = 0xFFFF3030u;
+constexpr uint32_t LAB_COLOUR_PROBE_TILE = 0xFFFFE040u;
+constexpr uint32_t LAB_COLOUR_PROBE_LADDER = 0xFF40FF60u;
+constexpr uint32_t LAB_COLOUR_PROBE_OVERLAP = 0xFF9020FFu;
+constexpr uint32_t LAB_COLOUR_GRID = 0x90FFFFFFu;
+constexpr uint32_t LAB_COLOUR_TILE_CODE = 0xFFFFFFFFu;
 
 constexpr uint32_t TEXT = 0xFFE0E0E0u;
 constexpr uint32_t TEXT_DIM = 0xFF808080u;
@@ -21,10 +30,8 @@ constexpr uint32_t PAD_OFF = 0xFF404040u;
 constexpr uint32_t PAD_ON = 0xFFFFD040u;
 constexpr int32_t LINE = 12;
 
-// Playfield pixels to canvas pixels: the stage area starts at playfield y 16.
-int32_t CanvasX(int32_t playfieldX) {
-    return playfieldX;
-}
+// Playfield y to canvas y: the stage area starts at playfield y 16 (and x
+// is the same on both).
 int32_t CanvasY(int32_t playfieldY) {
     return playfieldY - LAB_STAGE_TOP;
 }
@@ -37,7 +44,7 @@ std::string Number(float value) {
 
 void DrawGrid(PathCanvas& canvas) {
     for (int32_t column = 1; column < STAGE_COLUMNS; ++column) {
-        FillRect(canvas, CanvasX(column * TILE_SIZE), 0, 1, CanvasY(STAGE_ROWS * TILE_SIZE),
+        FillRect(canvas, column * TILE_SIZE, 0, 1, CanvasY(STAGE_ROWS * TILE_SIZE),
                  LAB_COLOUR_GRID);
     }
     for (int32_t row = 1; row < STAGE_ROWS; ++row) {
@@ -45,7 +52,7 @@ void DrawGrid(PathCanvas& canvas) {
     }
     for (int32_t row = 0; row < STAGE_ROWS; ++row) {
         for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
-            const int32_t x = CanvasX(column * TILE_SIZE) + 3;
+            const int32_t x = column * TILE_SIZE + 3;
             const int32_t y = CanvasY(row * TILE_SIZE) + 3;
             const std::string code = std::to_string(StageMap[row][column]);
             FillRect(canvas, x - 1, y - 1, int32_t(code.size()) * LAB_TEXT_ADVANCE, 12,
@@ -72,10 +79,9 @@ void DrawTrail(Lab& lab, PathCanvas& view) {
 
 void DrawReachOfShownFrame(Lab& lab, PathCanvas& view) {
     const Player& shown = lab.timeline.records[size_t(lab.timeline.frame)];
-    if (!lab.reachKnown || lab.reachStart != shown) {
+    if (lab.reach.empty() || lab.reachStart != shown) {
         lab.reach = ComputeReach(shown);
         lab.reachStart = shown;
-        lab.reachKnown = true;
     }
     DrawReach(view, lab.reach);
 }
@@ -83,7 +89,7 @@ void DrawReachOfShownFrame(Lab& lab, PathCanvas& view) {
 void DrawProbes(Lab& lab, PathCanvas& view) {
     const ProbeLog log = ProbesOfShownFrame(lab.timeline);
     for (const ProbeMark& mark : log.marks) {
-        const int32_t x = CanvasX(mark.column * TILE_SIZE);
+        const int32_t x = mark.column * TILE_SIZE;
         const int32_t y = CanvasY(mark.row * TILE_SIZE);
         uint32_t colour = LAB_COLOUR_PROBE_TILE;
         if (mark.kind == PROBE_OVERLAP) {
@@ -99,7 +105,7 @@ void DrawProbes(Lab& lab, PathCanvas& view) {
         DrawLabel(view, x + 4, y + 4, std::to_string(mark.code), colour, 2);
     }
     const Player& p = lab.timeline.records[size_t(lab.timeline.frame)];
-    OutlineRect(view, CanvasX(Truncate(p.x) + HIT_LEFT), CanvasY(Truncate(p.y) + HIT_TOP),
+    OutlineRect(view, Truncate(p.x) + HIT_LEFT, CanvasY(Truncate(p.y) + HIT_TOP),
                 HIT_RIGHT - HIT_LEFT, HIT_BOTTOM - HIT_TOP, LAB_COLOUR_HIT_BOX);
 }
 
@@ -152,17 +158,6 @@ void DrawPad(PathCanvas& canvas, int32_t left, int32_t top, uint32_t keys) {
     FillRect(canvas, left + S, top + 2 * S, S, S, downHeld ? PAD_ON : PAD_OFF);
     FillRect(canvas, left + 4 * S, top + S, S + 4, S, jumpHeld ? PAD_ON : PAD_OFF);
     DrawLabText(canvas, left + 4 * S + 6, top + S + 2, "X", jumpHeld ? 0xFF000000u : TEXT_DIM);
-}
-
-std::string KeyNames(uint32_t keys) {
-    std::string names;
-    for (uint32_t bit = 1; bit <= SCRIPT_KEYS_ALL; bit <<= 1) {
-        if ((keys & bit) != 0) {
-            names += names.empty() ? "" : " ";
-            names += ScriptKeyName(bit);
-        }
-    }
-    return names.empty() ? "-" : names;
 }
 
 }  // namespace
@@ -219,7 +214,7 @@ void DrawLabPanel(Lab& lab) {
     line("keys of this frame", TEXT_HEAD);
     DrawPad(canvas, left, y, keys);
     y += 46;
-    line(KeyNames(keys));
+    line(ScriptKeysText(keys));
     y += 4;
 
     const Player& p = timeline.records[size_t(timeline.frame)];

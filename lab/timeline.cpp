@@ -2,17 +2,10 @@
 
 #include "tools/trace_script.h"
 
-void ResetTimeline(LabTimeline& timeline) {
-    timeline.keys.clear();
-    timeline.records.assign(1, Player{});
-    timeline.landingSounds.assign(1, 0);
-    timeline.frame = 0;
-}
+namespace {
 
-int64_t LastFrame(const LabTimeline& timeline) {
-    return int64_t(timeline.keys.size());
-}
-
+// One frame of the game from record `before` with keys: the rules run with
+// the probe log pointed at log (may be null) for this call only.
 Game PlayFrame(const Player& before, int64_t landingSoundsBefore, uint32_t keys, ProbeLog* log) {
     Game game;
     game.player = before;
@@ -26,6 +19,19 @@ Game PlayFrame(const Player& before, int64_t landingSoundsBefore, uint32_t keys,
     probeLog = saved;
     game.keys = KeyReader{};  // it pointed at this call's keys
     return game;
+}
+
+}  // namespace
+
+void ResetTimeline(LabTimeline& timeline) {
+    timeline.keys.clear();
+    timeline.records.assign(1, Player{});
+    timeline.landingSounds.assign(1, 0);
+    timeline.frame = 0;
+}
+
+int64_t LastFrame(const LabTimeline& timeline) {
+    return int64_t(timeline.keys.size());
 }
 
 bool StepForward(LabTimeline& timeline, uint32_t keys) {

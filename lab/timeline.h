@@ -33,10 +33,6 @@ bool StepForward(LabTimeline& timeline, uint32_t keys);
 // Shows the frame before; false at frame 0. Nothing is dropped.
 bool StepBack(LabTimeline& timeline);
 
-// One frame of the game from record `before` with keys: the rules run with
-// the probe log pointed at log (may be null) for this call only.
-Game PlayFrame(const Player& before, int64_t landingSoundsBefore, uint32_t keys, ProbeLog* log);
-
 // What the rules probed in the shown frame (empty at frame 0): the frame is
 // played once more from the record before it.
 ProbeLog ProbesOfShownFrame(const LabTimeline& timeline);

@@ -1,5 +1,16 @@
 #include "tools/key_script_writer.h"
 
+std::string ScriptKeysText(uint32_t keys) {
+    std::string names;
+    for (uint32_t bit = 1; bit <= SCRIPT_KEYS_ALL; bit <<= 1) {
+        if ((keys & bit) != 0) {
+            names += names.empty() ? "" : " ";
+            names += ScriptKeyName(bit);
+        }
+    }
+    return names.empty() ? "-" : names;
+}
+
 KeyScript KeyScriptFromFrames(const std::vector<uint32_t>& frameKeys) {
     KeyScript script;
     for (uint32_t keys : frameKeys) {
@@ -22,17 +33,7 @@ std::string WriteKeyScript(const KeyScript& script, const std::string& comment) 
         if (run.count <= 0) {
             continue;
         }
-        text += std::to_string(run.count);
-        if ((run.keys & SCRIPT_KEYS_ALL) == 0) {
-            text += " -";
-        }
-        for (uint32_t bit = 1; bit <= SCRIPT_KEYS_ALL; bit <<= 1) {
-            if ((run.keys & bit) != 0) {
-                text += ' ';
-                text += ScriptKeyName(bit);
-            }
-        }
-        text += '\n';
+        text += std::to_string(run.count) + " " + ScriptKeysText(run.keys) + "\n";
     }
     return text;
 }

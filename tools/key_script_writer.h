@@ -8,6 +8,10 @@
 
 #include "tools/trace_script.h"
 
+// The keys of one frame as a script line names them: "-" for none, else
+// the key names joined by spaces ("X RIGHT").
+std::string ScriptKeysText(uint32_t keys);
+
 // The keys of consecutive frames, as runs: equal neighbours join.
 KeyScript KeyScriptFromFrames(const std::vector<uint32_t>& frameKeys);
 

@@ -16,11 +16,9 @@
 #include <vector>
 
 #include "app/frame_sequence.h"
-#include "lab/lab_draw.h"
 #include "platform/null/null_backend.h"
 #include "platform/platform.h"
 #include "player/game.h"
-#include "tools/key_script_writer.h"
 
 namespace {
 
@@ -232,6 +230,7 @@ TEST_F(LabTest, PlayPausesAtTheMostFramesTheLabKeeps) {
     EXPECT_TRUE(lab.paused);
     EXPECT_NE(lab.message.find("at most 50 frames"), std::string::npos) << lab.message;
     Press(CONTROL_COMMA);
+    EXPECT_EQ(lab.timeline.frame, 49);
     Press(CONTROL_PERIOD);  // within the frames kept, steps still go
     EXPECT_EQ(lab.timeline.frame, 50);
     StartLab(lab, ScriptOf("80 RIGHT\n"));
