@@ -604,11 +604,7 @@ int32_t DrawReachLegend(PathCanvas& canvas, int32_t x, int32_t y, int32_t size) 
         const ReachSteer steer = ReachSteer(i);
         FillRect(canvas, x, y + size, 5 * size, 2 * size, OUTLINE);
         FillRect(canvas, x, y + size + size / 2, 5 * size, size, SteerColour(steer));
-        std::string name = ReachSteerName(steer);
-        for (char& c : name) {
-            c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-        }
-        DrawLabel(canvas, x + 7 * size, y, name, SteerColour(steer), size);
+        DrawLabel(canvas, x + 7 * size, y, ReachSteerName(steer), SteerColour(steer), size);
         y += 8 * size;
     }
     y += 4 * size;

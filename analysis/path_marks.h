@@ -3,27 +3,6 @@
 // tick and the frame number every few frames, the apex and the touch-down
 // of each jump, and the frames where the held keys change.
 //
-//   PathCanvas                           pixels, size, playfield origin, scale
-//   void BlendPixel(PathCanvas&, int32_t x, int32_t y, uint32_t argb);
-//   void FillRect(PathCanvas&, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t argb);
-//   void DrawLine(PathCanvas&, float x0, float y0, float x1, float y1, uint32_t argb);
-//   void DrawDisc(PathCanvas&, float cx, float cy, float radius, uint32_t argb);
-//   void DrawRing(PathCanvas&, float cx, float cy, float radius, uint32_t argb);
-//   int32_t DrawLabel(PathCanvas&, int32_t x, int32_t y, std::string_view text,
-//                     uint32_t argb, int32_t size = 1);   returns the width drawn
-//   int32_t LabelWidth(std::string_view text, int32_t size = 1);
-//   uint32_t StateColour(int32_t state);
-//   std::string KeysLabel(uint32_t pathKeys);
-//   uint32_t SteerColour(ReachSteer steer);
-//   void DrawApexMark(PathCanvas&, float cx, float cy, float size, uint32_t argb);
-//   void DrawLandingMark(PathCanvas&, float cx, float cy, float size, uint32_t argb);
-//   void DrawKeyChangeMark(PathCanvas&, float cx, float cy, float radius, uint32_t argb);
-//   void DrawStateLegend(PathCanvas&, int32_t x, int32_t y, int32_t size = 1);
-//   int32_t DrawPathLegend(PathCanvas&, int32_t x, int32_t y, int32_t size = 1);
-//   int32_t DrawReachLegend(PathCanvas&, int32_t x, int32_t y, int32_t size = 1);
-//   void DrawPath(PathCanvas&, const std::vector<PathPoint>&, const PathStyle& = {});
-//   void DrawReach(PathCanvas&, const std::vector<ReachPath>&, const PathStyle& = {});
-//
 // Canvas coordinates are pixels of the picture; the path functions take
 // playfield pixels and place them through the canvas's origin and scale.
 #pragma once
@@ -34,6 +13,7 @@
 #include <vector>
 
 #include "analysis/reach.h"
+#include "gfx/stage_draw.h"
 
 struct PathCanvas {
     uint32_t* pixels = nullptr;  // width * height ARGB, rows top to bottom
@@ -41,7 +21,7 @@ struct PathCanvas {
     int32_t height = 0;
     // Where playfield point (0, 0) lies on the canvas and how many canvas
     // pixels one playfield pixel spans. The game's frame: (64, 0), 1.
-    float originX = 64.0f;
+    float originX = float(PLAYFIELD_SCREEN_X);
     float originY = 0.0f;
     float scale = 1.0f;
 };

@@ -2,14 +2,6 @@
 // record, for every jump-key hold length and steering choice. Each path is
 // simulated on a copy of the record with its own keys and its own sound
 // count, so the run it was taken from is never touched.
-//
-//   std::vector<PathPoint> SimulatePath(const Player& start,
-//                                       const std::vector<uint32_t>& keys);
-//   std::vector<ReachPath> ComputeReach(const Player& start,
-//                                       const ReachOptions& options = {});
-//   std::vector<JumpSpan> FindJumps(const std::vector<PathPoint>& points);
-//   PathFoot FootPoint(const PathPoint& point);
-//   bool IsAirborne(int32_t state, int32_t jumpPhase);
 #pragma once
 
 #include <cstdint>

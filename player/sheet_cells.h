@@ -46,5 +46,9 @@ constexpr FrameCell FrameTable[FRAME_COUNT] = {
 // Makes a frame current: writes cellX and cellY, nothing else.
 void SelectFrame(Player& player, FrameId frame);
 
+// The frame whose cell is the record's current one; FRAME_COUNT for a cell
+// that is none of them.
+FrameId FrameOfCell(const Player& player);
+
 // The right-facing or the left-facing frame of a pair, by the current facing.
 FrameId CellByFacing(const Player& player, FrameId right, FrameId left);

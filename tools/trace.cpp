@@ -196,14 +196,9 @@ void FormatRow(RowBuffer& row, int64_t frame, const Player& p, int64_t sounds, b
     row.Comma();
     row.Coordinate(p.y);
     row.Comma();
-    const char* frameName = nullptr;
-    for (int32_t id = 0; names && id < FRAME_COUNT; ++id) {
-        if (FrameTable[id].cellX == p.cellX && FrameTable[id].cellY == p.cellY) {
-            frameName = FRAME_NAMES[id];
-        }
-    }
-    if (frameName != nullptr) {
-        row.Add(frameName);
+    const FrameId cell = names ? FrameOfCell(p) : FRAME_COUNT;
+    if (cell != FRAME_COUNT) {
+        row.Add(FRAME_NAMES[cell]);
     } else {
         row.Add(p.cellX);
     }

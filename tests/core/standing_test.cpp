@@ -167,11 +167,7 @@ TEST(Dispatcher, AnyInputLeavesAUsedCellOfFullSize) {
         }
         UpdatePlayer(f.game);
         const Player& p = f.player();
-        bool known = false;
-        for (const FrameCell& cell : FrameTable) {
-            known = known || (cell.cellX == p.cellX && cell.cellY == p.cellY);
-        }
-        ASSERT_TRUE(known) << "frame " << frame;
+        ASSERT_NE(FrameOfCell(p), FRAME_COUNT) << "frame " << frame;
         ASSERT_EQ(p.cellW, 64);
         ASSERT_EQ(p.cellH, 64);
         ASSERT_GE(p.x, 0.0f);

@@ -110,15 +110,6 @@ std::string Describe(const Player& p) {
     return text;
 }
 
-bool IsFrameCell(const Player& p) {
-    for (const FrameCell& cell : FrameTable) {
-        if (p.cellX == cell.cellX && p.cellY == cell.cellY) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The largest counter of a state, or -1 for a state without a bound here: a
 // state added to the table needs one before the soak passes.
 int32_t CounterBoundOf(int32_t state) {
@@ -168,7 +159,7 @@ std::string Broken(const Player& before, const Player& after, int64_t soundsThis
         return "counter outside its state's bound 0 to " +
                std::to_string(CounterBoundOf(after.state));
     }
-    if (after.cellW != 64 || after.cellH != 64 || !IsFrameCell(after) || after.cellX < 0 ||
+    if (after.cellW != 64 || after.cellH != 64 || FrameOfCell(after) == FRAME_COUNT || after.cellX < 0 ||
         after.cellY < 0 || after.cellX + after.cellW > sheet.imageWidth ||
         after.cellY + after.cellH > sheet.imageHeight) {
         return "a cell that is not one of the sheet's frames";
