@@ -9,12 +9,14 @@
 namespace {
 
 // What comes before the step: the clear, the batch opened, the stage.
+// Without a sprite batch there is nothing to draw into, so nothing is drawn.
 void BeginGameFrame(Display& display) {
     SpriteBatch* batch = display.spriteBatch.get();
-    if (batch != nullptr) {
-        ClearBackBuffer(*batch, COLOUR_CLEAR);
-        BeginBatch(*batch);
+    if (batch == nullptr) {
+        return;
     }
+    ClearBackBuffer(*batch, COLOUR_CLEAR);
+    BeginBatch(*batch);
     DrawMap(batch, display.texMapChip.get());
 }
 
@@ -22,13 +24,14 @@ void BeginGameFrame(Display& display) {
 // borders over everything, the batch closed.
 void EndGameFrame(Display& display, const Player& player) {
     SpriteBatch* batch = display.spriteBatch.get();
+    if (batch == nullptr) {
+        return;
+    }
     DrawCell(batch, display.texKestrel.get(), COLOUR_OPAQUE_WHITE, player.cellX, player.cellY,
              player.cellW, player.cellH, player.x, player.y);
     DrawHud(batch, display.texGlyphs.get(), player);
     DrawBorders(batch, display.texBlack.get());
-    if (batch != nullptr) {
-        EndBatch(*batch);
-    }
+    EndBatch(*batch);
 }
 
 }  // namespace
