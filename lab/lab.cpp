@@ -219,7 +219,7 @@ const Canvas& ComposeLab(Lab& lab) {
     if (lab.canvas.width != LAB_CANVAS_WIDTH || lab.canvas.height != LAB_CANVAS_HEIGHT) {
         ResizeCanvas(lab.canvas, LAB_CANVAS_WIDTH, LAB_CANVAS_HEIGHT);
     }
-    std::fill(lab.canvas.pixels.begin(), lab.canvas.pixels.end(), 0xFF000000u);
+    // The stage area is the game's frame; the panel fills the rest itself.
     if (lab.display.spriteBatch != nullptr) {
         const std::vector<uint32_t>& frame = lab.display.spriteBatch->backBuffer;
         for (int32_t row = 0; row < LAB_STAGE_HEIGHT; ++row) {
@@ -228,6 +228,8 @@ const Canvas& ComposeLab(Lab& lab) {
             std::copy(from, from + LAB_STAGE_WIDTH,
                       lab.canvas.pixels.begin() + ptrdiff_t(row) * lab.canvas.width);
         }
+    } else {
+        std::fill(lab.canvas.pixels.begin(), lab.canvas.pixels.end(), 0xFF000000u);
     }
     DrawLabDrawings(lab);
     DrawLabPanel(lab);
