@@ -634,8 +634,8 @@ void DrawSprite(SpriteBatch* batch, const Texture* texture, SourceRect source, f
     const int64_t insideRight =
         std::clamp<int64_t>(int64_t(texture->width) - textureXAtScreen0, insideLeft, right);
     const DrawMode mode = colour != COLOUR_OPAQUE_WHITE ? DRAW_BLEND
-                          : texture->opaque      ? DRAW_COPY
-                                                 : DRAW_KEYED;
+                          : texture->opaque             ? DRAW_COPY
+                                                        : DRAW_KEYED;
     const int64_t textureYAtScreen0 = int64_t(source.top) - screenTop;
     const bool rowsInside =
         textureYAtScreen0 + top >= 0 && textureYAtScreen0 + bottom <= texture->height;

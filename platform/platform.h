@@ -190,9 +190,10 @@ PacerClock PlatformClock();
 
 // Called by the lab's start-up instead of CreateMainWindow: a decorated,
 // resizable window with this title, sized for a canvas of canvasWidth by
-// canvasHeight at LabWindowScale (platform/lab_placement.h), centred, the mouse cursor shown. Hidden
-// until ShowMainWindow. CreateScreen then leaves it as it is instead of
-// switching it to full screen. Null with a one-line reason.
+// canvasHeight at LabWindowScale (platform/lab_placement.h), centred, the
+// mouse cursor shown. Hidden until ShowMainWindow. CreateScreen then leaves
+// it as it is instead of switching it to full screen. Null with a one-line
+// reason.
 PlatformWindow* CreateLabWindow(const char* title, int32_t canvasWidth, int32_t canvasHeight,
                                 std::string* error);
 

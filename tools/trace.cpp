@@ -269,9 +269,10 @@ struct Expectation {
             return;
         }
         const std::vector<std::string> columns = SplitFields(CSV_HEADER);
-        const std::vector<std::string> want = SplitFields(expected), got = SplitFields(std::string(actual));
-        std::string text =
-            label() + " differs from " + Printable(path) + " (line " + std::to_string(line) + "):\n";
+        const std::vector<std::string> want = SplitFields(expected),
+                                       got = SplitFields(std::string(actual));
+        std::string text = label() + " differs from " + Printable(path) + " (line " +
+                           std::to_string(line) + "):\n";
         for (size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
             const std::string w = i < want.size() ? want[i] : "(none)";
             const std::string g = i < got.size() ? got[i] : "(none)";
@@ -361,8 +362,8 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool WritePicture(const OutputFile& file, const std::vector<uint32_t>& pixels, int32_t w,
-                  int32_t h, std::string& error) {
+bool WritePicture(const OutputFile& file, const std::vector<uint32_t>& pixels, int32_t w, int32_t h,
+                  std::string& error) {
     errno = 0;  // a reason only from this picture's own calls
     std::FILE* out = OpenOutput(file);
     const bool written = out != nullptr && WritePng(out, pixels.data(), w, h);
@@ -524,8 +525,7 @@ void AfterStep(TraceRun& trace, int64_t frame, uint32_t scriptKeys) {
         AnimRequest& anim = *options.anim;
         const auto start = std::chrono::steady_clock::now();
         std::string error;
-        if (!AddGifFrame(*anim.gif, pixels.data(), GifDelay(anim.kept, options.animEvery),
-                         error)) {
+        if (!AddGifFrame(*anim.gif, pixels.data(), GifDelay(anim.kept, options.animEvery), error)) {
             trace.failure = CannotWrite(anim.file.path, error);
             return;
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+
 #include "player/seams.h"
 
 // What the null backend was asked to do.

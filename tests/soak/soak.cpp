@@ -159,8 +159,8 @@ std::string Broken(const Player& before, const Player& after, int64_t soundsThis
         return "counter outside its state's bound 0 to " +
                std::to_string(CounterBoundOf(after.state));
     }
-    if (after.cellW != 64 || after.cellH != 64 || FrameOfCell(after) == FRAME_COUNT || after.cellX < 0 ||
-        after.cellY < 0 || after.cellX + after.cellW > sheet.imageWidth ||
+    if (after.cellW != 64 || after.cellH != 64 || FrameOfCell(after) == FRAME_COUNT ||
+        after.cellX < 0 || after.cellY < 0 || after.cellX + after.cellW > sheet.imageWidth ||
         after.cellY + after.cellH > sheet.imageHeight) {
         return "a cell that is not one of the sheet's frames";
     }
