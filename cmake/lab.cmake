@@ -21,7 +21,7 @@ gtest_discover_tests(kestrel-lab-tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 add_test(NAME e2e.lab_window
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/lab.sh $<TARGET_FILE:kestrel-lab>
           $<TARGET_FILE:kestrel-trace> ${CMAKE_BINARY_DIR}/e2e-lab)
-set_tests_properties(e2e.lab_window PROPERTIES TIMEOUT 240)
+set_tests_properties(e2e.lab_window PROPERTIES TIMEOUT 240 RESOURCE_LOCK x_server)
 
 # kestrel-lab-bench: the cost of one lab frame, the reach included; built
 # with the rest, run by `make bench`.

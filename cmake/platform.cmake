@@ -39,13 +39,15 @@ add_executable(kestrel-refusing-wm tests/e2e/refusing_wm.c)
 target_link_libraries(kestrel-refusing-wm PRIVATE PkgConfig::X11)
 
 # The real-window tests start their own X server; they need nothing else from
-# the machine than the packages in tools/debian-packages.txt.
+# the machine than the packages in tools/debian-packages.txt. Every test that
+# starts an X server holds the lock x_server, so none of them starts one
+# while another does.
 enable_testing()
 add_test(NAME e2e.real_window
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/run.sh $<TARGET_FILE:kestrel>
           $<TARGET_FILE:kestrel-trace> $<TARGET_FILE:kestrel-frame-rate>
           ${CMAKE_BINARY_DIR}/e2e $<TARGET_FILE:kestrel-refusing-wm>)
-set_tests_properties(e2e.real_window PROPERTIES TIMEOUT 600)
+set_tests_properties(e2e.real_window PROPERTIES TIMEOUT 600 RESOURCE_LOCK x_server)
 
 # Start-up time against the floor (tools/first-frame.sh): the least SDL2
 # program that shows a frame the way the game does, and the hook that times

@@ -59,8 +59,10 @@ waitForExit() {
 }
 
 # Starts Xvfb with one screen of $1 (WIDTHxHEIGHT), its log named after $2.
-# -displayfd picks a free display number and tells us which, so tests can
-# run side by side. Sets xServerPid and DISPLAY, and keeps SDL on X11; ends
+# -displayfd picks a free display number and tells us which, so a server
+# already on the machine is left alone. (Under ctest the scripts that start
+# servers hold one lock, x_server, and so never start them at the same
+# moment.) Sets xServerPid and DISPLAY, and keeps SDL on X11; ends
 # the script when the server does not come up.
 startXvfb() {
     local size=$1 name=$2
@@ -76,6 +78,28 @@ startXvfb() {
     export DISPLAY=":$(head -n 1 "$out/display-$name")"
     unset WAYLAND_DISPLAY
     export SDL_VIDEODRIVER=x11
+    # The number is written once the server listens; a client must also be
+    # served before anything is started on it.
+    if ! waitFor 10 xdpyinfo >/dev/null 2>&1; then
+        echo "FAIL: Xvfb on $DISPLAY does not serve clients"
+        serverDiagnostics "$name"
+        kill "$xServerPid" 2>/dev/null
+        exit 1
+    fi
+}
+
+# What is known about the server started under $1 when something on it
+# failed: whether it still runs, its log, and the sockets.
+serverDiagnostics() {
+    if kill -0 "$xServerPid" 2>/dev/null; then
+        echo "  Xvfb (pid $xServerPid) is still running"
+    else
+        echo "  Xvfb (pid $xServerPid) has ended"
+    fi
+    echo "  its log:"
+    sed 's/^/    /' "$out/xvfb-$1.log"
+    echo "  /tmp/.X11-unix:"
+    ls -la /tmp/.X11-unix 2>&1 | sed 's/^/    /'
 }
 
 windowManagerUp() {
@@ -91,8 +115,9 @@ startWindowManager() {
     "$@" >"$out/wm-$name.log" 2>&1 &
     wmPid=$!
     if ! waitFor 10 windowManagerUp; then
-        echo "FAIL: the window manager did not start"
+        echo "FAIL: the window manager did not start on $DISPLAY"
         cat "$out/wm-$name.log"
+        serverDiagnostics "$name"
         exit 1
     fi
 }
