@@ -107,17 +107,27 @@ windowManagerUp() {
 }
 
 # Starts the window manager command given, its log named after $1, and waits
-# until it has announced itself on the root window. Sets wmPid; ends the
-# script when it does not come up.
+# until it has announced itself on the root window. A window manager that
+# ends before that is started again, twice at most, and each such end is
+# printed. Sets wmPid; ends the script when it does not come up.
 startWindowManager() {
-    local name=$1
+    local name=$1 try
     shift
-    "$@" >"$out/wm-$name.log" 2>&1 &
-    wmPid=$!
-    if ! waitFor 10 windowManagerUp; then
-        echo "FAIL: the window manager did not start on $DISPLAY"
-        cat "$out/wm-$name.log"
-        serverDiagnostics "$name"
-        exit 1
-    fi
+    for try in 1 2 3; do
+        "$@" >"$out/wm-$name.log" 2>&1 &
+        wmPid=$!
+        waitFor 10 wmUpOrEnded
+        windowManagerUp && return 0
+        kill -0 "$wmPid" 2>/dev/null && break
+        wait "$wmPid" 2>/dev/null
+        echo "note: the window manager ended before it came up (try $try): $(head -c 300 "$out/wm-$name.log")"
+    done
+    echo "FAIL: the window manager did not start on $DISPLAY"
+    cat "$out/wm-$name.log"
+    serverDiagnostics "$name"
+    exit 1
+}
+
+wmUpOrEnded() {
+    windowManagerUp || ! kill -0 "$wmPid" 2>/dev/null
 }
