@@ -100,19 +100,7 @@ capture() {
 # Waits until the stage area equals ($2 = same) or differs from ($2 = other)
 # the picture $1, for at most $3 seconds; the last capture stays in $4.
 waitForStage() {
-    local expected=$1 want=$2 limit=$(($(nowMs) + $3 * 1000)) diff=""
-    while :; do
-        if capture "$4"; then
-            diff=$(differing "$4" "$expected")
-            [ "$want" = same ] && [ "$diff" = 0 ] && return 0
-            [ "$want" = other ] && [ -n "$diff" ] && [ "$diff" != 0 ] && return 0
-        fi
-        if [ "$(nowMs)" -gt "$limit" ] || ! kill -0 "$labPid" 2>/dev/null; then
-            echo "  last capture: ${diff:-no} pixels differ from $expected ($4)"
-            return 1
-        fi
-        sleep 0.05
-    done
+    waitForCapture "$1" "$2" "$3" "$4" "$labPid"
 }
 
 press() {

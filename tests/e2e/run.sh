@@ -95,18 +95,7 @@ capture() {
 # Waits until the screen shows exactly $1 (zero tolerance), for at most $2
 # seconds; the last capture stays in $3.
 waitForScreen() {
-    local expected=$1 limit=$(($(nowMs) + $2 * 1000)) diff=""
-    while :; do
-        if capture "$3"; then
-            diff=$(differing "$3" "$expected")
-            [ "$diff" = 0 ] && return 0
-        fi
-        if [ "$(nowMs)" -gt "$limit" ] || ! kill -0 "$gamePid" 2>/dev/null; then
-            echo "  last capture differs from $expected in ${diff:-all} pixels: $3"
-            return 1
-        fi
-        sleep 0.05
-    done
+    waitForCapture "$1" same "$2" "$3" "$gamePid"
 }
 
 # Starts the game as run $1, in the folder $2 (default: beside the game,

@@ -34,6 +34,25 @@ differing() {
     compare -metric AE "$1" "$2" null: 2>&1
 }
 
+# Waits until the picture that the sourcing script's `capture FILE` takes
+# equals ($2 = same) or differs from ($2 = other) the picture $1, for at most
+# $3 seconds and while the process $5 runs; the last capture stays in $4.
+waitForCapture() {
+    local expected=$1 want=$2 limit=$(($(nowMs) + $3 * 1000)) file=$4 pid=$5 diff=""
+    while :; do
+        if capture "$file"; then
+            diff=$(differing "$file" "$expected")
+            [ "$want" = same ] && [ "$diff" = 0 ] && return 0
+            [ "$want" = other ] && [ -n "$diff" ] && [ "$diff" != 0 ] && return 0
+        fi
+        if [ "$(nowMs)" -gt "$limit" ] || ! kill -0 "$pid" 2>/dev/null; then
+            echo "  last capture: ${diff:-no} pixels differ from $expected ($file)"
+            return 1
+        fi
+        sleep 0.05
+    done
+}
+
 # Waits for the program whose pid is in the variable named $1 to end, at
 # most $2 seconds; sets code to its exit code, or to "running" (and kills
 # it), exitMs to the time it took, and empties that variable.
