@@ -8,6 +8,14 @@
 namespace {
 
 constexpr uint32_t OUTLINE = 0xFF101018u;
+// The marks' palette: the states and the steering choices are told apart by
+// the same five colours.
+constexpr uint32_t MARK_WHITE = 0xFFFFFFFFu;
+constexpr uint32_t MARK_ORANGE = 0xFFFF8A00u;
+constexpr uint32_t MARK_YELLOW = 0xFFFFE030u;
+constexpr uint32_t MARK_PINK = 0xFFF0207Au;
+constexpr uint32_t MARK_BLUE = 0xFF3050FFu;
+constexpr uint32_t MARK_GREY = 0xFF909090u;
 
 // 3 by 5 glyphs, one string of 15 cells per character, row by row.
 struct Glyph {
@@ -403,7 +411,7 @@ void DrawLandingMark(PathCanvas& canvas, float cx, float cy, float size, uint32_
 
 void DrawKeyChangeMark(PathCanvas& canvas, float cx, float cy, float radius, uint32_t argb) {
     DrawRing(canvas, cx, cy, radius, argb);
-    DrawRing(canvas, cx, cy, radius + 1.0f, WithAlpha(0xFFFFFFFFu, argb >> 24));
+    DrawRing(canvas, cx, cy, radius + 1.0f, WithAlpha(MARK_WHITE, argb >> 24));
 }
 
 PathFoot ToCanvas(const PathCanvas& canvas, PathFoot playfield) {
@@ -513,17 +521,17 @@ int32_t DrawLabel(PathCanvas& canvas, int32_t x, int32_t y, std::string_view tex
 uint32_t StateColour(int32_t state) {
     switch (state) {
         case STATE_STOP:
-            return 0xFFFFFFFFu;
+            return MARK_WHITE;
         case STATE_RUN_RIGHT:
-            return 0xFFFF8A00u;
+            return MARK_ORANGE;
         case STATE_RUN_LEFT:
-            return 0xFFFFE030u;
+            return MARK_YELLOW;
         case STATE_JUMP:
-            return 0xFFF0207Au;
+            return MARK_PINK;
         case STATE_LADDER:
-            return 0xFF3050FFu;
+            return MARK_BLUE;
         default:
-            return 0xFF909090u;
+            return MARK_GREY;
     }
 }
 
@@ -570,9 +578,9 @@ int32_t DrawPathLegend(PathCanvas& canvas, int32_t x, int32_t y, int32_t size) {
     };
     FillRect(canvas, int32_t(cx - s / 2), y - size, std::max(1, size), 6 * size, OUTLINE);
     line("EVERY 10");
-    DrawApexMark(canvas, cx, float(y) + 2 * s, 2.5f * s, 0xFFFFFFFFu);
+    DrawApexMark(canvas, cx, float(y) + 2 * s, 2.5f * s, MARK_WHITE);
     line("APEX: Y");
-    DrawLandingMark(canvas, cx, float(y) + 2 * s, 2.0f * s, 0xFFFFFFFFu);
+    DrawLandingMark(canvas, cx, float(y) + 2 * s, 2.0f * s, MARK_WHITE);
     line("LANDING");
     DrawKeyChangeMark(canvas, cx, float(y) + 2 * s, 2.0f * s, 0xFF000000u);
     line("KEYS NOW");
@@ -583,17 +591,17 @@ int32_t DrawPathLegend(PathCanvas& canvas, int32_t x, int32_t y, int32_t size) {
 uint32_t SteerColour(ReachSteer steer) {
     switch (steer) {
         case REACH_STEER_NONE:
-            return 0xFFFFFFFFu;
+            return MARK_WHITE;
         case REACH_STEER_LEFT:
-            return 0xFFFFE030u;
+            return MARK_YELLOW;
         case REACH_STEER_RIGHT:
-            return 0xFFFF8A00u;
+            return MARK_ORANGE;
         case REACH_STEER_RIGHT_THEN_LEFT:
-            return 0xFFF0207Au;
+            return MARK_PINK;
         case REACH_STEER_LEFT_THEN_RIGHT:
-            return 0xFF3050FFu;
+            return MARK_BLUE;
         default:
-            return 0xFF909090u;
+            return MARK_GREY;
     }
 }
 
@@ -609,10 +617,10 @@ int32_t DrawReachLegend(PathCanvas& canvas, int32_t x, int32_t y, int32_t size) 
     }
     y += 4 * size;
     DrawDisc(canvas, cx, float(y) + 2 * s, 1.8f * s, OUTLINE);
-    DrawDisc(canvas, cx, float(y) + 2 * s, 1.1f * s, 0xFFFFFFFFu);
+    DrawDisc(canvas, cx, float(y) + 2 * s, 1.1f * s, MARK_WHITE);
     DrawLabel(canvas, x + 7 * size, y, "APEX", 0xFFD8D8D8u, size);
     y += 8 * size;
-    DrawLandingMark(canvas, cx, float(y) + 2 * s, 1.8f * s, 0xFFFFFFFFu);
+    DrawLandingMark(canvas, cx, float(y) + 2 * s, 1.8f * s, MARK_WHITE);
     DrawLabel(canvas, x + 7 * size, y, "LANDING", 0xFFD8D8D8u, size);
     y += 8 * size;
     DrawRing(canvas, cx, float(y) + 2 * s, 2.5f * s, OUTLINE);
@@ -643,7 +651,7 @@ void DrawPath(PathCanvas& canvas, const std::vector<PathPoint>& points, const Pa
                  WithAlpha(StateColour(points[i].state), style.alpha));
     }
     LabelBoxes labels;
-    const uint32_t white = WithAlpha(0xFFFFFFFFu, style.alpha);
+    const uint32_t white = WithAlpha(MARK_WHITE, style.alpha);
     if (style.jumpMarks) {
         for (const JumpSpan& jump : FindJumps(points)) {
             const PathFoot apex = at[size_t(jump.apex)];
@@ -704,14 +712,14 @@ void DrawReach(PathCanvas& canvas, const std::vector<ReachPath>& paths, const Pa
         if (path.apex >= 0) {
             const PathFoot apex = ToCanvas(canvas, FootPoint(path.points[size_t(path.apex)]));
             DrawDisc(canvas, apex.x, apex.y, 1.8f * s, WithAlpha(OUTLINE, style.alpha));
-            DrawDisc(canvas, apex.x, apex.y, 1.1f * s, WithAlpha(0xFFFFFFFFu, style.alpha));
+            DrawDisc(canvas, apex.x, apex.y, 1.1f * s, WithAlpha(MARK_WHITE, style.alpha));
         }
         if (path.landing >= 0) {
             const PathFoot land = ToCanvas(canvas, FootPoint(path.points[size_t(path.landing)]));
-            DrawLandingMark(canvas, land.x, land.y, 1.8f * s, WithAlpha(0xFFFFFFFFu, style.alpha));
+            DrawLandingMark(canvas, land.x, land.y, 1.8f * s, WithAlpha(MARK_WHITE, style.alpha));
         }
     }
     const PathFoot start = ToCanvas(canvas, FootPoint(paths.front().points.front()));
     DrawRing(canvas, start.x, start.y, 4 * s, WithAlpha(OUTLINE, style.alpha));
-    DrawRing(canvas, start.x, start.y, 4 * s - 1, WithAlpha(0xFFFFFFFFu, style.alpha));
+    DrawRing(canvas, start.x, start.y, 4 * s - 1, WithAlpha(MARK_WHITE, style.alpha));
 }
