@@ -11,6 +11,17 @@ struct Texture;
 
 constexpr uint32_t COLOUR_CLEAR = 0xFF000000u;
 
+// The part of each 640 by 480 frame that the black bands leave visible: what
+// the game shows of its frame.
+constexpr int32_t VISIBLE_LEFT = 64;
+constexpr int32_t VISIBLE_TOP = 16;
+constexpr int32_t VISIBLE_WIDTH = 512;
+constexpr int32_t VISIBLE_HEIGHT = 448;
+
+// The game's window before it goes full screen: the visible part at 1x.
+constexpr int32_t WINDOW_WIDTH = VISIBLE_WIDTH;
+constexpr int32_t WINDOW_HEIGHT = VISIBLE_HEIGHT;
+
 // One game frame: clears the back buffer, opens the batch, draws the stage,
 // steps the character (UpdatePlayer), draws its cell and the overlay, then
 // the borders, and closes the batch. Without a sprite batch it only steps.

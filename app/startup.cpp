@@ -3,31 +3,34 @@
 #include "app/frame_sequence.h"
 #include "platform/platform.h"
 
-static_assert(BACK_BUFFER_WIDTH == PLATFORM_FRAME_WIDTH &&
-                  BACK_BUFFER_HEIGHT == PLATFORM_FRAME_HEIGHT,
-              "the platform shows the sprite batch's back buffer as it is");
-
 namespace {
 
-const uint32_t* RunGameFrame(void* context) {
+PlatformPicture RunGameFrame(void* context) {
     auto& session = *static_cast<GameSession*>(context);
     RenderFrame(session.game, session.display);
-    return session.display.spriteBatch != nullptr ? session.display.spriteBatch->backBuffer.data()
-                                                  : nullptr;
+    return session.display.spriteBatch != nullptr
+               ? GamePicture(session.display.spriteBatch->backBuffer.data())
+               : PlatformPicture{};
 }
 
 }  // namespace
+
+PlatformPicture GamePicture(const uint32_t* backBuffer) {
+    return PlatformPicture{backBuffer, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT,
+                           PixelRect{VISIBLE_LEFT, VISIBLE_TOP, VISIBLE_WIDTH, VISIBLE_HEIGHT}};
+}
 
 bool OpenGameDisplay(GameSession& session, std::string* error) {
     if (!StartVideo(error)) {
         return false;
     }
-    session.mainWindow = CreateMainWindow(error);
+    session.mainWindow = CreateMainWindow(WINDOW_WIDTH, WINDOW_HEIGHT, error);
     if (session.mainWindow == nullptr) {
         return false;
     }
     std::string reason;
-    session.screen = CreateScreen(session.mainWindow, &reason);
+    session.screen =
+        CreateScreen(session.mainWindow, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT, &reason);
     if (session.screen == nullptr) {
         *error = "the display could not be started: " + reason;
         return false;

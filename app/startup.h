@@ -6,6 +6,7 @@
 
 #include "gfx/display.h"
 #include "platform/frame_loop.h"
+#include "platform/platform.h"
 #include "player/game.h"
 
 struct PlatformWindow;
@@ -27,6 +28,11 @@ bool OpenGameDisplay(GameSession& session, std::string* error);
 // Releases the screen, then the window; with nothing created it does
 // nothing.
 void ReleaseDisplay(GameSession& session);
+
+// The picture the game shows of a finished back buffer: the whole frame,
+// its visible part the one that must be seen (the bands around it are
+// black).
+PlatformPicture GamePicture(const uint32_t* backBuffer);
 
 // The frame callback for RunFrameLoop: one RenderFrame of session.game,
 // whose back buffer is then shown.

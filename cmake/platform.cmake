@@ -9,9 +9,10 @@ pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 
 add_library(kestrel_platform_sdl STATIC
-  platform/sdl/video.cpp platform/sdl/window.cpp platform/sdl/screen.cpp
-  platform/sdl/keyboard.cpp platform/sdl/events.cpp platform/sdl/audio.cpp
-  platform/sdl/x11.cpp platform/sdl/gamepad.cpp platform/sdl/lab_window.cpp
+  platform/sdl/video.cpp platform/sdl/window.cpp platform/sdl/full_screen.cpp
+  platform/sdl/screen.cpp platform/sdl/picture.cpp platform/sdl/events.cpp
+  platform/sdl/key_events.cpp platform/sdl/keyboard.cpp platform/sdl/gamepad.cpp
+  platform/sdl/audio.cpp platform/sdl/clock.cpp platform/sdl/x11.cpp platform/sdl/error.cpp
   $<TARGET_OBJECTS:kestrel_platform_common>)
 target_include_directories(kestrel_platform_sdl PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(kestrel_platform_sdl PUBLIC PkgConfig::SDL2 PkgConfig::MPG123 PkgConfig::X11)

@@ -125,6 +125,30 @@ bool PauseAt(Lab& lab, int64_t frame) {
     return reached;
 }
 
+int32_t LabControlOfKey(int32_t keyCode) {
+    struct KeyControl {
+        int32_t keyCode;
+        int32_t control;
+    };
+    static constexpr KeyControl KEY_CONTROLS[] = {
+        {KEY_SPACE, CONTROL_SPACE}, {KEY_PERIOD, CONTROL_PERIOD},
+        {KEY_COMMA, CONTROL_COMMA}, {KEY_BACKSPACE, CONTROL_BACKSPACE},
+        {KEY_TAB, CONTROL_TAB},     {'1', CONTROL_1},
+        {'2', CONTROL_2},           {'3', CONTROL_3},
+        {'4', CONTROL_4},           {'R', CONTROL_R},
+        {'M', CONTROL_M},           {KEY_F1, CONTROL_F1},
+        {KEY_F1 + 1, CONTROL_F2},   {KEY_F1 + 2, CONTROL_F3},
+        {KEY_F1 + 3, CONTROL_F4},   {KEY_F1 + 4, CONTROL_F5},
+        {KEY_F1 + 8, CONTROL_F9},   {KEY_F1 + 10, CONTROL_F11},
+    };
+    for (const KeyControl& entry : KEY_CONTROLS) {
+        if (entry.keyCode == keyCode) {
+            return entry.control;
+        }
+    }
+    return CONTROL_NONE;
+}
+
 void LabControl(Lab& lab, int32_t controlKey, bool down) {
     if (controlKey == CONTROL_BACKSPACE) {
         lab.rewinding = down;

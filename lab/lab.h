@@ -81,7 +81,34 @@ void StartLab(Lab& lab, const KeyScript& script);
 // past lab.maxFrames (it then pauses at lab.maxFrames).
 bool PauseAt(Lab& lab, int64_t frame);
 
-// A control key pressed (down) or released, as the window reports it.
+// The lab's controls, one per key of its help (F1).
+enum LabControlKey : int32_t {
+    CONTROL_NONE = 0,
+    CONTROL_SPACE,
+    CONTROL_PERIOD,
+    CONTROL_COMMA,
+    CONTROL_BACKSPACE,
+    CONTROL_TAB,
+    CONTROL_1,
+    CONTROL_2,
+    CONTROL_3,
+    CONTROL_4,
+    CONTROL_R,
+    CONTROL_M,
+    CONTROL_F1,
+    CONTROL_F2,
+    CONTROL_F3,
+    CONTROL_F4,
+    CONTROL_F5,
+    CONTROL_F9,
+    CONTROL_F11,
+};
+
+// The control of a key the window reports (its code, platform/platform.h);
+// CONTROL_NONE for a key that is no control.
+int32_t LabControlOfKey(int32_t keyCode);
+
+// A control key pressed (down) or released.
 void LabControl(Lab& lab, int32_t controlKey, bool down);
 
 // One tick of the display: plays, rewinds or waits by the time controls.

@@ -36,16 +36,20 @@ struct LabProgram {
     PlatformScreen* screen = nullptr;
 };
 
-const uint32_t* RunLabFrame(void* context) {
-    LabProgram& program = *static_cast<LabProgram*>(context);
-    LabTick(program.lab);
-    const Canvas& canvas = ComposeLab(program.lab);
-    DrawCanvas(program.screen, canvas.pixels.data(), canvas.width, canvas.height);
-    return nullptr;  // drawn already; the frame loop only presents
+// The whole canvas is shown.
+PlatformPicture RunLabFrame(void* context) {
+    Lab& lab = *static_cast<Lab*>(context);
+    LabTick(lab);
+    const Canvas& canvas = ComposeLab(lab);
+    return PlatformPicture{canvas.pixels.data(), canvas.width, canvas.height,
+                           PixelRect{0, 0, canvas.width, canvas.height}};
 }
 
-void OnControlKey(void* context, int32_t controlKey, bool down) {
-    LabControl(*static_cast<Lab*>(context), controlKey, down);
+void OnKey(void* context, int32_t keyCode, bool down) {
+    const int32_t control = LabControlOfKey(keyCode);
+    if (control != CONTROL_NONE) {
+        LabControl(*static_cast<Lab*>(context), control, down);
+    }
 }
 
 }  // namespace
@@ -108,7 +112,7 @@ int main(int argc, char** argv) {
     if (lab.window == nullptr) {
         return Fail(EXIT_START_FAILED, error);
     }
-    program.screen = CreateScreen(lab.window, &error);
+    program.screen = CreateScreen(lab.window, LAB_CANVAS_WIDTH, LAB_CANVAS_HEIGHT, &error);
     if (program.screen == nullptr) {
         return Fail(EXIT_START_FAILED, "the display could not be started: " + error);
     }
@@ -128,12 +132,12 @@ int main(int argc, char** argv) {
     if (pauseAt >= 0) {
         PauseAt(lab, pauseAt);
     }
-    ObserveControlKeys(ControlKeyObserver{OnControlKey, &lab});
+    ObserveKeys(KeyObserver{OnKey, &lab});
     ShowMainWindow(lab.window);
 
-    RunFrameLoop(program.screen, FrameCallback{RunLabFrame, &program}, -1);
+    RunFrameLoop(program.screen, FrameCallback{RunLabFrame, &lab}, -1);
 
-    ObserveControlKeys(ControlKeyObserver{});
+    ObserveKeys(KeyObserver{});
     DestroyScreen(program.screen);
     DestroyMainWindow(lab.window);
     return 0;

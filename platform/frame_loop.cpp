@@ -16,9 +16,10 @@ int64_t RunFrameLoop(PlatformScreen* screen, FrameCallback frame, int64_t maxFra
         if (HandleEvents(screen)) {
             break;
         }
-        const uint32_t* backBuffer = frame.run != nullptr ? frame.run(frame.context) : nullptr;
-        if (backBuffer != nullptr) {
-            DrawBackBuffer(screen, backBuffer);
+        const PlatformPicture picture =
+            frame.run != nullptr ? frame.run(frame.context) : PlatformPicture{};
+        if (picture.pixels != nullptr) {
+            DrawPicture(screen, picture);
         }
         PresentScreen(screen);
         ++frames;

@@ -4,19 +4,19 @@
 
 #include <cstdint>
 
-struct PlatformScreen;
+#include "platform/platform.h"
 
 // The program's part of a frame. Called once per frame by RunFrameLoop,
-// after the events and before the present. Returns the finished back buffer
-// (PLATFORM_FRAME_WIDTH * PLATFORM_FRAME_HEIGHT ARGB) to show, or null when
-// there is nothing new to show.
+// after the events and before the present. Returns the finished picture to
+// show (DrawPicture), or one without pixels when there is nothing new to
+// show.
 struct FrameCallback {
-    const uint32_t* (*run)(void* context) = nullptr;
+    PlatformPicture (*run)(void* context) = nullptr;
     void* context = nullptr;
 };
 
 // Runs frames until a stop request (or, when maxFrames >= 0, until that
-// many frames ran): HandleEvents, the callback, DrawBackBuffer and
+// many frames ran): HandleEvents, the callback, DrawPicture and
 // PresentScreen, then the wait for the next frame. Waiting is the
 // presentation's own when it has a real 60 Hz vsync, otherwise the frame
 // pacer's on PlatformClock. Returns the number of frames run.

@@ -3,39 +3,52 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/platform.h"
-
-WindowOrigin CentredWindowOrigin(int32_t screenWidth, int32_t screenHeight) {
-    return WindowOrigin{screenWidth / 2 - WINDOW_WIDTH / 2, screenHeight / 2 - WINDOW_HEIGHT / 2};
+WindowOrigin CentredWindowOrigin(int32_t screenWidth, int32_t screenHeight, int32_t windowWidth,
+                                 int32_t windowHeight) {
+    return WindowOrigin{screenWidth / 2 - windowWidth / 2, screenHeight / 2 - windowHeight / 2};
 }
 
-ScreenPlacement PlaceBackBuffer(int32_t outputWidth, int32_t outputHeight) {
+PixelRect PlacePicture(int32_t outputWidth, int32_t outputHeight, int32_t pictureWidth,
+                       int32_t pictureHeight, const PixelRect& shown) {
+    if (shown.width <= 0 || shown.height <= 0) {
+        return PixelRect{};
+    }
     outputWidth = std::max(outputWidth, 0);
     outputHeight = std::max(outputHeight, 0);
-    // The scale is taken from the visible area alone: the bands are black
-    // anyway, and on a 1600 by 900 screen counting them would halve the
-    // picture.
-    const int32_t scale = std::min(outputWidth / VISIBLE_WIDTH, outputHeight / VISIBLE_HEIGHT);
-    ScreenPlacement place{};
+    // The scale is taken from the shown part alone: the game's black bands
+    // lie outside it, and on a 1600 by 900 screen counting them would halve
+    // its picture.
+    const int32_t scale = std::min(outputWidth / shown.width, outputHeight / shown.height);
+    PixelRect place{};
     if (scale >= 1) {
-        place.width = PLATFORM_FRAME_WIDTH * scale;
-        place.height = PLATFORM_FRAME_HEIGHT * scale;
-        place.x = (outputWidth - VISIBLE_WIDTH * scale) / 2 - VISIBLE_LEFT * scale;
-        place.y = (outputHeight - VISIBLE_HEIGHT * scale) / 2 - VISIBLE_TOP * scale;
+        place.width = pictureWidth * scale;
+        place.height = pictureHeight * scale;
+        place.x = (outputWidth - shown.width * scale) / 2 - shown.x * scale;
+        place.y = (outputHeight - shown.height * scale) / 2 - shown.y * scale;
         return place;
     }
-    // Below 1: the visible area as large as fits, aspect kept.
-    int64_t visibleWidth = outputWidth;
-    int64_t visibleHeight = int64_t(outputWidth) * VISIBLE_HEIGHT / VISIBLE_WIDTH;
-    if (visibleHeight > outputHeight) {
-        visibleHeight = outputHeight;
-        visibleWidth = int64_t(outputHeight) * VISIBLE_WIDTH / VISIBLE_HEIGHT;
+    // Below 1: the shown part as large as fits, aspect kept.
+    int64_t shownWidth = outputWidth;
+    int64_t shownHeight = int64_t(outputWidth) * shown.height / shown.width;
+    if (shownHeight > outputHeight) {
+        shownHeight = outputHeight;
+        shownWidth = int64_t(outputHeight) * shown.width / shown.height;
     }
-    place.width = int32_t(visibleWidth * PLATFORM_FRAME_WIDTH / VISIBLE_WIDTH);
-    place.height = int32_t(visibleHeight * PLATFORM_FRAME_HEIGHT / VISIBLE_HEIGHT);
-    place.x =
-        int32_t((outputWidth - visibleWidth) / 2 - visibleWidth * VISIBLE_LEFT / VISIBLE_WIDTH);
-    place.y =
-        int32_t((outputHeight - visibleHeight) / 2 - visibleHeight * VISIBLE_TOP / VISIBLE_HEIGHT);
+    place.width = int32_t(shownWidth * pictureWidth / shown.width);
+    place.height = int32_t(shownHeight * pictureHeight / shown.height);
+    place.x = int32_t((outputWidth - shownWidth) / 2 - shownWidth * shown.x / shown.width);
+    place.y = int32_t((outputHeight - shownHeight) / 2 - shownHeight * shown.y / shown.height);
     return place;
+}
+
+bool PictureIsDrawable(const PlatformPicture& picture) {
+    const PixelRect& shown = picture.shown;
+    return picture.pixels != nullptr && shown.width > 0 && shown.height > 0 && shown.x >= 0 &&
+           shown.y >= 0 && int64_t(shown.x) + shown.width <= picture.width &&
+           int64_t(shown.y) + shown.height <= picture.height;
+}
+
+int32_t LabWindowScale(int32_t canvasWidth, int32_t canvasHeight, int32_t usableWidth,
+                       int32_t usableHeight) {
+    return 2 * canvasWidth <= usableWidth && 2 * canvasHeight <= usableHeight ? 2 : 1;
 }

@@ -1,26 +1,36 @@
-// Where the window and the picture go: the arithmetic the SDL backend uses,
-// kept apart so that it is tested without a display.
+// Where a window and a picture go: the arithmetic every backend uses, kept
+// apart so that it is tested without a display.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/platform.h"
 
 struct WindowOrigin {
     int32_t left, top;
     bool operator==(const WindowOrigin&) const = default;
 };
 
-// Top left of the 512 by 448 window centred on a screen of this size
-// (integer halves).
-WindowOrigin CentredWindowOrigin(int32_t screenWidth, int32_t screenHeight);
+// Top left of a window of windowWidth by windowHeight centred on a screen of
+// this size (integer halves of each).
+WindowOrigin CentredWindowOrigin(int32_t screenWidth, int32_t screenHeight, int32_t windowWidth,
+                                 int32_t windowHeight);
 
-// Where the back buffer lands on an output of the given size.
-struct ScreenPlacement {
-    int32_t x, y, width, height;
-    bool operator==(const ScreenPlacement&) const = default;
-};
+// The rectangle of the output that a pictureWidth by pictureHeight picture
+// is drawn into, so that its part `shown` lands at the largest whole scale
+// that fits the output, centred. Only the shown part counts for the scale
+// and the centring; the rest of the picture may fall off the output. An
+// output too small for scale 1 gets the shown part as large as fits, its
+// aspect kept (the whole picture scaled alike). Empty for an empty shown
+// part.
+PixelRect PlacePicture(int32_t outputWidth, int32_t outputHeight, int32_t pictureWidth,
+                       int32_t pictureHeight, const PixelRect& shown);
 
-// The largest whole scale at which the visible 512 by 448 area (back buffer
-// x 64 to 575, y 16 to 463) fits the output, that area centred; an output
-// smaller than 512 by 448 gets the largest fitting scale below 1, aspect
-// kept. The rest of the back buffer may fall off the output: it is black.
-ScreenPlacement PlaceBackBuffer(int32_t outputWidth, int32_t outputHeight);
+// True when the picture has pixels and its shown part is not empty and lies
+// inside it: what DrawPicture draws.
+bool PictureIsDrawable(const PlatformPicture& picture);
+
+// The whole scale the lab's window opens at: 2 where twice the canvas fits
+// the usable desktop, else 1.
+int32_t LabWindowScale(int32_t canvasWidth, int32_t canvasHeight, int32_t usableWidth,
+                       int32_t usableHeight);

@@ -19,19 +19,26 @@
 struct PlatformWindow;  // the program's one window
 struct PlatformScreen;  // shows finished frames on the window
 
-// The size of every frame handed to DrawBackBuffer: 640 by 480 ARGB.
-constexpr int32_t PLATFORM_FRAME_WIDTH = 640;
-constexpr int32_t PLATFORM_FRAME_HEIGHT = 480;
+// A rectangle of pixels: left, top, width and height.
+struct PixelRect {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool operator==(const PixelRect&) const = default;
+};
 
-// The part of each frame that the black bands leave visible.
-constexpr int32_t VISIBLE_LEFT = 64;
-constexpr int32_t VISIBLE_TOP = 16;
-constexpr int32_t VISIBLE_WIDTH = 512;
-constexpr int32_t VISIBLE_HEIGHT = 448;
-
-// The window's size before it goes full screen: the visible part at 1x.
-constexpr int32_t WINDOW_WIDTH = VISIBLE_WIDTH;
-constexpr int32_t WINDOW_HEIGHT = VISIBLE_HEIGHT;
+// A picture for the window: width by height ARGB pixels, row after row.
+// The part `shown` (inside the picture) is what must be seen: DrawPicture
+// places that part by PlacePicture (platform/placement.h), and whatever of
+// the rest falls off the output is not seen. The game shows the visible
+// part of its frame this way; the lab shows the whole of its canvas.
+struct PlatformPicture {
+    const uint32_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    PixelRect shown;
+};
 
 // ---------------------------------------------------------------------------
 // Start-up and stop
@@ -45,11 +52,11 @@ constexpr int32_t WINDOW_HEIGHT = VISIBLE_HEIGHT;
 // program with exit code 1 and one "kestrel:" line.
 bool StartVideo(std::string* error);
 
-// Called by start-up right after StartVideo: the borderless 512 by 448
-// window, centred on the primary screen, with an empty title and the mouse
-// cursor hidden. It stays hidden until ShowMainWindow. Null with a one-line
-// reason.
-PlatformWindow* CreateMainWindow(std::string* error);
+// Called by the game's start-up right after StartVideo (the trace tool's
+// too, on the null backend): a borderless window of width by height, centred on the primary screen
+// (CentredWindowOrigin), with an empty title and the mouse cursor hidden. It stays hidden until
+// ShowMainWindow. Null with a one-line reason.
+PlatformWindow* CreateMainWindow(int32_t width, int32_t height, std::string* error);
 
 // Called by start-up once everything is loaded, just before the first frame.
 void ShowMainWindow(PlatformWindow* window);
@@ -71,13 +78,15 @@ std::string ProgramFolder();
 // The screen
 // ---------------------------------------------------------------------------
 
-// Called by start-up after CreateMainWindow: makes what presents frames on
+// Called by start-up after CreateMainWindow: makes what presents pictures on
 // the window (SDL: a renderer with vsync, on failure once more SDL's
-// software renderer, and the streaming texture) and makes the window cover
-// the display: a full-screen request to the window manager, or, where none
-// runs, the window moved and sized to the display's bounds. Null with a
-// one-line reason.
-PlatformScreen* CreateScreen(PlatformWindow* window, std::string* error);
+// software renderer, and the streaming texture for pictures of pictureWidth
+// by pictureHeight; a picture of another size makes it again) and makes the
+// window cover the display: a full-screen request to the window manager,
+// or, where none runs, the window moved and sized to the display's bounds.
+// Null with a one-line reason.
+PlatformScreen* CreateScreen(PlatformWindow* window, int32_t pictureWidth, int32_t pictureHeight,
+                             std::string* error);
 
 // Called at the stop, before DestroyMainWindow. Null does nothing.
 void DestroyScreen(PlatformScreen* screen);
@@ -95,15 +104,16 @@ void StopRelyingOnVsync(PlatformScreen* screen);
 // For reports: the name of what presents (SDL: the renderer's name).
 std::string ScreenRendererName(const PlatformScreen* screen);
 
-// Called by the frame loop once per frame with the finished back buffer
-// (PLATFORM_FRAME_WIDTH * PLATFORM_FRAME_HEIGHT ARGB): uploads it and draws
-// it on black, placed by PlaceBackBuffer (platform/placement.h) for the
-// window's pixel size at this frame, for the next PresentScreen. So a
-// full-screen request granted late, or a window resized, is followed at
-// the next frame.
-bool DrawBackBuffer(PlatformScreen* screen, const uint32_t* backBuffer);
+// Called by the frame loop once per frame with the picture the frame
+// callback returned: uploads it and draws it on black, placed by
+// PlacePicture (platform/placement.h) for the window's pixel size at this
+// frame, for the next PresentScreen. So a full-screen request granted late,
+// or a window resized, is followed at the next frame. False, with nothing
+// drawn, for a picture without pixels or whose shown part is empty or not
+// inside it.
+bool DrawPicture(PlatformScreen* screen, const PlatformPicture& picture);
 
-// Called by the frame loop right after DrawBackBuffer: shows the frame.
+// Called by the frame loop right after DrawPicture: shows the frame.
 void PresentScreen(PlatformScreen* screen);
 
 // Called by HandleEvents when the backend reports lost render targets (the
@@ -111,7 +121,7 @@ void PresentScreen(PlatformScreen* screen);
 // reason when that fails; the next such event tries again.
 bool RecoverScreen(PlatformScreen* screen, bool deviceReset, std::string* error);
 
-// For tests: reads back what DrawBackBuffer drew (before PresentScreen), the
+// For tests: reads back what DrawPicture drew (before PresentScreen), the
 // whole output, ARGB.
 bool ReadScreen(PlatformScreen* screen, std::vector<uint32_t>* pixels, int32_t* width,
                 int32_t* height);
@@ -134,6 +144,51 @@ bool HandleEvents(PlatformScreen* screen);
 // may be plugged in and out at any time (HandleEvents opens and closes them).
 // Any other code is never held.
 KeyReader LiveKeyReader();
+
+// The codes of keys pressed and released, for programs with controls of
+// their own: the numbering of the key test (player/seams.h) widened to the
+// whole keyboard. A letter is its capital ('A' to 'Z'), whatever the case
+// typed; a digit key is its digit ('0' to '9'); the arrows are VK_LEFT to
+// VK_DOWN; the others are below. As with the key test, a letter or a
+// punctuation key is the key that types it in the user's layout. Keys with
+// no code here are not reported.
+constexpr int32_t KEY_BACKSPACE = 0x08;
+constexpr int32_t KEY_TAB = 0x09;
+constexpr int32_t KEY_RETURN = 0x0D;
+constexpr int32_t KEY_ESCAPE = 0x1B;
+constexpr int32_t KEY_SPACE = 0x20;
+constexpr int32_t KEY_PAGE_UP = 0x21;
+constexpr int32_t KEY_PAGE_DOWN = 0x22;
+constexpr int32_t KEY_END = 0x23;
+constexpr int32_t KEY_HOME = 0x24;
+constexpr int32_t KEY_INSERT = 0x2D;
+constexpr int32_t KEY_DELETE = 0x2E;
+constexpr int32_t KEY_F1 = 0x70;  // F1 to F12: KEY_F1 + 0 to KEY_F1 + 11
+constexpr int32_t KEY_F12 = KEY_F1 + 11;
+constexpr int32_t KEY_SEMICOLON = 0xBA;
+constexpr int32_t KEY_EQUALS = 0xBB;
+constexpr int32_t KEY_COMMA = 0xBC;
+constexpr int32_t KEY_MINUS = 0xBD;
+constexpr int32_t KEY_PERIOD = 0xBE;
+constexpr int32_t KEY_SLASH = 0xBF;
+constexpr int32_t KEY_BACKQUOTE = 0xC0;
+constexpr int32_t KEY_LEFT_BRACKET = 0xDB;
+constexpr int32_t KEY_BACKSLASH = 0xDC;
+constexpr int32_t KEY_RIGHT_BRACKET = 0xDD;
+constexpr int32_t KEY_APOSTROPHE = 0xDE;
+
+// Told of each press (down true; key repeats are not passed on) and release
+// of a key, by its code.
+struct KeyObserver {
+    void (*changed)(void* context, int32_t keyCode, bool down) = nullptr;
+    void* context = nullptr;
+};
+
+// Called by the lab before its frame loop: from then on HandleEvents hands
+// every press and release of a key with a code to observer, in the order
+// they happened, before it returns. What the keys mean is the program's
+// own. An observer without changed() stops that.
+void ObserveKeys(KeyObserver observer);
 
 // ---------------------------------------------------------------------------
 // Audio
@@ -174,6 +229,11 @@ void AudioPlaySound(int32_t handle);
 // False, with nothing playing, when it cannot be opened or decoded.
 bool AudioPlayMusicLooped(const char* path);
 
+// Called by the lab when it pauses or rewinds and when M mutes: pauses (or
+// resumes) the music and every sound playing, where they are. The game
+// never calls it.
+void AudioSetPaused(bool paused);
+
 // ---------------------------------------------------------------------------
 // Clock
 // ---------------------------------------------------------------------------
@@ -184,15 +244,15 @@ bool AudioPlayMusicLooped(const char* path);
 PacerClock PlatformClock();
 
 // ---------------------------------------------------------------------------
-// The lab: a normal window, its canvas, control keys, full screen and a
-// pause of everything the mixer plays. The game calls none of these.
+// A normal window and full screen on request, for the lab. The game calls
+// none of these.
 // ---------------------------------------------------------------------------
 
 // Called by the lab's start-up instead of CreateMainWindow: a decorated,
 // resizable window with this title, sized for a canvas of canvasWidth by
-// canvasHeight at LabWindowScale (platform/lab_placement.h), centred, the
-// mouse cursor shown. Hidden until ShowMainWindow. CreateScreen then leaves
-// it as it is instead of switching it to full screen. Null with a one-line
+// canvasHeight at LabWindowScale (platform/placement.h), centred, the mouse
+// cursor shown. Hidden until ShowMainWindow. CreateScreen then leaves it as
+// it is instead of switching it to full screen. Null with a one-line
 // reason.
 PlatformWindow* CreateLabWindow(const char* title, int32_t canvasWidth, int32_t canvasHeight,
                                 std::string* error);
@@ -201,48 +261,3 @@ PlatformWindow* CreateLabWindow(const char* title, int32_t canvasWidth, int32_t 
 // the window as it was.
 void SetWindowFullScreen(PlatformWindow* window, bool fullScreen);
 bool WindowIsFullScreen(const PlatformWindow* window);
-
-// Called by the lab's frame callback in place of DrawBackBuffer: uploads a
-// canvas of width by height ARGB pixels and draws it at the largest whole
-// scale that fits the window's output (below 1 only when even 1 does not
-// fit), centred on black, for the next PresentScreen.
-bool DrawCanvas(PlatformScreen* screen, const uint32_t* pixels, int32_t width, int32_t height);
-
-// Keys that are no part of the game's input, for programs with controls.
-enum ControlKey : int32_t {
-    CONTROL_NONE = 0,
-    CONTROL_SPACE,
-    CONTROL_PERIOD,
-    CONTROL_COMMA,
-    CONTROL_BACKSPACE,
-    CONTROL_TAB,
-    CONTROL_1,
-    CONTROL_2,
-    CONTROL_3,
-    CONTROL_4,
-    CONTROL_R,
-    CONTROL_M,
-    CONTROL_F1,
-    CONTROL_F2,
-    CONTROL_F3,
-    CONTROL_F4,
-    CONTROL_F5,
-    CONTROL_F9,
-    CONTROL_F11,
-};
-
-// Told of each press (down true; key repeats are not passed on) and release
-// of a control key.
-struct ControlKeyObserver {
-    void (*changed)(void* context, int32_t controlKey, bool down) = nullptr;
-    void* context = nullptr;
-};
-
-// Called by the lab before its frame loop: from then on HandleEvents hands
-// every control key's press and release to observer, in the order they
-// happened, before it returns. An observer without changed() stops that.
-void ObserveControlKeys(ControlKeyObserver observer);
-
-// Called by the lab when it pauses or rewinds and when M mutes: pauses (or
-// resumes) the music and every sound playing, where they are.
-void AudioSetPaused(bool paused);

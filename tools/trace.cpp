@@ -534,10 +534,10 @@ void AfterStep(TraceRun& trace, int64_t frame, uint32_t scriptKeys) {
     }
 }
 
-const uint32_t* TraceFrame(void* context) {
+PlatformPicture TraceFrame(void* context) {
     TraceRun& trace = *static_cast<TraceRun*>(context);
     if (!trace.failure.empty()) {
-        return nullptr;
+        return PlatformPicture{};
     }
     while (trace.inRun == trace.script->runs[trace.run].count) {
         ++trace.run;
@@ -556,7 +556,7 @@ const uint32_t* TraceFrame(void* context) {
     if (!trace.failure.empty()) {
         NullRequestStop();
     }
-    return nullptr;  // the null screen shows nothing; pictures are written above
+    return PlatformPicture{};  // the null screen shows nothing; pictures are written above
 }
 
 // ---------------------------------------------------------------------------
@@ -872,8 +872,9 @@ int main(int argc, char** argv) {
 
     if (trace.failure.empty() && script.frames > 0) {
         std::string windowError;
-        PlatformWindow* window = CreateMainWindow(&windowError);
-        PlatformScreen* screen = CreateScreen(window, &windowError);
+        PlatformWindow* window = CreateMainWindow(WINDOW_WIDTH, WINDOW_HEIGHT, &windowError);
+        PlatformScreen* screen =
+            CreateScreen(window, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT, &windowError);
         const int64_t ran = RunFrameLoop(screen, FrameCallback{TraceFrame, &trace}, script.frames);
         DestroyScreen(screen);
         DestroyMainWindow(window);

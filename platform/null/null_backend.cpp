@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/placement.h"
 #include "platform/platform.h"
 
 struct PlatformWindow {
@@ -62,7 +63,7 @@ bool StartVideo(std::string*) {
     return true;
 }
 
-PlatformWindow* CreateMainWindow(std::string*) {
+PlatformWindow* CreateMainWindow(int32_t, int32_t, std::string*) {
     return new PlatformWindow{};
 }
 
@@ -72,7 +73,7 @@ void DestroyMainWindow(PlatformWindow* window) {
     delete window;
 }
 
-PlatformScreen* CreateScreen(PlatformWindow* window, std::string* error) {
+PlatformScreen* CreateScreen(PlatformWindow* window, int32_t, int32_t, std::string* error) {
     if (window == nullptr) {
         if (error != nullptr) {
             *error = "the screen needs a window, and there is none";
@@ -98,8 +99,8 @@ std::string ScreenRendererName(const PlatformScreen*) {
     return "null";
 }
 
-bool DrawBackBuffer(PlatformScreen* screen, const uint32_t* backBuffer) {
-    return screen != nullptr && backBuffer != nullptr;
+bool DrawPicture(PlatformScreen* screen, const PlatformPicture& picture) {
+    return screen != nullptr && PictureIsDrawable(picture);
 }
 
 void PresentScreen(PlatformScreen*) {}
@@ -119,6 +120,11 @@ bool HandleEvents(PlatformScreen*) {
 
 KeyReader LiveKeyReader() {
     return KeyReader{NullKeyHeld, nullptr};
+}
+
+void ObserveKeys(KeyObserver) {
+    // No events ever come: a headless driver calls the program's controls
+    // itself.
 }
 
 bool AudioOpen() {
@@ -146,11 +152,15 @@ bool AudioPlayMusicLooped(const char* path) {
     return path != nullptr;
 }
 
+void AudioSetPaused(bool paused) {
+    nullLog.audioPaused = paused;
+}
+
 PacerClock PlatformClock() {
     return PacerClock{FakeNow, FakeSleepUntil, nullptr};
 }
 
-// --- the lab's part of the contract -----------------------------------------
+// --- a normal window and full screen ------------------------------------------
 
 PlatformWindow* CreateLabWindow(const char*, int32_t, int32_t, std::string*) {
     return new PlatformWindow{};
@@ -164,16 +174,4 @@ void SetWindowFullScreen(PlatformWindow* window, bool fullScreen) {
 
 bool WindowIsFullScreen(const PlatformWindow* window) {
     return window != nullptr && window->fullScreen;
-}
-
-bool DrawCanvas(PlatformScreen* screen, const uint32_t* pixels, int32_t width, int32_t height) {
-    return screen != nullptr && pixels != nullptr && width > 0 && height > 0;
-}
-
-void ObserveControlKeys(ControlKeyObserver) {
-    // No events ever come: a headless driver calls the lab's controls itself.
-}
-
-void AudioSetPaused(bool paused) {
-    nullLog.audioPaused = paused;
 }

@@ -1,15 +1,14 @@
-#include "platform/platform.h"
-
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <mpg123.h>
-
 #include <fcntl.h>
+#include <mpg123.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -312,4 +311,14 @@ bool AudioPlayMusicLooped(const char* path) {
         return false;
     }
     return LooksLikeMp3(magic) ? PlayMp3Looped(fd) : PlayMixerMusicLooped(fd);
+}
+
+void AudioSetPaused(bool paused) {
+    if (paused) {
+        Mix_PauseMusic();
+        Mix_Pause(-1);
+    } else {
+        Mix_ResumeMusic();
+        Mix_Resume(-1);
+    }
 }

@@ -1,17 +1,19 @@
 // The SDL backend's events.
+#include <SDL.h>
+
 #include <cstdio>
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/sdl/input_hooks.h"
-#include "platform/sdl/sdl_objects.h"
+#include "platform/sdl/gamepad.h"
+#include "platform/sdl/key_events.h"
 
 bool HandleEvents(PlatformScreen* screen) {
     bool stop = StopSignalled();
     SDL_Event event;
     while (!stop && SDL_PollEvent(&event)) {
         ObserveGamepadEvent(event);
-        ObserveControlKeyEvent(event);
+        ObserveKeyEvent(event);
         switch (event.type) {
             case SDL_QUIT:
                 stop = true;
@@ -37,8 +39,4 @@ bool HandleEvents(PlatformScreen* screen) {
         }
     }
     return stop || StopSignalled();
-}
-
-PacerClock PlatformClock() {
-    return MonotonicClock();
 }

@@ -1,13 +1,14 @@
 // The SDL backend's gamepads, through SDL's game-controller API: the d-pad
 // and the left stick stand for the arrow keys, the south face button (A on
 // most pads, cross on others) for X. Pads may come and go at any time.
+#include "platform/sdl/gamepad.h"
+
 #include <SDL.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/sdl/input_hooks.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // The SDL backend's keyboard.
+#include "platform/sdl/keyboard.h"
+
 #include "platform/platform.h"
-#include "platform/sdl/input_hooks.h"
-#include "platform/sdl/sdl_objects.h"
+#include "platform/sdl/gamepad.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/sdl/input_hooks.h"
-#include "platform/sdl/sdl_objects.h"
+#include "platform/sdl/gamepad.h"
+#include "platform/sdl/x11.h"
 
 namespace {
 

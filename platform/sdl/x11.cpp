@@ -1,6 +1,8 @@
 // What the SDL backend asks of the X server directly, through the display
 // connection SDL opened: whether a window manager runs, the window's real
 // size, and what to do when the connection breaks.
+#include "platform/sdl/x11.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -8,8 +10,6 @@
 
 #include <cstdio>
 #include <cstring>
-
-#include "platform/sdl/sdl_objects.h"
 
 namespace {
 

@@ -208,6 +208,32 @@ TEST_F(LabTest, AFramePlayedAgainWithItsOwnKeysKeepsWhatFollowsOtherKeysDropIt) 
     ExpectKeptFramesAreAFreshRun();
 }
 
+// Every key of the help is its control; any other key is none, the game's
+// keys and Escape included.
+TEST(LabControlOfKeyTest, TheKeysOfTheHelpAndNoOthers) {
+    const struct {
+        int32_t keyCode;
+        int32_t control;
+    } cases[] = {
+        {KEY_SPACE, CONTROL_SPACE}, {KEY_PERIOD, CONTROL_PERIOD},
+        {KEY_COMMA, CONTROL_COMMA}, {KEY_BACKSPACE, CONTROL_BACKSPACE},
+        {KEY_TAB, CONTROL_TAB},     {'1', CONTROL_1},
+        {'2', CONTROL_2},           {'3', CONTROL_3},
+        {'4', CONTROL_4},           {'R', CONTROL_R},
+        {'M', CONTROL_M},           {KEY_F1, CONTROL_F1},
+        {KEY_F1 + 1, CONTROL_F2},   {KEY_F1 + 2, CONTROL_F3},
+        {KEY_F1 + 3, CONTROL_F4},   {KEY_F1 + 4, CONTROL_F5},
+        {KEY_F1 + 8, CONTROL_F9},   {KEY_F1 + 10, CONTROL_F11},
+        {'5', CONTROL_NONE},        {'Q', CONTROL_NONE},
+        {KEY_F1 + 5, CONTROL_NONE}, {KEY_F12, CONTROL_NONE},
+        {KEY_ESCAPE, CONTROL_NONE}, {KEY_X, CONTROL_NONE},
+        {VK_LEFT, CONTROL_NONE},    {0, CONTROL_NONE},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LabControlOfKey(c.keyCode), c.control) << "key code " << c.keyCode;
+    }
+}
+
 TEST_F(LabTest, SpeedsPlayOneFrameEveryOneTwoFourOrEightTicks) {
     const struct {
         int32_t control;

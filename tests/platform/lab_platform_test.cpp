@@ -1,5 +1,5 @@
 // The lab's part of the SDL backend without a display or a sound card:
-// where its canvas lands and how it is drawn, the size its window opens at,
+// where a whole picture (its canvas) lands and how it is drawn, the size its window opens at,
 // the mixer's pause, and pads read through SDL's virtual joysticks as the
 // live key reader sees them.
 #include <SDL_mixer.h>
@@ -9,17 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "platform/lab_placement.h"
+#include "platform/placement.h"
 #include "platform/platform.h"
-#include "platform/sdl/input_hooks.h"
-#include "platform/sdl/sdl_objects.h"
+#include "platform/sdl/gamepad.h"
+#include "platform/sdl/window.h"
 
 namespace {
 
-TEST(PlaceCanvasTest, LargestWholeScaleCentredOrFittingBelowOne) {
+// A picture shown whole, as the lab's canvas is.
+PixelRect PlaceWhole(int32_t outputWidth, int32_t outputHeight, int32_t width, int32_t height) {
+    return PlacePicture(outputWidth, outputHeight, width, height, PixelRect{0, 0, width, height});
+}
+
+TEST(PlaceWholePictureTest, LargestWholeScaleCentredOrFittingBelowOne) {
     struct Case {
         int32_t outputWidth, outputHeight, width, height;
-        ScreenPlacement expected;
+        PixelRect expected;
     };
     const Case cases[] = {
         {728, 448, 728, 448, {0, 0, 728, 448}},
@@ -29,10 +34,13 @@ TEST(PlaceCanvasTest, LargestWholeScaleCentredOrFittingBelowOne) {
         {3840, 2160, 728, 448, {464, 184, 2912, 1792}},  // height-limited at 4
         {364, 448, 728, 448, {0, 112, 364, 224}},        // below 1, aspect kept
         {728, 224, 728, 448, {182, 0, 364, 224}},
+        // Below 1 the width is tried first: a height that just fits keeps
+        // the whole width (not 698, from the height).
+        {700, 430, 728, 448, {0, 0, 700, 430}},
         {100, 100, 0, 448, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PlaceCanvas(c.outputWidth, c.outputHeight, c.width, c.height), c.expected)
+        EXPECT_EQ(PlaceWhole(c.outputWidth, c.outputHeight, c.width, c.height), c.expected)
             << c.outputWidth << "x" << c.outputHeight << " for " << c.width << "x" << c.height;
     }
 }
@@ -55,7 +63,7 @@ TEST(LabWindowTest, TheCanvasIsDrawnAtAWholeScaleCentredOnBlack) {
     constexpr int32_t H = 56;
     PlatformWindow* window = CreateLabWindow("kestrel-lab", W, H, &error);
     ASSERT_NE(window, nullptr) << error;
-    PlatformScreen* screen = CreateScreen(window, &error);
+    PlatformScreen* screen = CreateScreen(window, W, H, &error);
     ASSERT_NE(screen, nullptr) << error;
     int width = 0;
     int height = 0;
@@ -73,14 +81,16 @@ TEST(LabWindowTest, TheCanvasIsDrawnAtAWholeScaleCentredOnBlack) {
     }
     const struct {
         int width, height;
-        ScreenPlacement placed;
+        PixelRect placed;
     } cases[] = {{2 * W, 2 * H, {0, 0, 2 * W, 2 * H}},
                  {3 * W + 7, 3 * H + 3, {3, 1, 3 * W, 3 * H}},
                  {W + 5, 2 * H, {2, (2 * H - H) / 2, W, H}}};
     for (const auto& c : cases) {
         SDL_SetWindowSize(window->window, c.width, c.height);
         HandleEvents(screen);
-        ASSERT_TRUE(DrawCanvas(screen, canvas.data(), W, H)) << SDL_GetError();
+        ASSERT_TRUE(
+            DrawPicture(screen, PlatformPicture{canvas.data(), W, H, PixelRect{0, 0, W, H}}))
+            << SDL_GetError();
         std::vector<uint32_t> shown;
         int32_t shownWidth = 0;
         int32_t shownHeight = 0;

@@ -1,5 +1,7 @@
 // The platform layer without a real display: SDL's dummy video driver gives
 // a window and only SDL's software renderer.
+#include "platform/platform.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_sequence.h"
 #include "app/startup.h"
+#include "gfx/sprite_batch.h"
 #include "platform/placement.h"
-#include "platform/platform.h"
-#include "platform/sdl/sdl_objects.h"
+#include "platform/sdl/keyboard.h"
+#include "platform/sdl/screen.h"
+#include "platform/sdl/window.h"
 
 namespace {
 
@@ -22,10 +27,16 @@ bool StartDummyVideo(std::string* error = nullptr) {
     return StartVideo(error);
 }
 
-TEST(PlaceBackBufferTest, LargestWholeScaleOfTheVisibleAreaCentredOrFittingBelowOne) {
+// Where the game's frame lands: placed by its visible part.
+PixelRect PlaceGameFrame(int32_t outputWidth, int32_t outputHeight) {
+    const PlatformPicture picture = GamePicture(nullptr);
+    return PlacePicture(outputWidth, outputHeight, picture.width, picture.height, picture.shown);
+}
+
+TEST(PlaceGameFrameTest, LargestWholeScaleOfTheVisibleAreaCentredOrFittingBelowOne) {
     struct Case {
         int32_t outputWidth, outputHeight;
-        ScreenPlacement expected;
+        PixelRect expected;
     };
     const Case cases[] = {
         {640, 480, {0, 0, 640, 480}},
@@ -45,7 +56,7 @@ TEST(PlaceBackBufferTest, LargestWholeScaleOfTheVisibleAreaCentredOrFittingBelow
         {0, 0, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        ScreenPlacement placed = PlaceBackBuffer(c.outputWidth, c.outputHeight);
+        PixelRect placed = PlaceGameFrame(c.outputWidth, c.outputHeight);
         EXPECT_EQ(placed, c.expected)
             << c.outputWidth << "x" << c.outputHeight << " gave " << placed.width << "x"
             << placed.height << "+" << placed.x << "+" << placed.y;
@@ -55,10 +66,10 @@ TEST(PlaceBackBufferTest, LargestWholeScaleOfTheVisibleAreaCentredOrFittingBelow
 // Whatever the output, the visible area lies inside it and is centred: to
 // the pixel at a whole scale, within the rounding of a fractional one. No
 // larger whole scale would fit.
-TEST(PlaceBackBufferTest, VisibleAreaAlwaysInsideAndCentred) {
+TEST(PlaceGameFrameTest, VisibleAreaAlwaysInsideAndCentred) {
     for (int32_t width = 100; width <= 4000; width += 37) {
         for (int32_t height = 100; height <= 2500; height += 41) {
-            const ScreenPlacement p = PlaceBackBuffer(width, height);
+            const PixelRect p = PlaceGameFrame(width, height);
             const int32_t scale = p.width / 640;
             const int32_t left = p.x + p.width * 64 / 640;
             const int32_t top = p.y + p.height * 16 / 480;
@@ -93,7 +104,8 @@ TEST(CentredWindowOriginTest, IntegerHalvesOfTheScreen) {
         {1023, 767, {255, 159}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CentredWindowOrigin(c.screenWidth, c.screenHeight), c.expected)
+        EXPECT_EQ(CentredWindowOrigin(c.screenWidth, c.screenHeight, WINDOW_WIDTH, WINDOW_HEIGHT),
+                  c.expected)
             << c.screenWidth << "x" << c.screenHeight;
     }
 }
@@ -125,17 +137,17 @@ TEST(DisplayDeviceTest, ReleaseWithNothingCreatedIsHarmless) {
 TEST(DisplayDeviceTest, NoWindowMeansNoScreenAndAReason) {
     ASSERT_TRUE(StartDummyVideo());
     std::string error;
-    EXPECT_EQ(CreateScreen(nullptr, &error), nullptr);
+    EXPECT_EQ(CreateScreen(nullptr, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT, &error), nullptr);
     EXPECT_FALSE(error.empty());
 }
 
 // A back buffer in which every pixel is different, so a pixel shown in the
 // wrong place cannot go unnoticed.
 std::vector<uint32_t> Pattern(uint32_t seed) {
-    std::vector<uint32_t> pixels(size_t(PLATFORM_FRAME_WIDTH) * PLATFORM_FRAME_HEIGHT);
-    for (int32_t y = 0; y < PLATFORM_FRAME_HEIGHT; ++y) {
-        for (int32_t x = 0; x < PLATFORM_FRAME_WIDTH; ++x) {
-            pixels[size_t(y) * PLATFORM_FRAME_WIDTH + x] =
+    std::vector<uint32_t> pixels(size_t(BACK_BUFFER_WIDTH) * BACK_BUFFER_HEIGHT);
+    for (int32_t y = 0; y < BACK_BUFFER_HEIGHT; ++y) {
+        for (int32_t x = 0; x < BACK_BUFFER_WIDTH; ++x) {
+            pixels[size_t(y) * BACK_BUFFER_WIDTH + x] =
                 0xFF000000u | ((uint32_t(y) << 10 | uint32_t(x)) ^ seed);
         }
     }
@@ -147,9 +159,9 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(StartDummyVideo(&error)) << error;
-        window = CreateMainWindow(&error);
+        window = CreateMainWindow(WINDOW_WIDTH, WINDOW_HEIGHT, &error);
         ASSERT_NE(window, nullptr) << error;
-        screen = CreateScreen(window, &error);
+        screen = CreateScreen(window, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT, &error);
         ASSERT_NE(screen, nullptr) << error;
         ShowMainWindow(window);
         // Delivers the size change of going full screen.
@@ -164,22 +176,22 @@ protected:
     // Shows pixels and checks the whole output: the back buffer at its
     // placement, pixel for pixel, and black around it.
     void ExpectShown(const std::vector<uint32_t>& pixels) {
-        ASSERT_TRUE(DrawBackBuffer(screen, pixels.data()));
+        ASSERT_TRUE(DrawPicture(screen, GamePicture(pixels.data())));
         std::vector<uint32_t> shown;
         int32_t width = 0;
         int32_t height = 0;
         ASSERT_TRUE(ReadScreen(screen, &shown, &width, &height));
         PresentScreen(screen);
-        ScreenPlacement place = PlaceBackBuffer(width, height);
-        ASSERT_GE(place.width, PLATFORM_FRAME_WIDTH) << "output " << width << "x" << height;
-        int32_t scale = place.width / PLATFORM_FRAME_WIDTH;
+        PixelRect place = PlaceGameFrame(width, height);
+        ASSERT_GE(place.width, BACK_BUFFER_WIDTH) << "output " << width << "x" << height;
+        int32_t scale = place.width / BACK_BUFFER_WIDTH;
         int64_t wrong = 0;
         for (int32_t y = 0; y < height; ++y) {
             for (int32_t x = 0; x < width; ++x) {
                 bool inside = x >= place.x && x < place.x + place.width && y >= place.y &&
                               y < place.y + place.height;
                 uint32_t expected = inside
-                                        ? pixels[size_t((y - place.y) / scale) * PLATFORM_FRAME_WIDTH +
+                                        ? pixels[size_t((y - place.y) / scale) * BACK_BUFFER_WIDTH +
                                                  size_t((x - place.x) / scale)]
                                         : 0xFF000000u;
                 wrong += (shown[size_t(y) * width + x] | 0xFF000000u) != expected;
@@ -202,6 +214,24 @@ TEST_F(ScreenTest, FallsBackToTheSoftwareRendererAndPacesItself) {
 TEST_F(ScreenTest, ShowsTheBackBufferPixelForPixel) {
     ExpectShown(Pattern(0));
     ExpectShown(Pattern(0x5A5A5));
+}
+
+TEST_F(ScreenTest, RefusesAPictureWithoutPixelsOrWhoseShownPartIsNotInsideIt) {
+    const std::vector<uint32_t> pixels = Pattern(3);
+    const struct {
+        const uint32_t* pixels;
+        PixelRect shown;
+        bool drawn;
+    } cases[] = {
+        {pixels.data(), {0, 0, 640, 480}, true},     {pixels.data(), {639, 479, 1, 1}, true},
+        {nullptr, {64, 16, 512, 448}, false},        {pixels.data(), {0, 0, 0, 448}, false},
+        {pixels.data(), {0, 0, 512, -1}, false},     {pixels.data(), {-1, 16, 512, 448}, false},
+        {pixels.data(), {129, 16, 512, 448}, false}, {pixels.data(), {64, 33, 512, 448}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DrawPicture(screen, PlatformPicture{c.pixels, 640, 480, c.shown}), c.drawn)
+            << c.shown.x << "," << c.shown.y << " " << c.shown.width << "x" << c.shown.height;
+    }
 }
 
 TEST_F(ScreenTest, RecoversFromResets) {

@@ -1,5 +1,5 @@
-// What the SDL backend's events and keyboard hand to its gamepads and to a
-// program's control keys. Included only by platform/sdl/*.cpp and the SDL
+// The SDL backend's gamepads (platform/sdl/gamepad.cpp): what its events and
+// keyboard hand them. Included only by platform/sdl/*.cpp and the SDL
 // backend's tests.
 #pragma once
 
@@ -15,10 +15,6 @@ void StartGamepads();
 // Called by HandleEvents for every event: opens a pad that arrives, closes
 // one that leaves.
 void ObserveGamepadEvent(const SDL_Event& event);
-
-// Called by HandleEvents for every event: passes a control key's press or
-// release to the observer that ObserveControlKeys set.
-void ObserveControlKeyEvent(const SDL_Event& event);
 
 // Called by the live key reader after the keyboard said no: true when an
 // open pad holds the button or stick that stands for this virtual key

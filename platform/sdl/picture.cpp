@@ -1,0 +1,27 @@
+// The SDL backend's one way to show a picture: uploaded to the screen's
+// texture and copied onto black where PlacePicture puts it.
+#include "platform/placement.h"
+#include "platform/platform.h"
+#include "platform/sdl/screen.h"
+
+bool DrawPicture(PlatformScreen* screen, const PlatformPicture& picture) {
+    if (screen == nullptr || screen->renderer == nullptr || picture.pixels == nullptr ||
+        !PictureIsDrawable(picture)) {
+        return false;
+    }
+    WatchFullScreen(screen);
+    int outputWidth = 0;
+    int outputHeight = 0;
+    if (!OutputSize(screen, &outputWidth, &outputHeight) ||
+        !TextureFor(screen, picture.width, picture.height, nullptr) ||
+        SDL_UpdateTexture(screen->texture, nullptr, picture.pixels,
+                          picture.width * int(sizeof(uint32_t))) != 0) {
+        return false;
+    }
+    const PixelRect place =
+        PlacePicture(outputWidth, outputHeight, picture.width, picture.height, picture.shown);
+    const SDL_Rect target{place.x, place.y, place.width, place.height};
+    SDL_SetRenderDrawColor(screen->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(screen->renderer);
+    return SDL_RenderCopy(screen->renderer, screen->texture, nullptr, &target) == 0;
+}

@@ -1,0 +1,42 @@
+// The SDL backend's screen record and what its files share of it. Included
+// only by platform/sdl/*.cpp and the SDL backend's tests.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+struct PlatformScreen {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    // Receives each picture drawn: made by CreateScreen, again at another
+    // size, and after it was lost.
+    SDL_Texture* texture = nullptr;
+    int32_t textureWidth = 0;
+    int32_t textureHeight = 0;
+    bool pacedByVsync = false;
+    // While > 0, the frames left in which a full-screen request is checked
+    // against the window's real size; the misses in a row so far.
+    int32_t fullScreenWatch = 0;
+    int32_t fullScreenMisses = 0;
+};
+
+// The screen's texture at width by height (platform/sdl/screen.cpp): kept
+// while the size holds, made again when it changes or after it was dropped.
+bool TextureFor(PlatformScreen* screen, int32_t width, int32_t height, std::string* error);
+
+// The renderer's output size in pixels; false when SDL cannot say.
+bool OutputSize(PlatformScreen* screen, int* width, int* height);
+
+// --- full screen (platform/sdl/full_screen.cpp) ------------------------------
+
+// Called by CreateScreen for the game's window: the window made to cover its
+// display, by a full-screen request to the window manager or, where none
+// runs, moved and sized to the display's bounds.
+bool CoverDisplay(PlatformScreen* screen, std::string* error);
+
+// Called by DrawPicture before each picture is placed: while a full-screen
+// request is watched, a request the window manager ignores is withdrawn and
+// the window covers the display itself.
+void WatchFullScreen(PlatformScreen* screen);
