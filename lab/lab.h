@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/reach.h"
+#include "app/frame_sequence.h"
 #include "gfx/display.h"
 #include "lab/canvas.h"
 #include "lab/timeline.h"
@@ -19,10 +20,10 @@ struct PlatformWindow;
 
 // The canvas: the visible 512 by 448 stage area of the game's frame at the
 // left, the panels at the right.
-constexpr int32_t LAB_STAGE_LEFT = 64;  // where the stage area starts in the game's frame
-constexpr int32_t LAB_STAGE_TOP = 16;
-constexpr int32_t LAB_STAGE_WIDTH = 512;
-constexpr int32_t LAB_STAGE_HEIGHT = 448;
+constexpr int32_t LAB_STAGE_LEFT = VISIBLE_LEFT;  // where the stage area starts in the game's frame
+constexpr int32_t LAB_STAGE_TOP = VISIBLE_TOP;
+constexpr int32_t LAB_STAGE_WIDTH = VISIBLE_WIDTH;
+constexpr int32_t LAB_STAGE_HEIGHT = VISIBLE_HEIGHT;
 constexpr int32_t LAB_PANEL_WIDTH = 216;
 constexpr int32_t LAB_CANVAS_WIDTH = LAB_STAGE_WIDTH + LAB_PANEL_WIDTH;
 constexpr int32_t LAB_CANVAS_HEIGHT = LAB_STAGE_HEIGHT;

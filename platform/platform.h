@@ -150,8 +150,8 @@ KeyReader LiveKeyReader();
 // whole keyboard. A letter is its capital ('A' to 'Z'), whatever the case
 // typed; a digit key is its digit ('0' to '9'); the arrows are VK_LEFT to
 // VK_DOWN; the others are below. As with the key test, a letter or a
-// punctuation key is the key that types it in the user's layout. Keys with
-// no code here are not reported.
+// punctuation key is the key that types it in the user's layout. Other keys
+// (shift, the keypad, F13 on) have no code and are not reported.
 constexpr int32_t KEY_BACKSPACE = 0x08;
 constexpr int32_t KEY_TAB = 0x09;
 constexpr int32_t KEY_RETURN = 0x0D;
