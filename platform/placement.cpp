@@ -45,7 +45,8 @@ bool PictureIsDrawable(const PlatformPicture& picture) {
     const PixelRect& shown = picture.shown;
     return picture.pixels != nullptr && shown.width > 0 && shown.height > 0 && shown.x >= 0 &&
            shown.y >= 0 && int64_t(shown.x) + shown.width <= picture.width &&
-           int64_t(shown.y) + shown.height <= picture.height;
+           int64_t(shown.y) + shown.height <= picture.height &&
+           2 * int64_t(shown.width) >= picture.width && 2 * int64_t(shown.height) >= picture.height;
 }
 
 int32_t LabWindowScale(int32_t canvasWidth, int32_t canvasHeight, int32_t usableWidth,

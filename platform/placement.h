@@ -22,12 +22,15 @@ WindowOrigin CentredWindowOrigin(int32_t screenWidth, int32_t screenHeight, int3
 // and the centring; the rest of the picture may fall off the output. An
 // output too small for scale 1 gets the shown part as large as fits, its
 // aspect kept (the whole picture scaled alike). Empty for an empty shown
-// part.
+// part. For pictures that PictureIsDrawable accepts.
 PixelRect PlacePicture(int32_t outputWidth, int32_t outputHeight, int32_t pictureWidth,
                        int32_t pictureHeight, const PixelRect& shown);
 
-// True when the picture has pixels and its shown part is not empty and lies
-// inside it: what DrawPicture draws.
+// True when the picture has pixels and its shown part is not empty, lies
+// inside it and covers at least half of it each way: what DrawPicture
+// draws. The whole picture is scaled and drawn, so a wider margin would
+// cost drawing (and memory) off the output for nothing; the bound also
+// keeps the placed size within twice the output.
 bool PictureIsDrawable(const PlatformPicture& picture);
 
 // The whole scale the lab's window opens at: 2 where twice the canvas fits

@@ -29,10 +29,11 @@ struct PixelRect {
 };
 
 // A picture for the window: width by height ARGB pixels, row after row.
-// The part `shown` (inside the picture) is what must be seen: DrawPicture
-// places that part by PlacePicture (platform/placement.h), and whatever of
-// the rest falls off the output is not seen. The game shows the visible
-// part of its frame this way; the lab shows the whole of its canvas.
+// The part `shown` (inside the picture, at least half of it each way) is
+// what must be seen: DrawPicture places that part by PlacePicture
+// (platform/placement.h), and whatever of the rest falls off the output is
+// not seen. The game shows the visible part of its frame this way; the lab
+// shows the whole of its canvas.
 struct PlatformPicture {
     const uint32_t* pixels = nullptr;
     int32_t width = 0;
@@ -109,8 +110,8 @@ std::string ScreenRendererName(const PlatformScreen* screen);
 // PlacePicture (platform/placement.h) for the window's pixel size at this
 // frame, for the next PresentScreen. So a full-screen request granted late,
 // or a window resized, is followed at the next frame. False, with nothing
-// drawn, for a picture without pixels or whose shown part is empty or not
-// inside it.
+// drawn, for a picture that PictureIsDrawable refuses (no pixels, a shown
+// part empty, outside it, or less than half of it either way).
 bool DrawPicture(PlatformScreen* screen, const PlatformPicture& picture);
 
 // Called by the frame loop right after DrawPicture: shows the frame.

@@ -223,10 +223,20 @@ TEST_F(ScreenTest, RefusesAPictureWithoutPixelsOrWhoseShownPartIsNotInsideIt) {
         PixelRect shown;
         bool drawn;
     } cases[] = {
-        {pixels.data(), {0, 0, 640, 480}, true},     {pixels.data(), {639, 479, 1, 1}, true},
-        {nullptr, {64, 16, 512, 448}, false},        {pixels.data(), {0, 0, 0, 448}, false},
-        {pixels.data(), {0, 0, 512, -1}, false},     {pixels.data(), {-1, 16, 512, 448}, false},
-        {pixels.data(), {129, 16, 512, 448}, false}, {pixels.data(), {64, 33, 512, 448}, false},
+        // clang-format off
+        {pixels.data(), {0, 0, 640, 480}, true},
+        {pixels.data(), {64, 16, 512, 448}, true},
+        {pixels.data(), {320, 240, 320, 240}, true},  // half each way: the least
+        {pixels.data(), {320, 240, 319, 240}, false},
+        {pixels.data(), {0, 0, 640, 239}, false},
+        {pixels.data(), {639, 479, 1, 1}, false},
+        {nullptr, {64, 16, 512, 448}, false},
+        {pixels.data(), {0, 0, 0, 448}, false},
+        {pixels.data(), {0, 0, 512, -1}, false},
+        {pixels.data(), {-1, 16, 512, 448}, false},
+        {pixels.data(), {129, 16, 512, 448}, false},
+        {pixels.data(), {64, 33, 512, 448}, false},
+        // clang-format on
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DrawPicture(screen, PlatformPicture{c.pixels, 640, 480, c.shown}), c.drawn)
