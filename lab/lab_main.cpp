@@ -30,12 +30,6 @@ int Fail(int code, const std::string& message) {
     return code;
 }
 
-// Everything one run of the lab holds.
-struct LabProgram {
-    Lab lab;
-    PlatformScreen* screen = nullptr;
-};
-
 // The whole canvas is shown.
 PlatformPicture RunLabFrame(void* context) {
     Lab& lab = *static_cast<Lab*>(context);
@@ -101,8 +95,7 @@ int main(int argc, char** argv) {
                                         " frames");
     }
 
-    static LabProgram program;
-    Lab& lab = program.lab;
+    static Lab lab;
     std::string error;
     InstallStopSignals();
     if (!StartVideo(&error)) {
@@ -112,8 +105,8 @@ int main(int argc, char** argv) {
     if (lab.window == nullptr) {
         return Fail(EXIT_START_FAILED, error);
     }
-    program.screen = CreateScreen(lab.window, LAB_CANVAS_WIDTH, LAB_CANVAS_HEIGHT, &error);
-    if (program.screen == nullptr) {
+    PlatformScreen* screen = CreateScreen(lab.window, LAB_CANVAS_WIDTH, LAB_CANVAS_HEIGHT, &error);
+    if (screen == nullptr) {
         return Fail(EXIT_START_FAILED, "the display could not be started: " + error);
     }
     LoadTextures(lab.display);
@@ -135,10 +128,10 @@ int main(int argc, char** argv) {
     ObserveKeys(KeyObserver{OnKey, &lab});
     ShowMainWindow(lab.window);
 
-    RunFrameLoop(program.screen, FrameCallback{RunLabFrame, &lab}, -1);
+    RunFrameLoop(screen, FrameCallback{RunLabFrame, &lab}, -1);
 
     ObserveKeys(KeyObserver{});
-    DestroyScreen(program.screen);
+    DestroyScreen(screen);
     DestroyMainWindow(lab.window);
     return 0;
 }
