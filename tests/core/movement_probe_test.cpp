@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
 #include "app/frame_sequence.h"
 #include "gfx/display.h"
 #include "player/game.h"
@@ -27,18 +31,85 @@ struct CoreRig {
     }
 };
 
+// What the probe recorded, as PasteableHashes prints it: after a change of
+// the movement on purpose, the failure prints the new block to paste here.
+constexpr ProbeHashes RECORDED = {
+    .polls = 0xaacd0532ac7bbfd5ull,
+    .records = 0x4cadea07a85f7ce2ull,
+    .sounds = 0x50e432697165dc65ull,
+    .buffers = 0x302c4c1dd8fb0816ull,
+    .pollCount = 1223547,
+    .drawnFrames = 6239,
+    .landingSounds = 6502,
+    .lowestY = 25.0f,
+};
+
+// The hashes as the C++ of RECORDED above, to be pasted over it.
+std::string PasteableHashes(const ProbeHashes& h) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "constexpr ProbeHashes RECORDED = {\n"
+                  "    .polls = 0x%016" PRIx64
+                  "ull,\n"
+                  "    .records = 0x%016" PRIx64
+                  "ull,\n"
+                  "    .sounds = 0x%016" PRIx64
+                  "ull,\n"
+                  "    .buffers = 0x%016" PRIx64
+                  "ull,\n"
+                  "    .pollCount = %" PRId64
+                  ",\n"
+                  "    .drawnFrames = %" PRId64
+                  ",\n"
+                  "    .landingSounds = %" PRId64
+                  ",\n"
+                  "    .lowestY = %.9gf,\n"
+                  "};\n",
+                  h.polls, h.records, h.sounds, h.buffers, h.pollCount, h.drawnFrames,
+                  h.landingSounds, double(h.lowestY));
+    return text;
+}
+
 TEST(MovementProbe, PollsMovesSoundsAndDrawsAsRecorded) {
     CoreRig rig;
     const ProbeHashes got = RunProbe(rig, 200000, 33);
     // What the run covered: runs, jumps, landings, and climbs up to y 25.
-    EXPECT_EQ(got.pollCount, 1223547);
-    EXPECT_EQ(got.drawnFrames, 6239);
-    EXPECT_EQ(got.landingSounds, 6502);
-    EXPECT_EQ(got.lowestY, 25.0f);
-    EXPECT_EQ(got.polls, 0xaacd0532ac7bbfd5ull) << "a key poll, its order or its answer";
-    EXPECT_EQ(got.records, 0x4cadea07a85f7ce2ull) << "the record after a frame";
-    EXPECT_EQ(got.sounds, 0x50e432697165dc65ull) << "a frame's landing sounds";
-    EXPECT_EQ(got.buffers, 0x302c4c1dd8fb0816ull) << "a composed back buffer";
+    EXPECT_EQ(got.pollCount, RECORDED.pollCount);
+    EXPECT_EQ(got.drawnFrames, RECORDED.drawnFrames);
+    EXPECT_EQ(got.landingSounds, RECORDED.landingSounds);
+    EXPECT_EQ(got.lowestY, RECORDED.lowestY);
+    EXPECT_EQ(got.polls, RECORDED.polls) << "a key poll, its order or its answer";
+    EXPECT_EQ(got.records, RECORDED.records) << "the record after a frame";
+    EXPECT_EQ(got.sounds, RECORDED.sounds) << "a frame's landing sounds";
+    EXPECT_EQ(got.buffers, RECORDED.buffers) << "a composed back buffer";
+    if (!(got == RECORDED)) {
+        ADD_FAILURE() << "If the change is meant, paste this over RECORDED in " << __FILE__ << ":\n"
+                      << PasteableHashes(got);
+    }
+}
+
+// The printed block reads back as the values it was printed from, so a
+// paste records exactly what the run gave.
+TEST(MovementProbe, PrintedHashesAreTheCodeOfTheValues) {
+    const ProbeHashes sample = {.polls = 0x0123456789abcdefull,
+                                .records = 0xfedcba9876543210ull,
+                                .sounds = 0x1ull,
+                                .buffers = 0x8000000000000000ull,
+                                .pollCount = 1223547,
+                                .drawnFrames = 0,
+                                .landingSounds = 6502,
+                                .lowestY = 25.125f};
+    EXPECT_EQ(PasteableHashes(sample),
+              "constexpr ProbeHashes RECORDED = {\n"
+              "    .polls = 0x0123456789abcdefull,\n"
+              "    .records = 0xfedcba9876543210ull,\n"
+              "    .sounds = 0x0000000000000001ull,\n"
+              "    .buffers = 0x8000000000000000ull,\n"
+              "    .pollCount = 1223547,\n"
+              "    .drawnFrames = 0,\n"
+              "    .landingSounds = 6502,\n"
+              "    .lowestY = 25.125f,\n"
+              "};\n");
 }
 
 }  // namespace
