@@ -15,6 +15,9 @@ constexpr int32_t BACK_BUFFER_HEIGHT = 480;
 // in it is copied.
 constexpr uint32_t COLOUR_OPAQUE_WHITE = 0xFFFFFFFFu;
 
+// The alpha byte of an ARGB pixel; a pixel the batch draws has it all set.
+constexpr uint32_t ALPHA_MASK = 0xFF000000u;
+
 // Left, top inclusive; right, bottom exclusive; in image pixels.
 struct SourceRect {
     int32_t left, top, right, bottom;
