@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/font_3x5.h"
 #include "player/states.h"
 
 namespace {
@@ -17,316 +18,14 @@ constexpr uint32_t MARK_PINK = 0xFFF0207Au;
 constexpr uint32_t MARK_BLUE = 0xFF3050FFu;
 constexpr uint32_t MARK_GREY = 0xFF909090u;
 
-// 3 by 5 glyphs, one string of 15 cells per character, row by row.
-struct Glyph {
-    char c;
-    const char* cells;
-};
-constexpr Glyph FONT[] = {
-    {'0',
-     "###"
-     "#.#"
-     "#.#"
-     "#.#"
-     "###"},
-    {'1',
-     ".#."
-     "##."
-     ".#."
-     ".#."
-     "###"},
-    {'2',
-     "###"
-     "..#"
-     "###"
-     "#.."
-     "###"},
-    {'3',
-     "###"
-     "..#"
-     ".##"
-     "..#"
-     "###"},
-    {'4',
-     "#.#"
-     "#.#"
-     "###"
-     "..#"
-     "..#"},
-    {'5',
-     "###"
-     "#.."
-     "###"
-     "..#"
-     "###"},
-    {'6',
-     "###"
-     "#.."
-     "###"
-     "#.#"
-     "###"},
-    {'7',
-     "###"
-     "..#"
-     ".#."
-     ".#."
-     ".#."},
-    {'8',
-     "###"
-     "#.#"
-     "###"
-     "#.#"
-     "###"},
-    {'9',
-     "###"
-     "#.#"
-     "###"
-     "..#"
-     "###"},
-    {'A',
-     ".#."
-     "#.#"
-     "###"
-     "#.#"
-     "#.#"},
-    {'B',
-     "##."
-     "#.#"
-     "##."
-     "#.#"
-     "##."},
-    {'C',
-     ".##"
-     "#.."
-     "#.."
-     "#.."
-     ".##"},
-    {'D',
-     "##."
-     "#.#"
-     "#.#"
-     "#.#"
-     "##."},
-    {'E',
-     "###"
-     "#.."
-     "##."
-     "#.."
-     "###"},
-    {'F',
-     "###"
-     "#.."
-     "##."
-     "#.."
-     "#.."},
-    {'G',
-     ".##"
-     "#.."
-     "#.#"
-     "#.#"
-     ".##"},
-    {'H',
-     "#.#"
-     "#.#"
-     "###"
-     "#.#"
-     "#.#"},
-    {'I',
-     "###"
-     ".#."
-     ".#."
-     ".#."
-     "###"},
-    {'J',
-     "..#"
-     "..#"
-     "..#"
-     "#.#"
-     ".#."},
-    {'K',
-     "#.#"
-     "#.#"
-     "##."
-     "#.#"
-     "#.#"},
-    {'L',
-     "#.."
-     "#.."
-     "#.."
-     "#.."
-     "###"},
-    {'M',
-     "#.#"
-     "###"
-     "###"
-     "#.#"
-     "#.#"},
-    {'N',
-     "##."
-     "#.#"
-     "#.#"
-     "#.#"
-     "#.#"},
-    {'O',
-     ".#."
-     "#.#"
-     "#.#"
-     "#.#"
-     ".#."},
-    {'P',
-     "##."
-     "#.#"
-     "##."
-     "#.."
-     "#.."},
-    {'Q',
-     ".#."
-     "#.#"
-     "#.#"
-     "##."
-     ".##"},
-    {'R',
-     "##."
-     "#.#"
-     "##."
-     "#.#"
-     "#.#"},
-    {'S',
-     ".##"
-     "#.."
-     ".#."
-     "..#"
-     "##."},
-    {'T',
-     "###"
-     ".#."
-     ".#."
-     ".#."
-     ".#."},
-    {'U',
-     "#.#"
-     "#.#"
-     "#.#"
-     "#.#"
-     "###"},
-    {'V',
-     "#.#"
-     "#.#"
-     "#.#"
-     "#.#"
-     ".#."},
-    {'W',
-     "#.#"
-     "#.#"
-     "###"
-     "###"
-     "#.#"},
-    {'X',
-     "#.#"
-     "#.#"
-     ".#."
-     "#.#"
-     "#.#"},
-    {'Y',
-     "#.#"
-     "#.#"
-     ".#."
-     ".#."
-     ".#."},
-    {'Z',
-     "###"
-     "..#"
-     ".#."
-     "#.."
-     "###"},
-    {' ',
-     "..."
-     "..."
-     "..."
-     "..."
-     "..."},
-    {'-',
-     "..."
-     "..."
-     "###"
-     "..."
-     "..."},
-    {'+',
-     "..."
-     ".#."
-     "###"
-     ".#."
-     "..."},
-    {'<',
-     "..#"
-     ".#."
-     "#.."
-     ".#."
-     "..#"},
-    {'>',
-     "#.."
-     ".#."
-     "..#"
-     ".#."
-     "#.."},
-    {':',
-     "..."
-     ".#."
-     "..."
-     ".#."
-     "..."},
-    {'.',
-     "..."
-     "..."
-     "..."
-     "..."
-     ".#."},
-    {'/',
-     "..#"
-     "..#"
-     ".#."
-     "#.."
-     "#.."},
-    {'=',
-     "..."
-     "###"
-     "..."
-     "###"
-     "..."},
-    {'#',
-     "#.#"
-     "###"
-     "#.#"
-     "###"
-     "#.#"},
-    {'(',
-     ".#."
-     "#.."
-     "#.."
-     "#.."
-     ".#."},
-    {')',
-     ".#."
-     "..#"
-     "..#"
-     "..#"
-     ".#."},
-};
-constexpr const char* UNKNOWN_GLYPH =
-    "###"
-    "#.#"
-    "#.#"
-    "#.#"
-    "###";
+// What a label draws for a byte the font has no glyph for.
+constexpr const char* BOX_GLYPH = "75557";
 
-const char* GlyphCells(char c) {
-    const char upper = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-    for (const Glyph& glyph : FONT) {
-        if (glyph.c == upper) {
-            return glyph.cells;
-        }
-    }
-    return UNKNOWN_GLYPH;
+// Labels are in capitals: a lower-case letter draws as its upper case.
+const char* LabelGlyph(char byte) {
+    const char upper = (byte >= 'a' && byte <= 'z') ? char(byte - 'a' + 'A') : byte;
+    const char* glyph = FontGlyph(upper);
+    return glyph != nullptr ? glyph : BOX_GLYPH;
 }
 
 uint32_t WithAlpha(uint32_t argb, uint32_t alpha) {
@@ -498,11 +197,11 @@ int32_t DrawLabel(PathCanvas& canvas, int32_t x, int32_t y, std::string_view tex
     const uint32_t outline = WithAlpha(OUTLINE, argb >> 24);
     for (int32_t pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < text.size(); ++i) {
-            const char* cells = GlyphCells(text[i]);
+            const char* glyph = LabelGlyph(text[i]);
             const int32_t gx = x + int32_t(i) * 4 * size;
-            for (int32_t row = 0; row < 5; ++row) {
-                for (int32_t column = 0; column < 3; ++column) {
-                    if (cells[row * 3 + column] != '#') {
+            for (int32_t row = 0; row < FONT_GLYPH_HEIGHT; ++row) {
+                for (int32_t column = 0; column < FONT_GLYPH_WIDTH; ++column) {
+                    if (!GlyphPixel(glyph, column, row)) {
                         continue;
                     }
                     const int32_t px = gx + column * size, py = y + row * size;

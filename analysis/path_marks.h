@@ -36,9 +36,10 @@ void DrawLine(PathCanvas& canvas, float x0, float y0, float x1, float y1, uint32
 void DrawDisc(PathCanvas& canvas, float cx, float cy, float radius, uint32_t argb);
 void DrawRing(PathCanvas& canvas, float cx, float cy, float radius, uint32_t argb);
 
-// Text in a 3 by 5 pixel font, each font pixel size by size canvas pixels,
-// with a dark outline so it reads over any background. Letters, digits and
-// " -+<>:./=#()" are known; other characters draw as a box.
+// Text in capitals in the tools' 3 by 5 pixel font (analysis/font_3x5.h),
+// each font pixel size by size canvas pixels, with a dark outline so it
+// reads over any background. Lower-case letters draw as upper case; a byte
+// outside printable ASCII draws as a box.
 int32_t DrawLabel(PathCanvas& canvas, int32_t x, int32_t y, std::string_view text, uint32_t argb,
                   int32_t size = 1);
 int32_t LabelWidth(std::string_view text, int32_t size = 1);

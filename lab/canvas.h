@@ -1,7 +1,8 @@
 // The lab's canvas: an ARGB picture the lab composes around and over the
 // game's frame. Pixels are drawn with the path drawing's primitives
 // (analysis/path_marks.h) through StageView; here are only what the panels
-// add to them: outlines and a small font with lower case.
+// add to them: outlines and text in the tools' font (analysis/font_3x5.h)
+// drawn at a scale of 2.
 #pragma once
 
 #include <cstdint>

@@ -244,9 +244,9 @@ TEST(PathMarks, LabelDrawsTheGlyphCellsWithAnOutline) {
     const int32_t size = 2;
     const int32_t width = DrawLabel(picture.canvas, 4, 4, "17", 0xFFFFFFFFu, size);
     EXPECT_EQ(width, LabelWidth("17", size));
-    // "1": .#. ##. .#. .#. ### -- "7": ### ..# .#. .#. .#.
+    // "1": .#. ##. .#. .#. ### -- "7": ### ..# ..# ..# ..#
     const char* one = ".#.##..#..#.###";
-    const char* seven = "###..#.#..#..#.";
+    const char* seven = "###..#..#..#..#";
     for (int32_t row = 0; row < 5; ++row) {
         for (int32_t column = 0; column < 3; ++column) {
             for (auto [cells, glyph] : {std::pair{one, 0}, std::pair{seven, 1}}) {
@@ -260,6 +260,22 @@ TEST(PathMarks, LabelDrawsTheGlyphCellsWithAnOutline) {
     // The outline surrounds the ink; far from it the picture is untouched.
     EXPECT_NE(picture.At(4 + 2, 3), 0xFF00C0C0u);
     EXPECT_EQ(picture.At(38, 18), 0xFF00C0C0u);
+}
+
+// Labels are in capitals, and a byte the font has no glyph for draws as a
+// box, not as a gap.
+TEST(PathMarks, LabelsDrawLowerCaseAsCapitalsAndUnknownBytesAsABox) {
+    struct Case {
+        const char* text;
+        const char* sameAs;
+    };
+    for (const Case& c : {Case{"left>right", "LEFT>RIGHT"}, Case{"\x80\xff", "00"}}) {
+        Picture drawn(60, 20, 0xFF00C0C0u), expected(60, 20, 0xFF00C0C0u);
+        DrawLabel(drawn.canvas, 2, 2, c.text, 0xFFFFFFFFu, 1);
+        DrawLabel(expected.canvas, 2, 2, c.sameAs, 0xFFFFFFFFu, 1);
+        EXPECT_EQ(drawn.pixels, expected.pixels) << c.text;
+        EXPECT_NE(drawn.pixels, Picture(60, 20, 0xFF00C0C0u).pixels) << c.text;
+    }
 }
 
 TEST(PathMarks, EachStateHasItsOwnColour) {
