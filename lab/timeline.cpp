@@ -5,7 +5,7 @@
 namespace {
 
 // One frame of the game from record `before` with keys: the rules run with
-// the probe log pointed at log (may be null) for this call only.
+// probes recorded into log (may be null: none) for this call only.
 Game PlayFrame(const Player& before, int64_t landingSoundsBefore, uint32_t keys, ProbeLog* log) {
     Game game;
     game.player = before;
@@ -13,10 +13,8 @@ Game PlayFrame(const Player& before, int64_t landingSoundsBefore, uint32_t keys,
     ScriptedKeys scripted;
     scripted.current = keys;
     ConnectScriptedKeys(game, scripted);
-    ProbeLog* const saved = probeLog;
-    probeLog = log;
+    const ProbeRecorder recorder(log);
     UpdatePlayer(game);
-    probeLog = saved;
     game.keys = KeyReader{};  // it pointed at this call's keys
     return game;
 }

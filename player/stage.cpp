@@ -1,14 +1,24 @@
 #include "player/stage.h"
 
-#include "player/player.h"
+#include <atomic>
 
-ProbeLog* probeLog = nullptr;
+#include "player/player.h"
 
 namespace {
 
+// The log of this thread's ProbeRecorder; null while none records. How
+// many recorders live on any thread is counted too, so that while none does
+// a probe tests one plain word and never reaches for the thread's own.
+thread_local ProbeLog* probeLog = nullptr;
+std::atomic<int32_t> liveRecorders{0};
+
+ProbeLog* Recording() {
+    return liveRecorders.load(std::memory_order_relaxed) != 0 ? probeLog : nullptr;
+}
+
 void NoteProbe(int32_t kind, int32_t row, int32_t column, int32_t code) {
-    if (probeLog != nullptr) {
-        probeLog->marks.push_back({kind, row, column, code});
+    if (ProbeLog* log = Recording()) {
+        log->marks.push_back({kind, row, column, code});
     }
 }
 
@@ -24,6 +34,16 @@ bool HitBoxOverlaps(const Player& player, int32_t row, int32_t column) {
 }
 
 }  // namespace
+
+ProbeRecorder::ProbeRecorder(ProbeLog* log) : outer(probeLog) {
+    probeLog = log;
+    liveRecorders.fetch_add(1, std::memory_order_relaxed);
+}
+
+ProbeRecorder::~ProbeRecorder() {
+    liveRecorders.fetch_sub(1, std::memory_order_relaxed);
+    probeLog = outer;
+}
 
 int32_t Truncate(float value) {
     return static_cast<int32_t>(value);
@@ -59,7 +79,7 @@ int32_t ResolveCollision(Player& player, int32_t vertical, int32_t horizontal) {
                 }
                 continue;
             }
-            if (probeLog != nullptr && HitBoxOverlaps(player, row, column)) {
+            if (Recording() != nullptr && HitBoxOverlaps(player, row, column)) {
                 NoteProbe(PROBE_OVERLAP, row, column, StageMap[row][column]);
             }
             while (HitBoxOverlaps(player, row, column)) {

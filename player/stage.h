@@ -43,7 +43,7 @@ constexpr int32_t StageMap[STAGE_ROWS][STAGE_COLUMNS] = {
 
 // What the probes looked at, for instruments that show it: every tile read
 // by TileAt and every solid tile the push-out found the hit box in. The game
-// leaves probeLog null; pointing it at a log changes nothing the rules do.
+// records none; recording changes nothing the rules do.
 enum ProbeKind : int32_t {
     PROBE_TILE,     // a tile code was read
     PROBE_OVERLAP,  // the hit box overlapped this solid tile
@@ -56,7 +56,21 @@ struct ProbeMark {
 struct ProbeLog {
     std::vector<ProbeMark> marks;
 };
-extern ProbeLog* probeLog;
+
+// Records the probes of the rules run on this thread into log while it
+// lives, and puts back what was recorded before when it ends; a null log
+// records nothing in its scope. Each thread has its own: rules stepped on
+// other threads, as by a route search, record nothing and pay one test of a
+// null pointer per probe.
+struct ProbeRecorder {
+    explicit ProbeRecorder(ProbeLog* log);
+    ~ProbeRecorder();
+    ProbeRecorder(const ProbeRecorder&) = delete;
+    ProbeRecorder& operator=(const ProbeRecorder&) = delete;
+
+private:
+    ProbeLog* outer;
+};
 
 // Float to integer, toward zero: how every tile coordinate is taken.
 int32_t Truncate(float value);
