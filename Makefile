@@ -68,7 +68,7 @@ bench: configure
 	$(BUILD)/kestrel-lab-bench
 
 format:
-	clang-format -i $$(git ls-files '*.cpp' '*.h')
+	clang-format -i $$(git ls-files '*.cpp' '*.h' '*.c')
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz

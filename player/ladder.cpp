@@ -15,7 +15,8 @@ void CountClimbingFrame(Player& player) {
     ++player.counter;
     if (player.counter == CLIMB_FRAMES_PER_CELL) {
         player.counter = 0;
-        SelectFrame(player, player.cellX == FrameTable[FRAME_CLIMB_A].cellX ? FRAME_CLIMB_B : FRAME_CLIMB_A);
+        SelectFrame(player, player.cellX == FrameTable[FRAME_CLIMB_A].cellX ? FRAME_CLIMB_B
+                                                                            : FRAME_CLIMB_A);
     }
 }
 
