@@ -44,6 +44,17 @@ constexpr ProbeHashes RECORDED = {
     .lowestY = 25.0f,
 };
 
+// A float as a literal that reads back as the same float: 25.0f, 25.125f.
+std::string FloatLiteral(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", double(value));
+    std::string literal = text;
+    if (literal.find_first_of(".e") == std::string::npos) {
+        literal += ".0";
+    }
+    return literal + "f";
+}
+
 // The hashes as the C++ of RECORDED above, to be pasted over it.
 std::string PasteableHashes(const ProbeHashes& h) {
     char text[512];
@@ -63,10 +74,10 @@ std::string PasteableHashes(const ProbeHashes& h) {
                   ",\n"
                   "    .landingSounds = %" PRId64
                   ",\n"
-                  "    .lowestY = %.9gf,\n"
+                  "    .lowestY = %s,\n"
                   "};\n",
                   h.polls, h.records, h.sounds, h.buffers, h.pollCount, h.drawnFrames,
-                  h.landingSounds, double(h.lowestY));
+                  h.landingSounds, FloatLiteral(h.lowestY).c_str());
     return text;
 }
 
@@ -99,6 +110,8 @@ TEST(MovementProbe, PrintedHashesAreTheCodeOfTheValues) {
                                 .drawnFrames = 0,
                                 .landingSounds = 6502,
                                 .lowestY = 25.125f};
+    EXPECT_EQ(FloatLiteral(25.0f), "25.0f");
+    EXPECT_EQ(FloatLiteral(-0.1f), "-0.100000001f");
     EXPECT_EQ(PasteableHashes(sample),
               "constexpr ProbeHashes RECORDED = {\n"
               "    .polls = 0x0123456789abcdefull,\n"
