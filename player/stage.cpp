@@ -35,13 +35,19 @@ bool HitBoxOverlaps(const Player& player, int32_t row, int32_t column) {
 
 }  // namespace
 
-ProbeRecorder::ProbeRecorder(ProbeLog* log) : outer(probeLog) {
+// A null recorder is not counted: it only hides an outer one, which is
+// counted already, so a frame stepped with no log never writes the count.
+ProbeRecorder::ProbeRecorder(ProbeLog* log) : outer(probeLog), counted(log != nullptr) {
     probeLog = log;
-    liveRecorders.fetch_add(1, std::memory_order_relaxed);
+    if (counted) {
+        liveRecorders.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 ProbeRecorder::~ProbeRecorder() {
-    liveRecorders.fetch_sub(1, std::memory_order_relaxed);
+    if (counted) {
+        liveRecorders.fetch_sub(1, std::memory_order_relaxed);
+    }
     probeLog = outer;
 }
 

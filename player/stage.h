@@ -70,6 +70,7 @@ struct ProbeRecorder {
 
 private:
     ProbeLog* outer;
+    bool counted;
 };
 
 // Float to integer, toward zero: how every tile coordinate is taken.
