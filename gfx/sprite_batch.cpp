@@ -145,7 +145,11 @@ void BlendRemainder(uint32_t* target, const uint32_t* texels, int64_t count,
 // BlendRemainder and every copy by CopyPixels.
 struct PlainLanes {
     int64_t Copy(uint32_t*, const uint32_t*, int64_t) { return 0; }
-    int64_t Blend(uint32_t*, const uint32_t*, int64_t, const BatchedDraw&) { return 0; }
+    int64_t Blend(uint32_t* target, const uint32_t* texels, int64_t count,
+                  const BatchedDraw& draw) {
+        BlendRemainder(target, texels, count, draw);
+        return count;
+    }
 };
 
 // A row's consecutive draws that need no clamping, in one call: the tiles of
