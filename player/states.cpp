@@ -5,8 +5,8 @@
 #include "player/player.h"
 
 const StateRow StateTable[] = {
-    {STATE_STOP, UpdateStanding, "STOP"},  {STATE_RUN_RIGHT, RunRight, "RUN"},
-    {STATE_RUN_LEFT, RunLeft, "RUN"},      {STATE_JUMP, UpdateJump, "JUMP"},
+    {STATE_STOP, UpdateStanding, "STOP"},   {STATE_RUN_RIGHT, RunRight, "RUN"},
+    {STATE_RUN_LEFT, RunLeft, "RUN"},       {STATE_JUMP, UpdateJump, "JUMP"},
     {STATE_LADDER, UpdateLadder, "LADDER"},
 };
 const int32_t STATE_COUNT = sizeof(StateTable) / sizeof(StateTable[0]);

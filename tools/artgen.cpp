@@ -326,8 +326,8 @@ bool WritePreview(const ArtSheet& sheet, const std::string& path, int32_t zoom) 
         for (int32_t x = 0; x < width; ++x) {
             const Colour c =
                 sheet.colours[sheet.pixels[static_cast<size_t>(y / zoom) * sheet.width + x / zoom]];
-            argb[static_cast<size_t>(y) * width + x] = 0xFF000000u | uint32_t(c.red) << 16 |
-                                                       uint32_t(c.green) << 8 | c.blue;
+            argb[static_cast<size_t>(y) * width + x] =
+                0xFF000000u | uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue;
         }
     }
     FILE* file = std::fopen(path.c_str(), "wb");

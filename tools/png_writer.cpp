@@ -21,8 +21,7 @@ bool WritePng(std::FILE* file, const uint32_t* argb, int32_t width, int32_t heig
     if (file == nullptr || argb == nullptr || width <= 0 || height <= 0) {
         return false;
     }
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
