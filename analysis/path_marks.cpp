@@ -234,15 +234,16 @@ uint32_t StateColour(int32_t state) {
     }
 }
 
-std::string KeysLabel(uint32_t keys) {
+std::string KeysLabel(FrameKeys keys) {
     std::string label;
-    const std::pair<uint32_t, const char*> names[] = {{PATH_KEY_JUMP, "X"},
-                                                      {PATH_KEY_LEFT, "<"},
-                                                      {PATH_KEY_RIGHT, ">"},
-                                                      {PATH_KEY_UP, "UP"},
-                                                      {PATH_KEY_DOWN, "DN"}};
+    const std::pair<FrameKeys, const char*> names[] = {{FRAME_KEY_X, "X"},
+                                                       {FRAME_KEY_LEFT, "<"},
+                                                       {FRAME_KEY_RIGHT, ">"},
+                                                       {FRAME_KEY_UP, "UP"},
+                                                       {FRAME_KEY_DOWN, "DN"}};
+    const FrameKeys actions = FrameKeyActions(keys);
     for (const auto& [bit, name] : names) {
-        if ((keys & bit) != 0) {
+        if ((actions & bit) != 0) {
             label += label.empty() ? "" : " ";
             label += name;
         }
@@ -366,7 +367,8 @@ void DrawPath(PathCanvas& canvas, const std::vector<PathPoint>& points, const Pa
     }
     if (style.keyChanges) {
         for (size_t i = 1; i < points.size(); ++i) {
-            if (i == 1 || points[i].keys != points[i - 1].keys) {
+            if (i == 1 ||
+                FrameKeyActions(points[i].keys) != FrameKeyActions(points[i - 1].keys)) {
                 DrawKeyChangeMark(canvas, at[i].x, at[i].y, radius + 2.5f * s,
                                   WithAlpha(0xFF000000u, style.alpha));
                 PlaceLabel(canvas, labels, at[i].x, at[i].y, radius + 4.0f * s,

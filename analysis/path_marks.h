@@ -52,8 +52,8 @@ uint32_t StateColour(int32_t state);
 uint32_t SteerColour(ReachSteer steer);
 
 // "X >", "<", "UP" ...: X for the jump, < and > for left and right, UP, DN;
-// "-" for no key.
-std::string KeysLabel(uint32_t pathKeys);
+// "-" for no key. A direction's letter and its arrow read the same.
+std::string KeysLabel(FrameKeys keys);
 
 // The marks, centred on (cx, cy), each with a dark outline: an upward
 // triangle (apex), a thick X (touch-down), a double ring (the keys change).

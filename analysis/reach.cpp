@@ -3,32 +3,9 @@
 #include <algorithm>
 
 #include "player/game.h"
-#include "player/seams.h"
 #include "player/stage.h"
 
 namespace {
-
-struct SimulatedKeys {
-    uint32_t current = 0;
-};
-
-bool SimulatedHeld(void* context, int32_t virtualKey) {
-    const uint32_t current = static_cast<const SimulatedKeys*>(context)->current;
-    switch (virtualKey) {
-        case VK_LEFT:
-            return (current & PATH_KEY_LEFT) != 0;
-        case VK_RIGHT:
-            return (current & PATH_KEY_RIGHT) != 0;
-        case VK_UP:
-            return (current & PATH_KEY_UP) != 0;
-        case VK_DOWN:
-            return (current & PATH_KEY_DOWN) != 0;
-        case KEY_X:
-            return (current & PATH_KEY_JUMP) != 0;
-        default:
-            return false;  // the letter keys of the directions stay up
-    }
-}
 
 bool SameMotion(const std::vector<PathPoint>& a, const std::vector<PathPoint>& b) {
     return std::equal(
@@ -37,16 +14,16 @@ bool SameMotion(const std::vector<PathPoint>& a, const std::vector<PathPoint>& b
         });
 }
 
-uint32_t SteerKeys(ReachSteer steer, int32_t frame, int32_t switchFrame) {
+FrameKeys SteerKeys(ReachSteer steer, int32_t frame, int32_t switchFrame) {
     switch (steer) {
         case REACH_STEER_LEFT:
-            return PATH_KEY_LEFT;
+            return FRAME_KEY_LEFT;
         case REACH_STEER_RIGHT:
-            return PATH_KEY_RIGHT;
+            return FRAME_KEY_RIGHT;
         case REACH_STEER_RIGHT_THEN_LEFT:
-            return frame < switchFrame ? PATH_KEY_RIGHT : PATH_KEY_LEFT;
+            return frame < switchFrame ? FRAME_KEY_RIGHT : FRAME_KEY_LEFT;
         case REACH_STEER_LEFT_THEN_RIGHT:
-            return frame < switchFrame ? PATH_KEY_LEFT : PATH_KEY_RIGHT;
+            return frame < switchFrame ? FRAME_KEY_LEFT : FRAME_KEY_RIGHT;
         default:
             return 0;
     }
@@ -55,14 +32,14 @@ uint32_t SteerKeys(ReachSteer steer, int32_t frame, int32_t switchFrame) {
 // A game of its own: the copied record, scripted keys and a counted sound
 // that plays nothing. It shares nothing with the run it was copied from.
 struct Simulation {
-    SimulatedKeys held;
+    ScriptedKeys held;
     Game game;
     explicit Simulation(const Player& start) {
         game.player = start;
-        game.keys = {SimulatedHeld, &held};
+        ConnectScriptedKeys(game, held);
     }
     Simulation(const Simulation&) = delete;  // game.keys points at held
-    PathPoint Step(uint32_t keys) {
+    PathPoint Step(FrameKeys keys) {
         held.current = keys;
         UpdatePlayer(game);
         return PointOf(game.player, keys);
@@ -86,7 +63,7 @@ ReachPath FollowChoice(const Player& start, int32_t hold, ReachSteer steer, int3
     }
     for (int32_t frame = 1; frame <= maxFrames; ++frame) {
         const uint32_t keys =
-            SteerKeys(steer, frame, switchFrame) | (frame <= hold ? uint32_t(PATH_KEY_JUMP) : 0u);
+            SteerKeys(steer, frame, switchFrame) | (frame <= hold ? uint32_t(FRAME_KEY_X) : 0u);
         const PathPoint p = simulation.Step(keys);
         path.points.push_back(p);
         if (IsAirborne(p.state, p.jumpPhase)) {
@@ -104,7 +81,7 @@ ReachPath FollowChoice(const Player& start, int32_t hold, ReachSteer steer, int3
 
 }  // namespace
 
-PathPoint PointOf(const Player& player, uint32_t keys) {
+PathPoint PointOf(const Player& player, FrameKeys keys) {
     return {player.x, player.y, player.state, player.jumpPhase, keys};
 }
 
@@ -136,12 +113,12 @@ std::vector<JumpSpan> FindJumps(const std::vector<PathPoint>& points) {
     return jumps;
 }
 
-std::vector<PathPoint> SimulatePath(const Player& start, const std::vector<uint32_t>& keys) {
+std::vector<PathPoint> SimulatePath(const Player& start, const std::vector<FrameKeys>& keys) {
     std::vector<PathPoint> points;
     points.reserve(keys.size() + 1);
     points.push_back(PointOf(start, 0));
     Simulation simulation(start);
-    for (uint32_t frameKeys : keys) {
+    for (FrameKeys frameKeys : keys) {
         points.push_back(simulation.Step(frameKeys));
     }
     return points;

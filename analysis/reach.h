@@ -7,17 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "key_script/frame_keys.h"
 #include "player/player.h"
-
-// The actions a simulated frame can hold, as bits. Each stands for the arrow
-// key of its direction and X for the jump.
-enum PathKey : uint32_t {
-    PATH_KEY_LEFT = 1u << 0,
-    PATH_KEY_RIGHT = 1u << 1,
-    PATH_KEY_UP = 1u << 2,
-    PATH_KEY_DOWN = 1u << 3,
-    PATH_KEY_JUMP = 1u << 4,
-};
 
 // The record after one frame (points[0] of a path is the start itself).
 struct PathPoint {
@@ -25,11 +16,11 @@ struct PathPoint {
     float y = 0.0f;
     int32_t state = STATE_STOP;
     int32_t jumpPhase = JUMP_RISE;
-    uint32_t keys = 0;  // PathKey bits held during the frame that led here
+    FrameKeys keys = 0;  // held during the frame that led here
 };
 
 // The point of a record, reached with the keys given.
-PathPoint PointOf(const Player& player, uint32_t keys);
+PathPoint PointOf(const Player& player, FrameKeys keys);
 
 // The fixed point of the box a path is drawn through: the centre of the
 // hit box's bottom edge, in playfield pixels.
@@ -50,8 +41,9 @@ struct JumpSpan {
 std::vector<JumpSpan> FindJumps(const std::vector<PathPoint>& points);
 
 // Runs keys.size() frames from a copy of start, keys[i] held in frame i + 1.
+// The reach steers with the arrows and jumps with X.
 // Returns keys.size() + 1 points, the start first.
-std::vector<PathPoint> SimulatePath(const Player& start, const std::vector<uint32_t>& keys);
+std::vector<PathPoint> SimulatePath(const Player& start, const std::vector<FrameKeys>& keys);
 
 enum ReachSteer : int32_t {
     REACH_STEER_NONE,

@@ -81,7 +81,7 @@ void BM_StepForward(benchmark::State& state) {
         if (timeline.frame >= 10000) {
             ResetTimeline(timeline);
         }
-        StepForward(timeline, SCRIPT_KEY_RIGHT);
+        StepForward(timeline, FRAME_KEY_RIGHT);
     }
 }
 BENCHMARK(BM_StepForward)->Unit(benchmark::kNanosecond);

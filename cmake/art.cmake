@@ -1,9 +1,13 @@
 # The four bitmaps, generated from the pixel-art text sources in res/art.
-add_library(kestrel_png STATIC tools/png_writer.cpp)
-target_include_directories(kestrel_png PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(kestrel_png PUBLIC PNG::PNG)
+# The files the tools write (outputs/): the art generator's PNGs come from the
+# same writer as the trace tool's pictures.
+find_package(GIF REQUIRED)
+add_library(kestrel_outputs STATIC outputs/output_file.cpp outputs/png_writer.cpp
+  outputs/gif_writer.cpp outputs/printable.cpp)
+target_include_directories(kestrel_outputs PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(kestrel_outputs PUBLIC PNG::PNG GIF::GIF)
 add_executable(kestrel-artgen tools/artgen.cpp)
-target_link_libraries(kestrel-artgen PRIVATE kestrel_png)
+target_link_libraries(kestrel-artgen PRIVATE kestrel_outputs)
 
 # resource name -> source file
 set(KESTREL_ART_BITMAPS

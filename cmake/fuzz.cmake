@@ -3,7 +3,7 @@
 # through a real sound server.
 
 # The project's targets used here; a rename changes these lines only. The
-# bitmap loader lives in gfx/, the key script parser's key names in player/.
+# bitmap loader lives in gfx/, the key script parser's key codes in player/.
 set(KESTREL_FUZZ_CORE kestrel_gfx kestrel_player)
 set(KESTREL_FUZZ_GAME kestrel)
 
@@ -11,7 +11,8 @@ set(KESTREL_FUZZ_GAME kestrel)
 set(KESTREL_FUZZ_CHECK_SOURCES
   ${CMAKE_SOURCE_DIR}/tests/fuzz/bitmap_check.cpp
   ${CMAKE_SOURCE_DIR}/tests/fuzz/script_check.cpp
-  ${CMAKE_SOURCE_DIR}/tools/trace_script.cpp)
+  ${CMAKE_SOURCE_DIR}/key_script/key_script.cpp ${CMAKE_SOURCE_DIR}/key_script/frame_keys.cpp
+  ${CMAKE_SOURCE_DIR}/outputs/printable.cpp)
 
 # `make fuzz` configures build-fuzz/ with clang and this option and builds
 # only the two fuzz targets.
@@ -26,13 +27,14 @@ if(KESTREL_FUZZ)
   # the parser and the rules they use get libFuzzer's instrumentation, the
   # checks only the sanitizers, so the corpus keeps no input for the checks'
   # own branches.
-  add_library(kestrel_fuzz_parser STATIC ${CMAKE_SOURCE_DIR}/tools/trace_script.cpp)
+  add_library(kestrel_fuzz_parser STATIC ${CMAKE_SOURCE_DIR}/key_script/key_script.cpp
+              ${CMAKE_SOURCE_DIR}/key_script/frame_keys.cpp ${CMAKE_SOURCE_DIR}/outputs/printable.cpp)
   target_link_libraries(kestrel_fuzz_parser PUBLIC kestrel_player)
   foreach(core IN LISTS KESTREL_FUZZ_CORE ITEMS kestrel_fuzz_parser)
     target_compile_options(${core} PRIVATE -fsanitize=fuzzer-no-link ${KESTREL_FUZZ_SANITIZERS})
   endforeach()
   set(KESTREL_FUZZ_CHECKS ${KESTREL_FUZZ_CHECK_SOURCES})
-  list(FILTER KESTREL_FUZZ_CHECKS EXCLUDE REGEX "trace_script\\.cpp$")
+  list(FILTER KESTREL_FUZZ_CHECKS EXCLUDE REGEX "/(key_script|frame_keys|printable)\\.cpp$")
   foreach(kind IN ITEMS bitmap script)
     add_executable(kestrel-fuzz-${kind} ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_${kind}.cpp
                    ${KESTREL_FUZZ_CHECKS})
@@ -57,7 +59,7 @@ add_test(NAME fuzz.replay_script
 # The soak: random keys through the game's frame sequence, every frame held
 # to the rules' bounds. `make soak` runs it far longer under the sanitizers.
 add_executable(kestrel-soak ${CMAKE_SOURCE_DIR}/tests/soak/soak.cpp)
-target_link_libraries(kestrel-soak PRIVATE kestrel_frame)
+target_link_libraries(kestrel-soak PRIVATE kestrel_frame kestrel_key_script)
 add_test(NAME soak.random_keys COMMAND kestrel-soak 100000)
 set_tests_properties(soak.random_keys PROPERTIES TIMEOUT 600)
 

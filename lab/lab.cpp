@@ -10,8 +10,8 @@
 #include "app/frame_sequence.h"
 #include "lab/lab_draw.h"
 #include "platform/platform.h"
-#include "tools/key_script_writer.h"
-#include "tools/output_file.h"
+#include "key_script/key_script_writer.h"
+#include "outputs/output_file.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void UpdateAudioPause(Lab& lab) {
     }
 }
 
-// The ScriptKey bits of frame (from 1) of the lab's script; 0 past its end.
+// The FrameKeys of frame (from 1) of the lab's script; 0 past its end.
 uint32_t ScriptKeysAt(const Lab& lab, int64_t frame) {
     const auto run = std::lower_bound(lab.scriptRunEnds.begin(), lab.scriptRunEnds.end(), frame);
     if (frame < 1 || run == lab.scriptRunEnds.end()) {
@@ -39,11 +39,11 @@ uint32_t ScriptKeysAt(const Lab& lab, int64_t frame) {
     return lab.script.runs[size_t(run - lab.scriptRunEnds.begin())].keys;
 }
 
-// The ScriptKey bits held now on a key reader.
+// The FrameKeys held now on a key reader.
 uint32_t SampleKeys(const KeyReader& keys) {
     uint32_t held = 0;
-    for (uint32_t bit = 1; bit <= SCRIPT_KEYS_ALL; bit <<= 1) {
-        if (keys.held != nullptr && keys.held(keys.context, ScriptKeyVirtual(bit))) {
+    for (uint32_t bit = 1; bit <= FRAME_KEYS_ALL; bit <<= 1) {
+        if (keys.held != nullptr && keys.held(keys.context, FrameKeyVirtual(bit))) {
             held |= bit;
         }
     }

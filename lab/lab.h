@@ -14,7 +14,7 @@
 #include "lab/canvas.h"
 #include "lab/timeline.h"
 #include "player/seams.h"
-#include "tools/trace_script.h"
+#include "key_script/key_script.h"
 
 struct PlatformWindow;
 

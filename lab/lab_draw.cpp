@@ -10,8 +10,8 @@
 #include "lab/lab.h"
 #include "player/stage.h"
 #include "player/states.h"
-#include "tools/key_script_writer.h"
-#include "tools/trace_script.h"
+#include "key_script/key_script_writer.h"
+#include "key_script/key_script.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ void DrawTrail(Lab& lab, PathCanvas& view) {
     std::vector<PathPoint> points;
     for (int64_t f = first; f <= timeline.frame; ++f) {
         const Player& p = timeline.records[size_t(f)];
-        points.push_back(PointOf(p, f > 0 ? PathKeysOf(timeline.keys[size_t(f - 1)]) : 0));
+        points.push_back(PointOf(p, f > 0 ? timeline.keys[size_t(f - 1)] : 0));
     }
     PathStyle style;
     style.firstFrame = int32_t(first);
@@ -145,11 +145,12 @@ void DrawHelp(PathCanvas& canvas) {
 
 // A d-pad and the jump button, lit by what this frame's keys hold.
 void DrawPad(PathCanvas& canvas, int32_t left, int32_t top, uint32_t keys) {
-    const bool leftHeld = (keys & (SCRIPT_KEY_H | SCRIPT_KEY_LEFT)) != 0;
-    const bool rightHeld = (keys & (SCRIPT_KEY_L | SCRIPT_KEY_RIGHT)) != 0;
-    const bool upHeld = (keys & (SCRIPT_KEY_K | SCRIPT_KEY_UP)) != 0;
-    const bool downHeld = (keys & (SCRIPT_KEY_J | SCRIPT_KEY_DOWN)) != 0;
-    const bool jumpHeld = (keys & SCRIPT_KEY_X) != 0;
+    const FrameKeys actions = FrameKeyActions(keys);
+    const bool leftHeld = (actions & FRAME_KEY_LEFT) != 0;
+    const bool rightHeld = (actions & FRAME_KEY_RIGHT) != 0;
+    const bool upHeld = (actions & FRAME_KEY_UP) != 0;
+    const bool downHeld = (actions & FRAME_KEY_DOWN) != 0;
+    const bool jumpHeld = (actions & FRAME_KEY_X) != 0;
     constexpr int32_t S = 14;
     FillRect(canvas, left + S, top, S, S, upHeld ? PAD_ON : PAD_OFF);
     FillRect(canvas, left, top + S, S, S, leftHeld ? PAD_ON : PAD_OFF);

@@ -1,6 +1,6 @@
 #include "lab/timeline.h"
 
-#include "tools/trace_script.h"
+#include "key_script/key_script.h"
 
 namespace {
 

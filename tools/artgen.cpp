@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/png_writer.h"
+#include "outputs/png_writer.h"
 
 namespace {
 

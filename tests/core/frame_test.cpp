@@ -149,7 +149,7 @@ TEST_F(FrameTest, ComposingFromTheRecordGivesTheFramesPixels) {
     LoadTextures(later);
     CreateSpriteBatch(later);
     for (int frame = 0; frame < 90; ++frame) {
-        keyboard.held = frame < 40 ? std::set<int32_t>{KEY_L, KEY_X} : std::set<int32_t>{KEY_H};
+        keyboard.held = frame < 40 ? KeysOf({KEY_L, KEY_X}) : KeysOf({KEY_H});
         Render();
         ComposeFrame(later, player());
         ASSERT_EQ(display.spriteBatch->backBuffer, later.spriteBatch->backBuffer) << frame;
@@ -169,8 +169,7 @@ TEST(SpriteBatchLifetime, CreatingTwiceLeavesOneFreshBatch) {
 TEST_F(FrameTest, SameKeysGiveTheSameFrames) {
     FrameRig other;
     for (int frame = 0; frame < 120; ++frame) {
-        const std::set<int32_t> keys =
-            frame < 50 ? std::set<int32_t>{KEY_L, KEY_X} : std::set<int32_t>{KEY_H};
+        const FrameKeys keys = frame < 50 ? KeysOf({KEY_L, KEY_X}) : KeysOf({KEY_H});
         keyboard.held = keys;
         other.keyboard.held = keys;
         Render();

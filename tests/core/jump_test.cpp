@@ -15,7 +15,7 @@ std::vector<float> JumpHeights(int held, int frames) {
     GameFixture f;
     std::vector<float> ys;
     for (int frame = 1; frame <= frames; ++frame) {
-        f.keyboard.held = frame <= held ? std::set<int32_t>{KEY_X} : std::set<int32_t>{};
+        f.keyboard.held = frame <= held ? KeysOf({KEY_X}) : 0u;
         UpdatePlayer(f.game);
         ys.push_back(f.player().y);
     }

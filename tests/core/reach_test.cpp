@@ -15,22 +15,6 @@
 
 namespace {
 
-// The same keys as PathKey bits and as the fixture's virtual keys.
-std::set<int32_t> VirtualKeys(uint32_t keys) {
-    std::set<int32_t> held;
-    const std::pair<uint32_t, int32_t> names[] = {{PATH_KEY_LEFT, VK_LEFT},
-                                                  {PATH_KEY_RIGHT, VK_RIGHT},
-                                                  {PATH_KEY_UP, VK_UP},
-                                                  {PATH_KEY_DOWN, VK_DOWN},
-                                                  {PATH_KEY_JUMP, KEY_X}};
-    for (const auto& [bit, key] : names) {
-        if ((keys & bit) != 0) {
-            held.insert(key);
-        }
-    }
-    return held;
-}
-
 struct SimulatedCase {
     const char* name;
     std::vector<uint32_t> before;  // keys of the real run up to the start
@@ -53,7 +37,7 @@ class SimulatePathTest : public GameTest, public testing::WithParamInterface<Sim
 TEST_P(SimulatePathTest, FollowsTheGameFrameByFrame) {
     const SimulatedCase& c = GetParam();
     for (uint32_t keys : c.before) {
-        keyboard.held = VirtualKeys(keys);
+        keyboard.held = keys;
         UpdatePlayer(game);
     }
     const Player start = player();
@@ -63,7 +47,7 @@ TEST_P(SimulatePathTest, FollowsTheGameFrameByFrame) {
     EXPECT_EQ(path[0].x, start.x);
     EXPECT_EQ(path[0].y, start.y);
     for (size_t i = 0; i < c.after.size(); ++i) {
-        keyboard.held = VirtualKeys(c.after[i]);
+        keyboard.held = c.after[i];
         UpdatePlayer(game);
         ASSERT_EQ(path[i + 1].x, player().x) << "frame " << i + 1;
         ASSERT_EQ(path[i + 1].y, player().y) << "frame " << i + 1;
@@ -75,31 +59,31 @@ TEST_P(SimulatePathTest, FollowsTheGameFrameByFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SimulatePathTest,
-    testing::Values(SimulatedCase{"FullJump", {}, Repeat(PATH_KEY_JUMP, 45)},
+    testing::Values(SimulatedCase{"FullJump", {}, Repeat(FRAME_KEY_X, 45)},
                     SimulatedCase{
-                        "RunThenHopLeft", Repeat(PATH_KEY_RIGHT, 30),
-                        Join(Repeat(PATH_KEY_JUMP | PATH_KEY_LEFT, 2), Repeat(PATH_KEY_LEFT, 40))},
-                    SimulatedCase{"FromMidAir", Repeat(PATH_KEY_JUMP | PATH_KEY_RIGHT, 9),
-                                  Repeat(PATH_KEY_LEFT, 50)}),
+                        "RunThenHopLeft", Repeat(FRAME_KEY_RIGHT, 30),
+                        Join(Repeat(FRAME_KEY_X | FRAME_KEY_LEFT, 2), Repeat(FRAME_KEY_LEFT, 40))},
+                    SimulatedCase{"FromMidAir", Repeat(FRAME_KEY_X | FRAME_KEY_RIGHT, 9),
+                                  Repeat(FRAME_KEY_LEFT, 50)}),
     [](const testing::TestParamInfo<SimulatedCase>& info) { return info.param.name; });
 
 // A path as ComputeReach would follow it, without cutting it.
 std::vector<PathPoint> Uncut(const ReachPath& path, int32_t hold, int32_t frames) {
     std::vector<uint32_t> keys;
     for (int32_t frame = 1; frame <= frames; ++frame) {
-        uint32_t k = frame <= hold ? uint32_t(PATH_KEY_JUMP) : 0u;
+        uint32_t k = frame <= hold ? uint32_t(FRAME_KEY_X) : 0u;
         switch (path.steer) {
             case REACH_STEER_LEFT:
-                k |= PATH_KEY_LEFT;
+                k |= FRAME_KEY_LEFT;
                 break;
             case REACH_STEER_RIGHT:
-                k |= PATH_KEY_RIGHT;
+                k |= FRAME_KEY_RIGHT;
                 break;
             case REACH_STEER_RIGHT_THEN_LEFT:
-                k |= frame < path.switchFrame ? PATH_KEY_RIGHT : PATH_KEY_LEFT;
+                k |= frame < path.switchFrame ? FRAME_KEY_RIGHT : FRAME_KEY_LEFT;
                 break;
             case REACH_STEER_LEFT_THEN_RIGHT:
-                k |= frame < path.switchFrame ? PATH_KEY_LEFT : PATH_KEY_RIGHT;
+                k |= frame < path.switchFrame ? FRAME_KEY_LEFT : FRAME_KEY_RIGHT;
                 break;
             default:
                 break;
@@ -180,9 +164,9 @@ TEST(Reach, TheSwitchComesHalfwayAndGroundPathsRunAsLongAsTheLongestJump) {
             const ReachPath& path = paths[i + size_t(s)];
             EXPECT_EQ(path.switchFrame, std::max(1, (frames + 1) / 2));
             const uint32_t first =
-                s == REACH_STEER_RIGHT_THEN_LEFT ? PATH_KEY_RIGHT : PATH_KEY_LEFT;
+                s == REACH_STEER_RIGHT_THEN_LEFT ? FRAME_KEY_RIGHT : FRAME_KEY_LEFT;
             for (size_t f = 1; f < path.points.size(); ++f) {
-                const uint32_t side = path.points[f].keys & (PATH_KEY_LEFT | PATH_KEY_RIGHT);
+                const uint32_t side = path.points[f].keys & (FRAME_KEY_LEFT | FRAME_KEY_RIGHT);
                 EXPECT_EQ(side == first, int32_t(f) < path.switchFrame) << f;
             }
         }
@@ -195,7 +179,7 @@ TEST(Reach, TheSwitchComesHalfwayAndGroundPathsRunAsLongAsTheLongestJump) {
 TEST(Reach, FindJumpsSplitsARunIntoItsJumps) {
     // Two full jumps in a row, the key released in between, and a stand.
     const std::vector<PathPoint> path = SimulatePath(
-        Player{}, Join(Join(Repeat(PATH_KEY_JUMP, 45), Repeat(0, 3)), Repeat(PATH_KEY_JUMP, 50)));
+        Player{}, Join(Join(Repeat(FRAME_KEY_X, 45), Repeat(0, 3)), Repeat(FRAME_KEY_X, 50)));
     const std::vector<JumpSpan> jumps = FindJumps(path);
     ASSERT_EQ(jumps.size(), 2u);
     for (const JumpSpan& jump : jumps) {
@@ -290,7 +274,7 @@ TEST(PathMarks, EachStateHasItsOwnColour) {
 TEST(PathMarks, EveryFrameIsMarkedAtItsFootInItsStateColour) {
     // A run to the right and a hop, drawn at scale 2 with an offset origin.
     const std::vector<PathPoint> path =
-        SimulatePath(Player{}, Join(Repeat(PATH_KEY_RIGHT, 30), Repeat(PATH_KEY_JUMP, 50)));
+        SimulatePath(Player{}, Join(Repeat(FRAME_KEY_RIGHT, 30), Repeat(FRAME_KEY_X, 50)));
     Picture picture(1280, 960);
     picture.canvas.originX = 128.0f;
     picture.canvas.scale = 2.0f;

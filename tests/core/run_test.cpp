@@ -105,7 +105,7 @@ TEST_P(RunWaysOut, EndsInTheRecord) {
     const WayOutCase& c = GetParam();
     GameFixture f;
     for (const Hold& hold : c.holds) {
-        f.keyboard.held = std::set<int32_t>(hold.keys.begin(), hold.keys.end());
+        f.keyboard.held = KeysOf(hold.keys);
         for (int i = 0; i < hold.frames; ++i) {
             UpdatePlayer(f.game);
         }

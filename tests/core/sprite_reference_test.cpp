@@ -374,7 +374,7 @@ TEST_P(ScriptedFrames, MatchTheReference) {
             run.keyboard.Release();
             for (int32_t key : keys) {
                 if (random() % 4 == 0) {
-                    run.keyboard.held.insert(key);
+                    run.keyboard.held |= FrameKeyOf(key);
                 }
             }
         }

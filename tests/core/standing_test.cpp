@@ -159,10 +159,10 @@ TEST(Dispatcher, AnyInputLeavesAUsedCellOfFullSize) {
     const int32_t keys[] = {KEY_H, KEY_L, KEY_K, KEY_J, KEY_X};
     for (int frame = 0; frame < 20000; ++frame) {
         seed = seed * 1103515245u + 12345u;
-        f.keyboard.held.clear();
+        f.keyboard.Release();
         for (int k = 0; k < 5; ++k) {
             if ((seed >> (8 + k * 3)) % 3 == 0) {
-                f.keyboard.held.insert(keys[k]);
+                f.keyboard.held |= FrameKeyOf(keys[k]);
             }
         }
         UpdatePlayer(f.game);

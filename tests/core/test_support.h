@@ -7,9 +7,9 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <set>
 #include <vector>
 
+#include "key_script/frame_keys.h"
 #include "player/game.h"
 #include "player/player.h"
 #include "player/sheet_cells.h"
@@ -17,15 +17,28 @@
 
 // A keyboard whose keys are set by the test between frames, or decided per
 // poll by a function when a key must change between two polls of one frame.
+// The keys of a frame as the virtual keys the rules poll.
+template <typename Keys>
+FrameKeys KeysOf(const Keys& virtualKeys) {
+    FrameKeys keys = 0;
+    for (int32_t key : virtualKeys) {
+        keys |= FrameKeyOf(key);
+    }
+    return keys;
+}
+inline FrameKeys KeysOf(std::initializer_list<int32_t> virtualKeys) {
+    return KeysOf<std::initializer_list<int32_t>>(virtualKeys);
+}
+
 struct FakeKeyboard {
-    std::set<int32_t> held;
+    FrameKeys held = 0;
     // When set, decides each poll: (virtual key, index of this poll) -> held.
     std::function<bool(int32_t, int)> perPoll;
     int polls = 0;
     std::vector<int32_t> polled;  // every key polled, in order
 
-    void Hold(std::initializer_list<int32_t> keys) { held = keys; }
-    void Release() { held.clear(); }
+    void Hold(std::initializer_list<int32_t> keys) { held = KeysOf(keys); }
+    void Release() { held = 0; }
 };
 
 inline bool FakeHeld(void* context, int32_t virtualKey) {
@@ -35,7 +48,7 @@ inline bool FakeHeld(void* context, int32_t virtualKey) {
     if (keyboard->perPoll) {
         return keyboard->perPoll(virtualKey, poll);
     }
-    return keyboard->held.count(virtualKey) != 0;
+    return FrameKeysHold(keyboard->held, virtualKey);
 }
 
 // A game with no display, driven frame by frame.

@@ -25,7 +25,7 @@
 #include "player/player.h"
 #include "player/sheet_cells.h"
 #include "test_support.h"
-#include "tools/trace_script.h"
+#include "key_script/key_script.h"
 
 namespace {
 
@@ -514,7 +514,7 @@ TEST_F(TraceTest, ShotIsTheFrameTheCoreComposes) {
 // ---------------------------------------------------------------------------
 
 // The records of a script's run through the core: [0] before the first
-// frame, [n] after frame n; and each frame's keys as PathKey bits.
+// frame, [n] after frame n; and each frame's keys.
 struct CoreRecords {
     std::vector<Player> records;
     std::vector<uint32_t> keys;  // [n]: the keys of frame n; [0] none
@@ -531,7 +531,7 @@ CoreRecords RunCore(const std::string& text) {
     CoreRecords out{{game.player}, {0}};
     for (const ScriptRun& r : script.runs) {
         scripted.current = r.keys;
-        const uint32_t keys = PathKeysOf(r.keys);
+        const FrameKeys keys = r.keys;
         for (int64_t n = 0; n < r.count; ++n) {
             UpdatePlayer(game);
             out.records.push_back(game.player);

@@ -33,7 +33,7 @@
 #include "player/game.h"
 #include "res/resources.h"
 #include "tests/e2e/x_screen.h"
-#include "tools/trace_script.h"
+#include "key_script/key_script.h"
 #include "tools/wave_header.h"
 
 namespace {
@@ -284,7 +284,7 @@ bool ComposeExpected(ExpectedFrames& expected) {
     RenderFrame(game, display);
     expected.standing = display.spriteBatch->backBuffer;
     for (int frame = 0; frame < 600; ++frame) {
-        keys.current = frame < 18 ? uint32_t(SCRIPT_KEY_X) : 0u;
+        keys.current = frame < 18 ? uint32_t(FRAME_KEY_X) : 0u;
         RenderFrame(game, display);
         if (game.landingSounds == 1) {
             expected.landed = display.spriteBatch->backBuffer;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/fuzz/checks.h"
-#include "tools/trace_script.h"
+#include "key_script/key_script.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The script writer against the parser: what the lab saves, the trace tool
 // reads back frame for frame.
-#include "tools/key_script_writer.h"
+#include "key_script/key_script_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,10 @@ TEST(KeyScriptWriter, ParsingWhatWasWrittenGivesTheSameKeysEveryFrame) {
     const std::vector<std::vector<uint32_t>> cases = {
         {},
         {0},
-        {SCRIPT_KEYS_ALL},
-        {0, 0, 0, SCRIPT_KEY_X, SCRIPT_KEY_X, 0},
-        {SCRIPT_KEY_H | SCRIPT_KEY_LEFT, SCRIPT_KEY_L, SCRIPT_KEY_RIGHT | SCRIPT_KEY_X,
-         SCRIPT_KEY_K, SCRIPT_KEY_UP, SCRIPT_KEY_J | SCRIPT_KEY_DOWN, 0},
+        {FRAME_KEYS_ALL},
+        {0, 0, 0, FRAME_KEY_X, FRAME_KEY_X, 0},
+        {FRAME_KEY_H | FRAME_KEY_LEFT, FRAME_KEY_L, FRAME_KEY_RIGHT | FRAME_KEY_X,
+         FRAME_KEY_K, FRAME_KEY_UP, FRAME_KEY_J | FRAME_KEY_DOWN, 0},
     };
     for (const std::vector<uint32_t>& keys : cases) {
         const std::string text = WriteKeyScript(KeyScriptFromFrames(keys), "a comment");
@@ -39,8 +39,8 @@ TEST(KeyScriptWriter, ParsingWhatWasWrittenGivesTheSameKeysEveryFrame) {
 
 TEST(KeyScriptWriter, ARunOfTheSameKeysIsOneLineWithItsCount) {
     std::vector<uint32_t> keys(300, 0);
-    keys.insert(keys.end(), 12, SCRIPT_KEY_X | SCRIPT_KEY_RIGHT);
-    keys.push_back(SCRIPT_KEY_LEFT);
+    keys.insert(keys.end(), 12, FRAME_KEY_X | FRAME_KEY_RIGHT);
+    keys.push_back(FRAME_KEY_LEFT);
     EXPECT_EQ(WriteKeyScript(KeyScriptFromFrames(keys), ""), "300 -\n12 X RIGHT\n1 LEFT\n");
 }
 

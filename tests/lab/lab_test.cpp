@@ -127,10 +127,10 @@ std::vector<std::string> Split(const std::string& row) {
 }
 
 TEST_F(LabTest, PlayPauseStepRewindAndPlayAgainKeepAFreshRunOfTheKeysAndTheScriptTracesIt) {
-    Hold(SCRIPT_KEY_RIGHT);
+    Hold(FRAME_KEY_RIGHT);
     Ticks(40);  // running right
     Press(CONTROL_SPACE);
-    Hold(SCRIPT_KEY_X);
+    Hold(FRAME_KEY_X);
     for (int i = 0; i < 5; ++i) {
         Press(CONTROL_PERIOD);  // a take-off, frame by frame
     }
@@ -148,14 +148,14 @@ TEST_F(LabTest, PlayPauseStepRewindAndPlayAgainKeepAFreshRunOfTheKeysAndTheScrip
     LabControl(lab, CONTROL_BACKSPACE, false);
     EXPECT_EQ(lab.timeline.frame, 32);
 
-    Hold(SCRIPT_KEY_LEFT | SCRIPT_KEY_X);
+    Hold(FRAME_KEY_LEFT | FRAME_KEY_X);
     Ticks(30);  // play goes on from frame 32 with the new keys
     Hold(0);
     Ticks(90);  // and lands
     EXPECT_EQ(lab.timeline.frame, 152);
     EXPECT_EQ(LastFrame(lab.timeline), 152);
-    EXPECT_EQ(lab.timeline.keys[31], uint32_t(SCRIPT_KEY_RIGHT));
-    EXPECT_EQ(lab.timeline.keys[32], uint32_t(SCRIPT_KEY_LEFT | SCRIPT_KEY_X));
+    EXPECT_EQ(lab.timeline.keys[31], uint32_t(FRAME_KEY_RIGHT));
+    EXPECT_EQ(lab.timeline.keys[32], uint32_t(FRAME_KEY_LEFT | FRAME_KEY_X));
     EXPECT_EQ(Shown().state, STATE_STOP);
     EXPECT_GT(lab.timeline.landingSounds.back(), 0);
     ExpectKeptFramesAreAFreshRun();
@@ -192,7 +192,7 @@ TEST_F(LabTest, PlayPauseStepRewindAndPlayAgainKeepAFreshRunOfTheKeysAndTheScrip
 }
 
 TEST_F(LabTest, AFramePlayedAgainWithItsOwnKeysKeepsWhatFollowsOtherKeysDropIt) {
-    Hold(SCRIPT_KEY_RIGHT);
+    Hold(FRAME_KEY_RIGHT);
     Ticks(20);
     Press(CONTROL_SPACE);
     Press(CONTROL_COMMA);
@@ -200,11 +200,11 @@ TEST_F(LabTest, AFramePlayedAgainWithItsOwnKeysKeepsWhatFollowsOtherKeysDropIt) 
     Press(CONTROL_PERIOD);  // RIGHT still held: the frame it was
     EXPECT_EQ(lab.timeline.frame, 19);
     EXPECT_EQ(LastFrame(lab.timeline), 20);
-    Hold(SCRIPT_KEY_X);
+    Hold(FRAME_KEY_X);
     Press(CONTROL_PERIOD);  // other keys: a new frame 20, nothing after it
     EXPECT_EQ(lab.timeline.frame, 20);
     EXPECT_EQ(LastFrame(lab.timeline), 20);
-    EXPECT_EQ(lab.timeline.keys.back(), uint32_t(SCRIPT_KEY_X));
+    EXPECT_EQ(lab.timeline.keys.back(), uint32_t(FRAME_KEY_X));
     ExpectKeptFramesAreAFreshRun();
 }
 
@@ -249,7 +249,7 @@ TEST_F(LabTest, SpeedsPlayOneFrameEveryOneTwoFourOrEightTicks) {
 
 TEST_F(LabTest, PlayPausesAtTheMostFramesTheLabKeeps) {
     lab.maxFrames = 50;
-    Hold(SCRIPT_KEY_RIGHT);
+    Hold(FRAME_KEY_RIGHT);
     Ticks(60);
     EXPECT_EQ(lab.timeline.frame, 50);
     EXPECT_EQ(LastFrame(lab.timeline), 50);
@@ -307,7 +307,7 @@ TEST_F(LabTest, SavesWithoutANameTakeTheNextFreeNameInTheWorkingFolder) {
 }
 
 TEST_F(LabTest, ResetGoesBackToTheStartWithNothingKept) {
-    Hold(SCRIPT_KEY_L);
+    Hold(FRAME_KEY_L);
     Ticks(30);
     Press(CONTROL_R);
     EXPECT_EQ(lab.timeline.frame, 0);
@@ -318,14 +318,14 @@ TEST_F(LabTest, ResetGoesBackToTheStartWithNothingKept) {
 TEST_F(LabTest, AReplayPausedAtAFrameIsThatFrameOfTheScriptAndTabTakesTheKeys) {
     const KeyScript script = ScriptOf("10 -\n20 RIGHT\n12 X RIGHT\n60 -\n");
     StartLab(lab, script);
-    Hold(SCRIPT_KEY_LEFT);  // not read while replaying
+    Hold(FRAME_KEY_LEFT);  // not read while replaying
     ASSERT_TRUE(PauseAt(lab, 45));
     EXPECT_TRUE(lab.paused);
     EXPECT_EQ(lab.timeline.frame, 45);
     const std::vector<uint32_t> expectedKeys = [] {
         std::vector<uint32_t> k(10, 0);
-        k.insert(k.end(), 20, SCRIPT_KEY_RIGHT);
-        k.insert(k.end(), 12, SCRIPT_KEY_X | SCRIPT_KEY_RIGHT);
+        k.insert(k.end(), 20, FRAME_KEY_RIGHT);
+        k.insert(k.end(), 12, FRAME_KEY_X | FRAME_KEY_RIGHT);
         k.insert(k.end(), 3, 0u);
         return k;
     }();
@@ -338,7 +338,7 @@ TEST_F(LabTest, AReplayPausedAtAFrameIsThatFrameOfTheScriptAndTabTakesTheKeys) {
     Press(CONTROL_TAB);
     Ticks(5);  // from frame 50 on, the held keys
     EXPECT_EQ(lab.timeline.frame, 55);
-    EXPECT_EQ(lab.timeline.keys.back(), uint32_t(SCRIPT_KEY_LEFT));
+    EXPECT_EQ(lab.timeline.keys.back(), uint32_t(FRAME_KEY_LEFT));
     EXPECT_EQ(LastFrame(lab.timeline), 55);
     ExpectKeptFramesAreAFreshRun();
 }
@@ -348,10 +348,10 @@ TEST_F(LabTest, AReplayStopsOnItsLastFrameThenPlaysLive) {
     Ticks(30);
     EXPECT_EQ(lab.timeline.frame, 15);
     EXPECT_TRUE(lab.paused);
-    Hold(SCRIPT_KEY_X);
+    Hold(FRAME_KEY_X);
     Press(CONTROL_SPACE);
     Ticks(1);
-    EXPECT_EQ(lab.timeline.keys.back(), uint32_t(SCRIPT_KEY_X));
+    EXPECT_EQ(lab.timeline.keys.back(), uint32_t(FRAME_KEY_X));
 }
 
 TEST_F(LabTest, TheLandingSoundIsHeardInItsFrameOnlyWhilePlaying) {

@@ -17,6 +17,7 @@
 
 #include "app/frame_sequence.h"
 #include "gfx/display.h"
+#include "key_script/frame_keys.h"
 #include "player/game.h"
 #include "player/player.h"
 #include "player/sheet_cells.h"
@@ -52,14 +53,12 @@ constexpr CounterBound COUNTER_BOUNDS[] = {
     {STATE_JUMP, 39}, {STATE_LADDER, 6},
 };
 
-constexpr int32_t KEYS[] = {KEY_H, KEY_L, KEY_K, KEY_J, KEY_X, VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN};
-constexpr int KEY_COUNT = int(std::size(KEYS));
 
 // Random keys as a player might press them: a set of keys held for a while,
 // then another. In an unsteady frame a key may flip between any two polls.
 struct SoakKeys {
     std::mt19937_64 random;
-    uint32_t held = 0;     // bit i: KEYS[i] is down
+    FrameKeys held = 0;    // the keys down now
     int64_t holdLeft = 0;  // frames before the next set
     bool unsteady = false;
     int64_t polls = 0;
@@ -72,7 +71,7 @@ struct SoakKeys {
             held = 0;
             const int keys = int(random() % 3);
             for (int i = 0; i < keys; ++i) {
-                held |= 1u << (random() % KEY_COUNT);
+                held |= 1u << (random() % FRAME_KEY_COUNT);
             }
             holdLeft = 1 + int64_t(random() % uint64_t(LENGTHS[random() % std::size(LENGTHS)]));
         }
@@ -84,15 +83,10 @@ bool SoakHeld(void* context, int32_t virtualKey) {
     auto& keys = *static_cast<SoakKeys*>(context);
     ++keys.polls;
     if (keys.unsteady && keys.random() % 3 == 0) {
-        keys.held ^= 1u << (keys.random() % KEY_COUNT);
+        keys.held ^= 1u << (keys.random() % FRAME_KEY_COUNT);
         ++keys.flips;
     }
-    for (int i = 0; i < KEY_COUNT; ++i) {
-        if (KEYS[i] == virtualKey) {
-            return (keys.held >> i & 1u) != 0;
-        }
-    }
-    return false;
+    return FrameKeysHold(keys.held, virtualKey);
 }
 
 void CountSeamCall(void* context) {

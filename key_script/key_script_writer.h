@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/trace_script.h"
+#include "key_script/key_script.h"
 
 // The keys of one frame as a script line names them: "-" for none, else
 // the key names joined by spaces ("X RIGHT").

@@ -1,11 +1,11 @@
-#include "tools/key_script_writer.h"
+#include "key_script/key_script_writer.h"
 
 std::string ScriptKeysText(uint32_t keys) {
     std::string names;
-    for (uint32_t bit = 1; bit <= SCRIPT_KEYS_ALL; bit <<= 1) {
+    for (uint32_t bit = 1; bit <= FRAME_KEYS_ALL; bit <<= 1) {
         if ((keys & bit) != 0) {
             names += names.empty() ? "" : " ";
-            names += ScriptKeyName(bit);
+            names += FrameKeyName(bit);
         }
     }
     return names.empty() ? "-" : names;

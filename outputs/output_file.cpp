@@ -1,4 +1,4 @@
-#include "tools/output_file.h"
+#include "outputs/output_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/trace_script.h"
+#include "key_script/key_script.h"
 
 namespace {
 

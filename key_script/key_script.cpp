@@ -1,4 +1,4 @@
-#include "tools/trace_script.h"
+#include "key_script/key_script.h"
 
 #include <sys/stat.h>
 
@@ -8,28 +8,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "analysis/reach.h"
-#include "player/player.h"
-
 namespace {
-
-struct KeyName {
-    const char* name;
-    uint32_t bit;
-    int32_t virtualKey;
-};
-
-constexpr KeyName KEY_NAMES[] = {
-    {"H", SCRIPT_KEY_H, KEY_H},
-    {"L", SCRIPT_KEY_L, KEY_L},
-    {"K", SCRIPT_KEY_K, KEY_K},
-    {"J", SCRIPT_KEY_J, KEY_J},
-    {"X", SCRIPT_KEY_X, KEY_X},
-    {"LEFT", SCRIPT_KEY_LEFT, VK_LEFT},
-    {"RIGHT", SCRIPT_KEY_RIGHT, VK_RIGHT},
-    {"UP", SCRIPT_KEY_UP, VK_UP},
-    {"DOWN", SCRIPT_KEY_DOWN, VK_DOWN},
-};
 
 std::string Upper(const std::string& token) {
     std::string upper = token;
@@ -56,16 +35,6 @@ std::vector<std::string> Tokens(const std::string& line) {
         i = end;
     }
     return tokens;
-}
-
-bool ScriptedHeld(void* context, int32_t virtualKey) {
-    const uint32_t current = static_cast<const ScriptedKeys*>(context)->current;
-    for (const KeyName& key : KEY_NAMES) {
-        if (key.virtualKey == virtualKey) {
-            return (current & key.bit) != 0;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -108,9 +77,9 @@ bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error) {
             }
             const std::string upper = Upper(tokens[i]);
             bool known = false;
-            for (const KeyName& key : KEY_NAMES) {
-                if (upper == key.name) {
-                    keys |= key.bit;
+            for (uint32_t bit = 1; bit <= FRAME_KEYS_ALL; bit <<= 1) {
+                if (upper == FrameKeyName(bit)) {
+                    keys |= bit;
                     known = true;
                 }
             }
@@ -136,63 +105,6 @@ bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error) {
         return false;
     }
     return true;
-}
-
-std::string Printable(const std::string& text) {
-    static const char HEX[] = "0123456789abcdef";
-    std::string out;
-    for (const char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            out += "\\x";
-            out += HEX[byte >> 4];
-            out += HEX[byte & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-void ConnectScriptedKeys(Game& game, ScriptedKeys& keys) {
-    game.keys.held = ScriptedHeld;
-    game.keys.context = &keys;
-}
-
-const char* ScriptKeyName(uint32_t bit) {
-    for (const KeyName& key : KEY_NAMES) {
-        if (key.bit == bit) {
-            return key.name;
-        }
-    }
-    return nullptr;
-}
-
-int32_t ScriptKeyVirtual(uint32_t bit) {
-    for (const KeyName& key : KEY_NAMES) {
-        if (key.bit == bit) {
-            return key.virtualKey;
-        }
-    }
-    return 0;
-}
-
-uint32_t PathKeysOf(uint32_t scriptKeys) {
-    const struct {
-        uint32_t script;
-        uint32_t path;
-    } keys[] = {{SCRIPT_KEY_H | SCRIPT_KEY_LEFT, PATH_KEY_LEFT},
-                {SCRIPT_KEY_L | SCRIPT_KEY_RIGHT, PATH_KEY_RIGHT},
-                {SCRIPT_KEY_K | SCRIPT_KEY_UP, PATH_KEY_UP},
-                {SCRIPT_KEY_J | SCRIPT_KEY_DOWN, PATH_KEY_DOWN},
-                {SCRIPT_KEY_X, PATH_KEY_JUMP}};
-    uint32_t held = 0;
-    for (const auto& key : keys) {
-        if ((scriptKeys & key.script) != 0) {
-            held |= key.path;
-        }
-    }
-    return held;
 }
 
 bool OpenForReading(const std::string& path, std::ifstream& in, std::string& reason) {

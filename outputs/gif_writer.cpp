@@ -1,4 +1,4 @@
-#include "tools/gif_writer.h"
+#include "outputs/gif_writer.h"
 
 #include <gif_lib.h>
 

@@ -10,25 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "player/game.h"
-
-// Bits of the keys held during a frame.
-enum ScriptKey : uint32_t {
-    SCRIPT_KEY_H = 1u << 0,
-    SCRIPT_KEY_L = 1u << 1,
-    SCRIPT_KEY_K = 1u << 2,
-    SCRIPT_KEY_J = 1u << 3,
-    SCRIPT_KEY_X = 1u << 4,
-    SCRIPT_KEY_LEFT = 1u << 5,
-    SCRIPT_KEY_RIGHT = 1u << 6,
-    SCRIPT_KEY_UP = 1u << 7,
-    SCRIPT_KEY_DOWN = 1u << 8,
-};
+#include "key_script/frame_keys.h"
+#include "outputs/printable.h"
 
 // COUNT consecutive frames with the same keys held.
 struct ScriptRun {
     int64_t count;
-    uint32_t keys;
+    FrameKeys keys;
 };
 
 struct KeyScript {
@@ -55,28 +43,3 @@ bool ReadKeyScriptFile(const std::string& path, KeyScript& script, std::string& 
 
 // A frame number as the options give it: decimal digits only, from 0.
 bool ParseFrameNumber(const std::string& text, int64_t& frame);
-
-// A text from the user made safe for a one-line message on a terminal:
-// control bytes (NUL included) and DEL as \xNN, everything else as is.
-std::string Printable(const std::string& text);
-
-// Plays a script into a game's keyboard: the held() of the KeyReader reads
-// the keys of the current frame.
-struct ScriptedKeys {
-    uint32_t current = 0;
-};
-
-// Points game.keys at keys; set keys.current before each frame.
-void ConnectScriptedKeys(Game& game, ScriptedKeys& keys);
-
-// Every ScriptKey bit, in the order the scripts name them.
-constexpr uint32_t SCRIPT_KEYS_ALL = (1u << 9) - 1;
-
-// The script name and the virtual key of one ScriptKey bit; null and 0 for
-// anything that is not a single known bit.
-const char* ScriptKeyName(uint32_t bit);
-int32_t ScriptKeyVirtual(uint32_t bit);
-
-// The held keys of a frame as the path drawings name them (PathKey bits):
-// a direction's letter and its arrow are the same direction.
-uint32_t PathKeysOf(uint32_t scriptKeys);

@@ -1,6 +1,6 @@
 // The key script parser on its own: a read error names its line like every
 // other error.
-#include "tools/trace_script.h"
+#include "key_script/key_script.h"
 
 #include <gtest/gtest.h>
 

@@ -27,10 +27,10 @@
 #include "player/game.h"
 #include "player/player.h"
 #include "player/sheet_cells.h"
-#include "tools/gif_writer.h"
-#include "tools/output_file.h"
-#include "tools/png_writer.h"
-#include "tools/trace_script.h"
+#include "outputs/gif_writer.h"
+#include "outputs/output_file.h"
+#include "outputs/png_writer.h"
+#include "key_script/key_script.h"
 
 namespace {
 
@@ -486,7 +486,7 @@ void AfterStep(TraceRun& trace, int64_t frame, uint32_t scriptKeys) {
     Options& options = *trace.options;
     if (options.arc) {
         const Player& p = trace.game.player;
-        trace.path.push_back(PointOf(p, PathKeysOf(scriptKeys)));
+        trace.path.push_back(PointOf(p, scriptKeys));
         if (options.arcEvery > 0 && frame % options.arcEvery == 0) {
             trace.ghosts.push_back(p);
         }
