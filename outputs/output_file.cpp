@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "key_script/key_script.h"
+#include "outputs/printable.h"
 
 namespace {
 
