@@ -9,8 +9,8 @@
 namespace {
 
 constexpr uint32_t OUTLINE = 0xFF101018u;
-// The marks' palette: the states and the steering choices are told apart by
-// the same five colours.
+// The marks' palette. The states' colours are in their rows (player/states.cpp);
+// the steering choices are told apart by the same five.
 constexpr uint32_t MARK_WHITE = 0xFFFFFFFFu;
 constexpr uint32_t MARK_ORANGE = 0xFFFF8A00u;
 constexpr uint32_t MARK_YELLOW = 0xFFFFE030u;
@@ -218,20 +218,8 @@ int32_t DrawLabel(PathCanvas& canvas, int32_t x, int32_t y, std::string_view tex
 }
 
 uint32_t StateColour(int32_t state) {
-    switch (state) {
-        case STATE_STOP:
-            return MARK_WHITE;
-        case STATE_RUN_RIGHT:
-            return MARK_ORANGE;
-        case STATE_RUN_LEFT:
-            return MARK_YELLOW;
-        case STATE_JUMP:
-            return MARK_PINK;
-        case STATE_LADDER:
-            return MARK_BLUE;
-        default:
-            return MARK_GREY;
-    }
+    const StateRow* row = FindState(state);
+    return row != nullptr ? 0xFF000000u | row->pathRgb : MARK_GREY;
 }
 
 std::string KeysLabel(FrameKeys keys) {
@@ -258,11 +246,7 @@ void DrawStateLegend(PathCanvas& canvas, int32_t x, int32_t y, int32_t size) {
         DrawDisc(canvas, float(x + 2 * size), float(line + 2 * size), 2.0f * float(size), OUTLINE);
         DrawDisc(canvas, float(x + 2 * size), float(line + 2 * size), 1.5f * float(size),
                  StateColour(row.value));
-        std::string name = row.overlayName;
-        if (row.value == STATE_RUN_RIGHT || row.value == STATE_RUN_LEFT) {
-            name += row.value == STATE_RUN_RIGHT ? " >" : " <";
-        }
-        DrawLabel(canvas, x + 6 * size, line, name, StateColour(row.value), size);
+        DrawLabel(canvas, x + 6 * size, line, row.legendName, StateColour(row.value), size);
     }
 }
 
@@ -367,8 +351,7 @@ void DrawPath(PathCanvas& canvas, const std::vector<PathPoint>& points, const Pa
     }
     if (style.keyChanges) {
         for (size_t i = 1; i < points.size(); ++i) {
-            if (i == 1 ||
-                FrameKeyActions(points[i].keys) != FrameKeyActions(points[i - 1].keys)) {
+            if (i == 1 || FrameKeyActions(points[i].keys) != FrameKeyActions(points[i - 1].keys)) {
                 DrawKeyChangeMark(canvas, at[i].x, at[i].y, radius + 2.5f * s,
                                   WithAlpha(0xFF000000u, style.alpha));
                 PlaceLabel(canvas, labels, at[i].x, at[i].y, radius + 4.0f * s,

@@ -8,10 +8,10 @@
 #include <system_error>
 
 #include "app/frame_sequence.h"
-#include "lab/lab_draw.h"
-#include "platform/platform.h"
 #include "key_script/key_script_writer.h"
+#include "lab/lab_draw.h"
 #include "outputs/output_file.h"
+#include "platform/platform.h"
 
 namespace {
 

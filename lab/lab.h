@@ -11,10 +11,10 @@
 #include "analysis/reach.h"
 #include "app/frame_sequence.h"
 #include "gfx/display.h"
+#include "key_script/key_script.h"
 #include "lab/canvas.h"
 #include "lab/timeline.h"
 #include "player/seams.h"
-#include "key_script/key_script.h"
 
 struct PlatformWindow;
 

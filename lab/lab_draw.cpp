@@ -7,11 +7,11 @@
 
 #include "analysis/path_marks.h"
 #include "analysis/reach.h"
+#include "key_script/key_script.h"
+#include "key_script/key_script_writer.h"
 #include "lab/lab.h"
 #include "player/stage.h"
 #include "player/states.h"
-#include "key_script/key_script_writer.h"
-#include "key_script/key_script.h"
 
 namespace {
 

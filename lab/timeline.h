@@ -12,8 +12,8 @@
 #include "player/stage.h"
 
 struct LabTimeline {
-    std::vector<uint32_t> keys;  // keys[f - 1]: the FrameKeys of frame f
-    std::vector<Player> records = std::vector<Player>(1);          // records[f]: after frame f
+    std::vector<uint32_t> keys;                            // keys[f - 1]: the FrameKeys of frame f
+    std::vector<Player> records = std::vector<Player>(1);  // records[f]: after frame f
     std::vector<int64_t> landingSounds = std::vector<int64_t>(1);  // Game::landingSounds then
     int64_t frame = 0;                                             // the frame shown
 };

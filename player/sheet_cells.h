@@ -25,22 +25,23 @@ enum FrameId : int32_t {
 struct FrameCell {
     int32_t cellX;
     int32_t cellY;
+    const char* traceName;  // the trace tool's name for it (--names, --help)
 };
 
 // Top left corner of each frame's 64 by 64 cell in the character sheet.
 constexpr FrameCell FrameTable[FRAME_COUNT] = {
-    {64, 0},     // FRAME_STAND_RIGHT
-    {256, 0},    // FRAME_RUN_RIGHT_1
-    {320, 0},    // FRAME_RUN_RIGHT_2
-    {384, 0},    // FRAME_RUN_RIGHT_3
-    {640, 448},  // FRAME_STAND_LEFT
-    {448, 448},  // FRAME_RUN_LEFT_1
-    {384, 448},  // FRAME_RUN_LEFT_2
-    {320, 448},  // FRAME_RUN_LEFT_3
-    {448, 0},    // FRAME_JUMP_RIGHT
-    {256, 448},  // FRAME_JUMP_LEFT
-    {576, 0},    // FRAME_CLIMB_A
-    {640, 0},    // FRAME_CLIMB_B
+    {64, 0, "STAND_RIGHT"},    // FRAME_STAND_RIGHT
+    {256, 0, "RUN_RIGHT_1"},   // FRAME_RUN_RIGHT_1
+    {320, 0, "RUN_RIGHT_2"},   // FRAME_RUN_RIGHT_2
+    {384, 0, "RUN_RIGHT_3"},   // FRAME_RUN_RIGHT_3
+    {640, 448, "STAND_LEFT"},  // FRAME_STAND_LEFT
+    {448, 448, "RUN_LEFT_1"},  // FRAME_RUN_LEFT_1
+    {384, 448, "RUN_LEFT_2"},  // FRAME_RUN_LEFT_2
+    {320, 448, "RUN_LEFT_3"},  // FRAME_RUN_LEFT_3
+    {448, 0, "JUMP_RIGHT"},    // FRAME_JUMP_RIGHT
+    {256, 448, "JUMP_LEFT"},   // FRAME_JUMP_LEFT
+    {576, 0, "CLIMB_A"},       // FRAME_CLIMB_A
+    {640, 0, "CLIMB_B"},       // FRAME_CLIMB_B
 };
 
 // Makes a frame current: writes cellX and cellY, nothing else.

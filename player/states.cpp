@@ -4,10 +4,14 @@
 #include "player/handlers.h"
 #include "player/player.h"
 
+// The path colours: the five that the steering choices of a reach are drawn
+// in too (analysis/path_marks.cpp), so a picture needs only one key of colours.
 const StateRow StateTable[] = {
-    {STATE_STOP, UpdateStanding, "STOP"},   {STATE_RUN_RIGHT, RunRight, "RUN"},
-    {STATE_RUN_LEFT, RunLeft, "RUN"},       {STATE_JUMP, UpdateJump, "JUMP"},
-    {STATE_LADDER, UpdateLadder, "LADDER"},
+    {STATE_STOP, UpdateStanding, "STOP", "STOP", "STOP", 0xFFFFFF},
+    {STATE_RUN_RIGHT, RunRight, "RUN", "RUN_RIGHT", "RUN >", 0xFF8A00},
+    {STATE_RUN_LEFT, RunLeft, "RUN", "RUN_LEFT", "RUN <", 0xFFE030},
+    {STATE_JUMP, UpdateJump, "JUMP", "JUMP", "JUMP", 0xF0207A},
+    {STATE_LADDER, UpdateLadder, "LADDER", "LADDER", "LADDER", 0x3050FF},
 };
 const int32_t STATE_COUNT = sizeof(StateTable) / sizeof(StateTable[0]);
 

@@ -1,5 +1,6 @@
 // The states of the character: one row each, with the handler that runs the
-// state's frames and the name the overlay shows for it.
+// state's frames and everything the overlay and the instruments show of it,
+// so a new state is its row, its handler and its test.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,9 @@ struct StateRow {
     void (*handler)(Game& game);  // may change state; the new state's handler runs from
                                   // the next frame on
     const char* overlayName;      // what the overlay writes for it
+    const char* traceName;        // the trace tool's name for it (--names, --help)
+    const char* legendName;       // the path legends' name for it
+    uint32_t pathRgb;             // 0xRRGGBB: the colour of its marks on a drawn path
 };
 
 // Every known state. A value that is not here freezes the character (no

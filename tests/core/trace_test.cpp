@@ -22,10 +22,10 @@
 #include "analysis/reach.h"
 #include "app/frame_sequence.h"
 #include "gfx/display.h"
+#include "key_script/key_script.h"
 #include "player/player.h"
 #include "player/sheet_cells.h"
 #include "test_support.h"
-#include "key_script/key_script.h"
 
 namespace {
 

@@ -53,7 +53,6 @@ constexpr CounterBound COUNTER_BOUNDS[] = {
     {STATE_JUMP, 39}, {STATE_LADDER, 6},
 };
 
-
 // Random keys as a player might press them: a set of keys held for a while,
 // then another. In an unsteady frame a key may flip between any two polls.
 struct SoakKeys {

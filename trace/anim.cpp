@@ -1,0 +1,121 @@
+// --anim FROM:TO:FILE.gif and --anim-every N: an animated GIF of frames FROM
+// to TO at the game's pace.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "outputs/printable.h"
+#include "trace/jobs.h"
+#include "trace/pictures.h"
+#include "trace/trace_run.h"
+
+bool TakeAnim(Options& options, const std::string& value, std::string& error) {
+    if (options.anim) {
+        error = "--anim is given twice";
+        return false;
+    }
+    int64_t frames[2] = {0, 0};
+    std::string path;
+    if (!ParseFramesAndPath(value, 2, frames, path) || frames[1] < frames[0]) {
+        error =
+            "bad --anim '" + Printable(value) + "' (expected FROM:TO:FILE.gif, 0 <= FROM <= TO)";
+        return false;
+    }
+    options.anim.emplace();
+    options.anim->from = frames[0];
+    options.anim->to = frames[1];
+    options.anim->file = {path};
+    return true;
+}
+
+bool TakeAnimEvery(Options& options, const std::string& value, std::string& error) {
+    int64_t n = 0;
+    if (!ParseEvery("--anim-every", value, n, error)) {
+        return false;
+    }
+    options.animEvery = int32_t(n);
+    return true;
+}
+
+bool CheckAnimEvery(const Options& options, std::string& error) {
+    if (options.animEvery > 1 && !options.anim) {
+        error = "--anim-every needs --anim";
+        return false;
+    }
+    return true;
+}
+
+void AnimFiles(Options& options, std::vector<PictureFile>& pictures) {
+    if (options.anim) {
+        pictures.push_back({&options.anim->file, ".gif"});
+    }
+}
+
+bool PrepareAnim(TraceRun& trace, int64_t frames, std::string& error) {
+    std::optional<AnimRequest>& anim = trace.options->anim;
+    if (!anim) {
+        return true;
+    }
+    if (anim->to > frames) {
+        return Beyond("--anim", anim->to, frames, error);
+    }
+    anim->out = OpenOutput(anim->file);
+    std::string reason = anim->out == nullptr ? std::strerror(errno) : "";
+    if (anim->out != nullptr) {
+        anim->gif = BeginGif(anim->out, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT, reason);
+    }
+    if (anim->gif == nullptr) {
+        error = CannotWrite(anim->file.path, reason);
+        return false;
+    }
+    trace.composeNeeded = true;
+    return true;
+}
+
+void AnimAfterStep(TraceRun& trace, int64_t frame, FrameKeys) {
+    const Options& options = *trace.options;
+    if (!options.anim || frame < options.anim->from || frame > options.anim->to ||
+        (frame - options.anim->from) % options.animEvery != 0) {
+        return;
+    }
+    const std::vector<uint32_t>& pixels = ComposedFrame(trace, frame);
+    AnimRequest& anim = *trace.options->anim;
+    const auto start = std::chrono::steady_clock::now();
+    std::string error;
+    if (!AddGifFrame(*anim.gif, pixels.data(), GifDelay(anim.kept, options.animEvery), error)) {
+        trace.failure = CannotWrite(anim.file.path, error);
+        return;
+    }
+    ++anim.kept;
+    anim.seconds += SecondsSince(start);
+}
+
+void AnimFinish(TraceRun& trace) {
+    if (!trace.options->anim) {
+        return;
+    }
+    AnimRequest& anim = *trace.options->anim;
+    const auto start = std::chrono::steady_clock::now();
+    std::string error;
+    if (!EndGif(std::move(anim.gif), error) || std::fclose(anim.out) != 0) {
+        trace.failure = CannotWrite(anim.file.path, error);
+    }
+    anim.out = nullptr;
+    anim.seconds += SecondsSince(start);
+    if (trace.failure.empty() && trace.options->timing) {
+        std::fprintf(stderr, "kestrel-trace: anim: %lld frames composed and encoded in %.1f ms\n",
+                     static_cast<long long>(anim.kept), anim.seconds * 1e3);
+    }
+}
+
+void AnimDiscard(Options& options) {
+    if (options.anim) {
+        // Closing the GIF writes its trailer through the file: it goes first,
+        // while the file is still open.
+        options.anim->gif.reset();
+        if (options.anim->out != nullptr) {
+            std::fclose(options.anim->out);
+            options.anim->out = nullptr;
+        }
+    }
+}

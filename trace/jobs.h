@@ -1,0 +1,54 @@
+// The work of each option of kestrel-trace, one file per job; the option
+// table (trace/options.cpp) points at these.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "key_script/frame_keys.h"
+#include "trace/options.h"
+
+struct TraceRun;
+
+// --shot (trace/shot.cpp)
+bool TakeShot(Options& options, const std::string& value, std::string& error);
+void ShotFiles(Options& options, std::vector<PictureFile>& pictures);
+bool PrepareShots(TraceRun& trace, int64_t frames, std::string& error);
+void ShotAfterStep(TraceRun& trace, int64_t frame, FrameKeys keys);
+void ShotFinish(TraceRun& trace);
+
+// --arc and --arc-every (trace/arc.cpp)
+bool TakeArc(Options& options, const std::string& value, std::string& error);
+bool TakeArcEvery(Options& options, const std::string& value, std::string& error);
+bool CheckArcEvery(const Options& options, std::string& error);
+void ArcFiles(Options& options, std::vector<PictureFile>& pictures);
+bool PrepareArc(TraceRun& trace, int64_t frames, std::string& error);
+void ArcAfterStep(TraceRun& trace, int64_t frame, FrameKeys keys);
+void ArcFinish(TraceRun& trace);
+
+// --reach (trace/reach_picture.cpp)
+bool TakeReach(Options& options, const std::string& value, std::string& error);
+void ReachFiles(Options& options, std::vector<PictureFile>& pictures);
+bool PrepareReaches(TraceRun& trace, int64_t frames, std::string& error);
+void ReachAfterStep(TraceRun& trace, int64_t frame, FrameKeys keys);
+
+// --anim and --anim-every (trace/anim.cpp)
+bool TakeAnim(Options& options, const std::string& value, std::string& error);
+bool TakeAnimEvery(Options& options, const std::string& value, std::string& error);
+bool CheckAnimEvery(const Options& options, std::string& error);
+void AnimFiles(Options& options, std::vector<PictureFile>& pictures);
+bool PrepareAnim(TraceRun& trace, int64_t frames, std::string& error);
+void AnimAfterStep(TraceRun& trace, int64_t frame, FrameKeys keys);
+void AnimFinish(TraceRun& trace);
+void AnimDiscard(Options& options);
+
+// --expect (trace/expect.cpp)
+bool TakeExpect(Options& options, const std::string& value, std::string& error);
+
+// What --shot, --reach and --anim tell when the script is shorter than
+// their frame: false with the error.
+bool Beyond(const char* option, int64_t frame, int64_t frames, std::string& error);
+
+// A count option's value: 1 to 1000000; false with the error.
+bool ParseEvery(const char* option, const std::string& value, int64_t& n, std::string& error);

@@ -1,0 +1,80 @@
+// --reach FRAME:FILE.png: every path the character can take from the record
+// after FRAME.
+#include <cstdio>
+
+#include "gfx/stage_draw.h"
+#include "outputs/printable.h"
+#include "trace/jobs.h"
+#include "trace/pictures.h"
+#include "trace/trace_run.h"
+
+namespace {
+
+void DrawReachPicture(TraceRun& trace, const FramePicture& request) {
+    const auto start = std::chrono::steady_clock::now();
+    const Player snapshot = trace.game.player;  // the run goes on from the original
+    const std::vector<ReachPath> paths = ComputeReach(snapshot);
+    const double simulated = SecondsSince(start);
+    std::vector<uint32_t> pixels = StagePicture(trace.display, {snapshot}, COLOUR_OPAQUE_WHITE);
+    trace.composedFrame = -1;  // the stage was drawn in the back buffer
+    PathCanvas canvas = BigCanvas(pixels);
+    DrawReach(canvas, paths);
+    const int32_t longestHold = paths.empty() ? 0 : paths.back().hold;
+    DrawLabel(canvas, 6, 40, "REACH", 0xFFFFFFFFu, 2);
+    DrawLabel(canvas, 6, 60, "FRAME " + std::to_string(request.frame), 0xFFFFFFFFu, 2);
+    DrawLabel(canvas, 6, 80, std::to_string(paths.size()) + " PATHS", 0xFFD0D0D0u, 2);
+    DrawLabel(canvas, 6, 100, "HOLD 0-" + std::to_string(longestHold), 0xFFD0D0D0u, 2);
+    DrawReachLegend(canvas, 6, 130, 2);
+    if (!WritePicture(request.file, pixels, canvas.width, canvas.height, trace.failure)) {
+        return;
+    }
+    if (trace.options->timing) {
+        std::fprintf(stderr,
+                     "kestrel-trace: reach %lld: %zu paths (holds 0 to %d) simulated in %.2f ms, "
+                     "%.1f ms in all\n",
+                     static_cast<long long>(request.frame), paths.size(), longestHold,
+                     simulated * 1e3, SecondsSince(start) * 1e3);
+    }
+}
+
+}  // namespace
+
+bool TakeReach(Options& options, const std::string& value, std::string& error) {
+    int64_t frame = 0;
+    std::string path;
+    if (!ParseFramesAndPath(value, 1, &frame, path)) {
+        error = "bad --reach '" + Printable(value) + "' (expected FRAME:FILE.png, FRAME from 0)";
+        return false;
+    }
+    options.reaches.push_back({frame, {path}});
+    return true;
+}
+
+void ReachFiles(Options& options, std::vector<PictureFile>& pictures) {
+    for (FramePicture& reach : options.reaches) {
+        pictures.push_back({&reach.file, ".png"});
+    }
+}
+
+bool PrepareReaches(TraceRun& trace, int64_t frames, std::string& error) {
+    const std::vector<FramePicture>& reaches = trace.options->reaches;
+    for (size_t i = 0; i < reaches.size(); ++i) {
+        if (reaches[i].frame > frames) {
+            return Beyond("--reach", reaches[i].frame, frames, error);
+        }
+        trace.reachesAt[reaches[i].frame].push_back(i);
+        trace.composeNeeded = true;
+    }
+    return true;
+}
+
+void ReachAfterStep(TraceRun& trace, int64_t frame, FrameKeys) {
+    if (auto found = trace.reachesAt.find(frame); found != trace.reachesAt.end()) {
+        for (size_t i : found->second) {
+            DrawReachPicture(trace, trace.options->reaches[i]);
+            if (!trace.failure.empty()) {
+                return;
+            }
+        }
+    }
+}
