@@ -10,6 +10,9 @@
 #include <streambuf>
 #include <string>
 
+#include "key_script/frame_keys.h"
+#include "player/game.h"
+
 namespace {
 
 // Serves text, then fails the way a broken device does: the next read
@@ -48,6 +51,59 @@ TEST(KeyScriptParse, AFolderIsAReadErrorOnLine1) {
     std::string error;
     EXPECT_FALSE(ParseKeyScript(in, script, error));
     EXPECT_EQ(error, "line 1: cannot read the script");
+}
+
+// Each bit of a frame's keys is one virtual key the rules poll, in the
+// scripts' order; the reader answers from the bits at every test.
+TEST(FrameKeys, EachBitIsOneKeyAndTheReaderReadsItAtEveryTest) {
+    const struct {
+        FrameKeys bit;
+        const char* name;
+        int32_t virtualKey;
+    } cases[] = {{FRAME_KEY_H, "H", KEY_H},
+                 {FRAME_KEY_L, "L", KEY_L},
+                 {FRAME_KEY_K, "K", KEY_K},
+                 {FRAME_KEY_J, "J", KEY_J},
+                 {FRAME_KEY_X, "X", KEY_X},
+                 {FRAME_KEY_LEFT, "LEFT", VK_LEFT},
+                 {FRAME_KEY_RIGHT, "RIGHT", VK_RIGHT},
+                 {FRAME_KEY_UP, "UP", VK_UP},
+                 {FRAME_KEY_DOWN, "DOWN", VK_DOWN}};
+    FrameKeys all = 0;
+    Game game;
+    ScriptedKeys keys;
+    ConnectScriptedKeys(game, keys);
+    for (const auto& c : cases) {
+        EXPECT_STREQ(FrameKeyName(c.bit), c.name);
+        EXPECT_EQ(FrameKeyVirtual(c.bit), c.virtualKey);
+        EXPECT_EQ(FrameKeyOf(c.virtualKey), c.bit);
+        keys.current = c.bit;
+        for (const auto& other : cases) {
+            EXPECT_EQ(game.keys.held(game.keys.context, other.virtualKey), other.bit == c.bit)
+                << c.name << " held, " << other.name << " tested";
+        }
+        all |= c.bit;
+    }
+    EXPECT_EQ(all, FRAME_KEYS_ALL);
+    keys.current = FRAME_KEYS_ALL;
+    EXPECT_FALSE(game.keys.held(game.keys.context, 'Q'));  // never polled, never held
+    EXPECT_EQ(FrameKeyOf('Q'), 0u);
+    EXPECT_EQ(FrameKeyName(FRAME_KEY_H | FRAME_KEY_L), nullptr);
+}
+
+// A direction's letter reads as its arrow; X and the arrows stay.
+TEST(FrameKeys, ActionsReadEachLetterAsItsArrow) {
+    const struct {
+        FrameKeys keys, actions;
+    } cases[] = {{0, 0},
+                 {FRAME_KEY_H, FRAME_KEY_LEFT},
+                 {FRAME_KEY_L | FRAME_KEY_X, FRAME_KEY_RIGHT | FRAME_KEY_X},
+                 {FRAME_KEY_K | FRAME_KEY_UP, FRAME_KEY_UP},
+                 {FRAME_KEY_J, FRAME_KEY_DOWN},
+                 {FRAME_KEY_LEFT | FRAME_KEY_RIGHT, FRAME_KEY_LEFT | FRAME_KEY_RIGHT}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(FrameKeyActions(c.keys), c.actions) << c.keys;
+    }
 }
 
 }  // namespace

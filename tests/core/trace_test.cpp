@@ -25,6 +25,7 @@
 #include "key_script/key_script.h"
 #include "player/player.h"
 #include "player/sheet_cells.h"
+#include "player/states.h"
 #include "test_support.h"
 
 namespace {
@@ -260,6 +261,29 @@ TEST_F(TraceTest, HelpNamesEveryOptionColumnAndCode) {
     }
     for (const std::string& text : wanted) {
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
+    }
+}
+
+// The help's codes come from the state table and the sheet's cells: every
+// row is there, under its trace name.
+TEST_F(TraceTest, HelpNamesEveryStateAndCellOfTheTables) {
+    const TraceRun run = Run("--help", "");
+    ASSERT_EQ(run.status, 0);
+    const size_t stateLine = run.out.find("\n  state         ");
+    ASSERT_NE(stateLine, std::string::npos);
+    const std::string states = run.out.substr(stateLine, run.out.find("\n  prevState") - stateLine);
+    for (int32_t i = 0; i < STATE_COUNT; ++i) {
+        const std::string code =
+            std::string(StateTable[i].traceName) + " " + std::to_string(StateTable[i].value);
+        EXPECT_NE(states.find(code), std::string::npos) << code;
+    }
+    for (int32_t f = 0; f < FRAME_COUNT; ++f) {
+        // A numbered series is written "RUN_RIGHT_1 to _3".
+        const std::string name = FrameTable[f].traceName;
+        const std::string first = name.substr(0, name.size() - 1) + "1 to _";
+        EXPECT_TRUE(run.out.find(name) != std::string::npos ||
+                    run.out.find(first) != std::string::npos)
+            << name;
     }
 }
 
