@@ -30,10 +30,10 @@
 
 #include "app/frame_sequence.h"
 #include "gfx/display.h"
+#include "key_script/key_script.h"
 #include "player/game.h"
 #include "res/resources.h"
 #include "tests/e2e/x_screen.h"
-#include "key_script/key_script.h"
 #include "tools/wave_header.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/fuzz/checks.h"
 #include "key_script/key_script.h"
+#include "tests/fuzz/checks.h"
 
 namespace {
 

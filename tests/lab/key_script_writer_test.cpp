@@ -23,8 +23,8 @@ TEST(KeyScriptWriter, ParsingWhatWasWrittenGivesTheSameKeysEveryFrame) {
         {0},
         {FRAME_KEYS_ALL},
         {0, 0, 0, FRAME_KEY_X, FRAME_KEY_X, 0},
-        {FRAME_KEY_H | FRAME_KEY_LEFT, FRAME_KEY_L, FRAME_KEY_RIGHT | FRAME_KEY_X,
-         FRAME_KEY_K, FRAME_KEY_UP, FRAME_KEY_J | FRAME_KEY_DOWN, 0},
+        {FRAME_KEY_H | FRAME_KEY_LEFT, FRAME_KEY_L, FRAME_KEY_RIGHT | FRAME_KEY_X, FRAME_KEY_K,
+         FRAME_KEY_UP, FRAME_KEY_J | FRAME_KEY_DOWN, 0},
     };
     for (const std::vector<uint32_t>& keys : cases) {
         const std::string text = WriteKeyScript(KeyScriptFromFrames(keys), "a comment");
