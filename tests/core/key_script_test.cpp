@@ -1,5 +1,5 @@
-// The key script parser on its own: a read error names its line like every
-// other error.
+// The key script on its own: a read error names its line like every other
+// error; one frame's keys, bit by bit.
 #include "key_script/key_script.h"
 
 #include <gtest/gtest.h>
