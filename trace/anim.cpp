@@ -59,6 +59,15 @@ bool PrepareAnim(TraceRun& trace, int64_t frames, std::string& error) {
     if (anim->to > frames) {
         return Beyond("--anim", anim->to, frames, error);
     }
+    trace.composeNeeded = true;
+    return true;
+}
+
+bool OpenAnim(TraceRun& trace, std::string& error) {
+    std::optional<AnimRequest>& anim = trace.options->anim;
+    if (!anim) {
+        return true;
+    }
     anim->out = OpenOutput(anim->file);
     std::string reason = anim->out == nullptr ? std::strerror(errno) : "";
     if (anim->out != nullptr) {
@@ -68,7 +77,6 @@ bool PrepareAnim(TraceRun& trace, int64_t frames, std::string& error) {
         error = CannotWrite(anim->file.path, reason);
         return false;
     }
-    trace.composeNeeded = true;
     return true;
 }
 

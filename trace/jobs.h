@@ -39,6 +39,7 @@ bool TakeAnimEvery(Options& options, const std::string& value, std::string& erro
 bool CheckAnimEvery(const Options& options, std::string& error);
 void AnimFiles(Options& options, std::vector<PictureFile>& pictures);
 bool PrepareAnim(TraceRun& trace, int64_t frames, std::string& error);
+bool OpenAnim(TraceRun& trace, std::string& error);
 void AnimAfterStep(TraceRun& trace, int64_t frame, FrameKeys keys);
 void AnimFinish(TraceRun& trace);
 void AnimDiscard(Options& options);

@@ -54,47 +54,77 @@ const OptionRow* FindOption(const std::string& name, bool withValue) {
 // The usage lists the options in this order. --help is read by the parser
 // itself (with -h): it ends the reading.
 const OptionRow OPTION_TABLE[] = {
-    {"--shot", "FRAME:FILE.png",
-     "the whole 640x480 frame FRAME (from 1), as the game\n"
-     "shows it",
-     TakeShot, true, nullptr, ShotFiles, PrepareShots, ShotAfterStep, ShotFinish, nullptr},
-    {"--arc", "FILE.png",
-     "the path of the run over the stage (1280x960): a mark\n"
-     "per frame at the foot centre, coloured by state; a\n"
-     "tick and the frame number every 10 frames; the apex\n"
-     "(triangle, with its y) and touch-down (cross) of each\n"
-     "jump; a ring and the keys where the held keys change;\n"
-     "for scripts of up to 100000 frames",
-     TakeArc, true, nullptr, ArcFiles, PrepareArc, ArcAfterStep, ArcFinish, nullptr},
-    {"--arc-every", "N", "also draw the character's cell faintly every N frames", TakeArcEvery,
-     false, CheckArcEvery, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"--reach", "FRAME:FILE.png",
-     "every path from the record after FRAME (from 0): each\n"
-     "jump-key hold from 0 frames to the longest that still\n"
-     "changes a path, each with no steering, left, right,\n"
-     "and right then left or left then right from halfway;\n"
-     "dots at the apexes, crosses at the landings",
-     TakeReach, true, nullptr, ReachFiles, PrepareReaches, ReachAfterStep, nullptr, nullptr},
-    {"--anim", "FROM:TO:FILE.gif",
-     "an animated GIF of frames FROM to TO at the game's\n"
-     "60 frames a second, looping",
-     TakeAnim, true, nullptr, AnimFiles, PrepareAnim, AnimAfterStep, AnimFinish, AnimDiscard},
-    {"--anim-every", "N",
-     "keep every Nth frame of the animation, same pace (web\n"
-     "browsers show delays under 2/100 s slowly: use 2)",
-     TakeAnimEvery, false, CheckAnimEvery, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"--expect", "FILE.csv",
-     "compare the run with a stored trace instead of\n"
-     "printing it: silent with status 0 when identical;\n"
-     "otherwise status 1 and the first differing frame, each\n"
-     "differing field (expected, actual), the 3 rows before",
-     TakeExpect, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"--names", nullptr, "write the coded fields as names (see below)", TakeNames, false, nullptr,
-     nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"--timing", nullptr, "report on standard error how long each picture took", TakeTiming, false,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"--help", nullptr, "print this help", nullptr, false, nullptr, nullptr, nullptr, nullptr,
-     nullptr, nullptr},
+    {.name = "--shot",
+     .value = "FRAME:FILE.png",
+     .help = "the whole 640x480 frame FRAME (from 1), as the game\n"
+             "shows it",
+     .take = TakeShot,
+     .takenLast = true,
+     .files = ShotFiles,
+     .prepare = PrepareShots,
+     .afterStep = ShotAfterStep,
+     .finish = ShotFinish},
+    {.name = "--arc",
+     .value = "FILE.png",
+     .help = "the path of the run over the stage (1280x960): a mark\n"
+             "per frame at the foot centre, coloured by state; a\n"
+             "tick and the frame number every 10 frames; the apex\n"
+             "(triangle, with its y) and touch-down (cross) of each\n"
+             "jump; a ring and the keys where the held keys change;\n"
+             "for scripts of up to 100000 frames",
+     .take = TakeArc,
+     .takenLast = true,
+     .files = ArcFiles,
+     .prepare = PrepareArc,
+     .afterStep = ArcAfterStep,
+     .finish = ArcFinish},
+    {.name = "--arc-every",
+     .value = "N",
+     .help = "also draw the character's cell faintly every N frames",
+     .take = TakeArcEvery,
+     .check = CheckArcEvery},
+    {.name = "--reach",
+     .value = "FRAME:FILE.png",
+     .help = "every path from the record after FRAME (from 0): each\n"
+             "jump-key hold from 0 frames to the longest that still\n"
+             "changes a path, each with no steering, left, right,\n"
+             "and right then left or left then right from halfway;\n"
+             "dots at the apexes, crosses at the landings",
+     .take = TakeReach,
+     .takenLast = true,
+     .files = ReachFiles,
+     .prepare = PrepareReaches,
+     .afterStep = ReachAfterStep},
+    {.name = "--anim",
+     .value = "FROM:TO:FILE.gif",
+     .help = "an animated GIF of frames FROM to TO at the game's\n"
+             "60 frames a second, looping",
+     .take = TakeAnim,
+     .takenLast = true,
+     .files = AnimFiles,
+     .prepare = PrepareAnim,
+     .open = OpenAnim,
+     .afterStep = AnimAfterStep,
+     .finish = AnimFinish,
+     .discard = AnimDiscard},
+    {.name = "--anim-every",
+     .value = "N",
+     .help = "keep every Nth frame of the animation, same pace (web\n"
+             "browsers show delays under 2/100 s slowly: use 2)",
+     .take = TakeAnimEvery,
+     .check = CheckAnimEvery},
+    {.name = "--expect",
+     .value = "FILE.csv",
+     .help = "compare the run with a stored trace instead of\n"
+             "printing it: silent with status 0 when identical;\n"
+             "otherwise status 1 and the first differing frame, each\n"
+             "differing field (expected, actual), the 3 rows before",
+     .take = TakeExpect},
+    {.name = "--names", .help = "write the coded fields as names (see below)", .take = TakeNames},
+    {.name = "--timing",
+     .help = "report on standard error how long each picture took",
+     .take = TakeTiming},
+    {.name = "--help", .help = "print this help"},
 };
 const size_t OPTION_COUNT = sizeof(OPTION_TABLE) / sizeof(OPTION_TABLE[0]);
 

@@ -48,34 +48,37 @@ struct PictureFile {
 };
 
 // One option: how it is written, what its usage says, and its work, each
-// part in the file of its job. Parts it does not need are null.
+// part in the file of its job. Parts it does not need stay null. A new
+// option is a row of OPTION_TABLE and its file.
 struct OptionRow {
-    const char* name;   // "--shot"
-    const char* value;  // what it takes, as the usage writes it; null for a flag
-    const char* help;   // its lines in the usage, '\n' between them
+    const char* name = nullptr;   // "--shot"
+    const char* value = nullptr;  // what it takes, as the usage writes it; null for a flag
+    const char* help = nullptr;   // its lines in the usage, '\n' between them
     // Reads its value (empty for a flag) into options; false with the
     // error's one line.
-    bool (*take)(Options& options, const std::string& value, std::string& error);
+    bool (*take)(Options& options, const std::string& value, std::string& error) = nullptr;
     // Pictures are read once every argument is known, so a wrong option or
     // a second script is told first.
-    bool takenLast;
+    bool takenLast = false;
     // After all options are read: false with the error when the option
     // lacks what it needs.
-    bool (*check)(const Options& options, std::string& error);
+    bool (*check)(const Options& options, std::string& error) = nullptr;
     // Appends the pictures it will write, for the checks every picture has
     // and for putting them in place.
-    void (*files)(Options& options, std::vector<PictureFile>& pictures);
-    // Before the first row, the pictures' temporary files made, knowing the
-    // script's length: false with the error for anything that can be known
-    // to fail now.
-    bool (*prepare)(TraceRun& trace, int64_t frames, std::string& error);
+    void (*files)(Options& options, std::vector<PictureFile>& pictures) = nullptr;
+    // Before the first row, knowing the script's length: false with the
+    // error for anything that can be known to fail now.
+    bool (*prepare)(TraceRun& trace, int64_t frames, std::string& error) = nullptr;
+    // Then, once the pictures' temporary files are made: false with the
+    // error.
+    bool (*open)(TraceRun& trace, std::string& error) = nullptr;
     // Once the record of a frame is final (frame 0 too); sets trace.failure
     // when the run cannot go on.
-    void (*afterStep)(TraceRun& trace, int64_t frame, FrameKeys keys);
+    void (*afterStep)(TraceRun& trace, int64_t frame, FrameKeys keys) = nullptr;
     // After the last frame, before the pictures go into place.
-    void (*finish)(TraceRun& trace);
+    void (*finish)(TraceRun& trace) = nullptr;
     // On a failure: closes what it holds open (its files are removed apart).
-    void (*discard)(Options& options);
+    void (*discard)(Options& options) = nullptr;
 };
 
 extern const OptionRow OPTION_TABLE[];

@@ -44,6 +44,11 @@ void DiscardAll(Options& options) {
 // Checks the frames against the script and creates the pictures' temporary
 // files, so that nothing fails for a reason known before the first row.
 bool PrepareOutputs(TraceRun& trace, int64_t frames, std::string& error) {
+    for (size_t i = 0; i < OPTION_COUNT; ++i) {
+        if (OPTION_TABLE[i].prepare != nullptr && !OPTION_TABLE[i].prepare(trace, frames, error)) {
+            return false;
+        }
+    }
     const std::vector<PictureFile> files = AllPictures(*trace.options);
     for (size_t i = 0; i < files.size(); ++i) {
         const std::string& path = files[i].file->path;
@@ -64,7 +69,7 @@ bool PrepareOutputs(TraceRun& trace, int64_t frames, std::string& error) {
         }
     }
     for (size_t i = 0; i < OPTION_COUNT; ++i) {
-        if (OPTION_TABLE[i].prepare != nullptr && !OPTION_TABLE[i].prepare(trace, frames, error)) {
+        if (OPTION_TABLE[i].open != nullptr && !OPTION_TABLE[i].open(trace, error)) {
             return false;
         }
     }
