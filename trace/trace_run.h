@@ -11,8 +11,8 @@
 
 #include "analysis/reach.h"
 #include "gfx/display.h"
-#include "platform/platform.h"
 #include "key_script/key_script.h"
+#include "platform/platform.h"
 #include "player/game.h"
 #include "trace/csv_rows.h"
 #include "trace/expect.h"
