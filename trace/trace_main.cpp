@@ -62,7 +62,7 @@ bool PrepareOutputs(TraceRun& trace, int64_t frames, std::string& error) {
             return false;
         }
         for (size_t j = 0; j < i; ++j) {
-            if (files[j].file->target == files[i].file->target) {
+            if (SameTarget(*files[j].file, *files[i].file)) {
                 error = "'" + Printable(path) + "' is given for two pictures";
                 return false;
             }

@@ -64,7 +64,9 @@ struct TraceTest : testing::Test {
         if (stdoutPath.empty()) {
             stdoutPath = (dir / "out").string();
         }
-        const std::string command = std::string(KESTREL_BUILD_DIR) + "/kestrel-trace " + args +
+        // From the test's folder, so relative paths land in it.
+        const std::string command = "cd '" + dir.string() + "' && " +
+                                    std::string(KESTREL_BUILD_DIR) + "/kestrel-trace " + args +
                                     " < " + (dir / "script.txt").string() + " > " + stdoutPath +
                                     " 2> " + (dir / "err").string();
         TraceRun run;
@@ -179,7 +181,13 @@ class TraceErrors : public TraceTest, public testing::WithParamInterface<BadInpu
 
 TEST_P(TraceErrors, OneLineOnStderrNothingOnStdoutStatus2) {
     const BadInput& c = GetParam();
+    // What is there already: a folder, a file its owner made read-only, a
+    // file and a link to it.
     fs::create_directories(dir / "folder.png");
+    std::ofstream(dir / "readonly.png") << "old";
+    fs::permissions(dir / "readonly.png", fs::perms::owner_read | fs::perms::group_read);
+    std::ofstream(dir / "old.png") << "old";
+    fs::create_symlink("old.png", dir / "link.png");
     const TraceRun run = Run(c.args, c.script);
     std::string message = c.message;
     if (const size_t at = message.find("@DIR"); at != std::string::npos) {
@@ -194,8 +202,12 @@ TEST_P(TraceErrors, OneLineOnStderrNothingOnStdoutStatus2) {
     for (size_t i = 0; i + 1 < run.err.size(); ++i) {
         EXPECT_GE(static_cast<unsigned char>(run.err[i]), 0x20) << "byte " << i << ": " << run.err;
     }
-    // Nothing was left in the folder: no picture, no temporary file.
-    EXPECT_EQ(Listing(), std::set<std::string>{"folder.png"});
+    // Nothing was left in the folder: no picture, no temporary file, and
+    // what was there is as it was.
+    EXPECT_EQ(Listing(),
+              (std::set<std::string>{"folder.png", "link.png", "old.png", "readonly.png"}));
+    EXPECT_EQ(ReadFile(dir / "readonly.png"), "old");
+    EXPECT_EQ(ReadFile(dir / "old.png"), "old");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,6 +233,18 @@ INSTANTIATE_TEST_SUITE_P(
                              "folder.png': it exists and is not a regular file"},
                     BadInput{"SamePictureTwice", "--shot 1:@DIR/a.png --reach 2:@DIR/a.png",
                              "5 X\n", "given for two pictures"},
+                    BadInput{"SamePictureDotSlash", "--shot 1:a.png --shot 3:./a.png", "5 X\n",
+                             "'./a.png' is given for two pictures"},
+                    BadInput{"SamePictureDotDot", "--shot 1:a.png --shot 3:folder.png/../a.png",
+                             "5 X\n", "'folder.png/../a.png' is given for two pictures"},
+                    BadInput{"SamePictureAbsolute",
+                             "--shot 1:a.png --anim 1:3:@DIR/a.gif "
+                             "--reach 2:@DIR/a.png",
+                             "5 X\n", "/a.png' is given for two pictures"},
+                    BadInput{"SamePictureThroughALink", "--shot 1:old.png --shot 2:link.png",
+                             "5 X\n", "'link.png' is given for two pictures"},
+                    BadInput{"ShotOverAReadOnlyFile", "--shot 1:readonly.png", "5 X\n",
+                             "cannot write 'readonly.png': it is read-only (mode 0440)"},
                     BadInput{"ReachBeyondScript", "--reach 6:@DIR/r.png", "5 X\n", "--reach 6"},
                     BadInput{"AnimBackwards", "--anim 4:2:@DIR/a.gif", "5 X\n", "bad --anim"},
                     BadInput{"AnimBeyondScript", "--anim 2:9:@DIR/a.gif", "5 X\n", "--anim 9"},
@@ -416,6 +440,43 @@ TEST_F(TraceTest, AnInterruptedRunRemovesItsTemporaryFiles) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_EQ(Listing(), std::set<std::string>{"long.keys"});
+}
+
+TEST_F(TraceTest, AKilledRunLeavesNothingBesideItsPictures) {
+    // Killed while the animation is being written, its frames going out.
+    std::ofstream(dir / "long.keys") << "50000000 RIGHT\n";
+    std::ofstream(dir / "a.gif") << "old";
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        const std::string tool = std::string(KESTREL_BUILD_DIR) + "/kestrel-trace";
+        const std::string anim = "0:40000000:" + (dir / "a.gif").string();
+        const std::string shot = "1:" + (dir / "b.png").string();
+        const std::string keys = (dir / "long.keys").string();
+        execl(tool.c_str(), tool.c_str(), "--anim", anim.c_str(), "--shot", shot.c_str(),
+              keys.c_str(), nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    // Some hundred rows: the animation holds a hundred frames by then.
+    char buffer[4096];
+    size_t got = 0;
+    while (got < 8000) {
+        const ssize_t n = read(out[0], buffer, sizeof(buffer));
+        ASSERT_GT(n, 0);
+        got += size_t(n);
+    }
+    kill(child, SIGKILL);
+    close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(Listing(), (std::set<std::string>{"a.gif", "long.keys"}));
+    EXPECT_EQ(ReadFile(dir / "a.gif"), "old");
 }
 
 // ---------------------------------------------------------------------------
