@@ -43,7 +43,11 @@ bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error) {
     script = {};
     std::string line;
     int64_t lineNumber = 1;
-    for (; std::getline(in, line); ++lineNumber) {
+    for (LineRead read; (read = ReadLine(in, line)) != LineRead::END; ++lineNumber) {
+        if (read == LineRead::TOO_LONG) {
+            error = LineTooLong(lineNumber);
+            return false;
+        }
         if (const size_t hash = line.find('#'); hash != std::string::npos) {
             line.erase(hash);
         }
@@ -105,6 +109,29 @@ bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error) {
         return false;
     }
     return true;
+}
+
+LineRead ReadLine(std::istream& in, std::string& line) {
+    line.clear();
+    char buffer[SCRIPT_MAX_LINE_BYTES + 1];
+    in.getline(buffer, sizeof buffer);
+    const size_t extracted = size_t(in.gcount());
+    if (in.eof()) {
+        // The last line, without a newline; or nothing left.
+        line.assign(buffer, extracted);
+        return extracted > 0 ? LineRead::LINE : LineRead::END;
+    }
+    if (in.fail()) {
+        // Full without a newline: the line goes on. A read error is bad().
+        return in.bad() ? LineRead::END : LineRead::TOO_LONG;
+    }
+    line.assign(buffer, extracted - 1);  // the newline was taken, not stored
+    return LineRead::LINE;
+}
+
+std::string LineTooLong(int64_t lineNumber) {
+    return "line " + std::to_string(lineNumber) + ": longer than " +
+           std::to_string(SCRIPT_MAX_LINE_BYTES) + " bytes";
 }
 
 bool OpenForReading(const std::string& path, std::ifstream& in, std::string& reason) {

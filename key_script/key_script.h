@@ -27,6 +27,24 @@ struct KeyScript {
 // The most frames one script may hold.
 constexpr int64_t SCRIPT_MAX_FRAMES = 100000000;
 
+// The longest line a script or a stored trace may have, in bytes (without
+// its newline); the format needs a few dozen.
+constexpr size_t SCRIPT_MAX_LINE_BYTES = 4096;
+
+enum class LineRead {
+    LINE,      // a line, without its newline
+    END,       // nothing more, or a read error (in.bad())
+    TOO_LONG,  // more than SCRIPT_MAX_LINE_BYTES before the newline; not read on
+};
+
+// Reads one line of a script or a stored trace, never more than
+// SCRIPT_MAX_LINE_BYTES of it.
+LineRead ReadLine(std::istream& in, std::string& line);
+
+// The message for a line that is too long, such as "line 3: longer than
+// 4096 bytes".
+std::string LineTooLong(int64_t lineNumber);
+
 // Parses a whole script. On failure returns false with a one-line message
 // that starts with the line it is about, such as "line 3: unknown key 'Q'"
 // (for a read error, the line that could not be read).

@@ -3,6 +3,9 @@
 
 #include <string>
 
-// A text made safe for a one-line message on a terminal: control bytes (NUL
-// included) and DEL as \xNN, everything else as is.
+// A text made safe for a one-line message on a terminal: each byte as \xNN
+// that is a control byte (NUL included) or DEL, of no whole UTF-8
+// character, or of one that shows nothing of itself (a C1 control, a
+// zero-width or direction mark, a line separator, the byte-order mark);
+// everything else as is.
 std::string Printable(const std::string& text);

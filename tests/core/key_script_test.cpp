@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <istream>
+#include <sstream>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
@@ -51,6 +52,51 @@ TEST(KeyScriptParse, AFolderIsAReadErrorOnLine1) {
     std::string error;
     EXPECT_FALSE(ParseKeyScript(in, script, error));
     EXPECT_EQ(error, "line 1: cannot read the script");
+}
+
+// Serves zero bytes without end, as /dev/zero does, counting them.
+class EndlessZeros : public std::streambuf {
+public:
+    size_t served = 0;
+
+protected:
+    int_type underflow() override {
+        served += sizeof(block_);
+        setg(block_, block_, block_ + sizeof(block_));
+        return 0;
+    }
+
+private:
+    char block_[1024] = {};
+};
+
+TEST(KeyScriptParse, ALineLongerThanTheLimitIsRefusedByItsNumber) {
+    const std::string most(SCRIPT_MAX_LINE_BYTES - 2, ' ');
+    const struct {
+        std::string text;
+        const char* error;  // empty: it parses
+    } cases[] = {
+        {"X" + most + "\n", ""},                                     // the most, with its newline
+        {"X " + most, ""},                                           // the most, the last line
+        {"X\n" + most + "  X\n", "line 2: longer than 4096 bytes"},  // one more
+        {"X\n\n# " + std::string(100000, 'x') + "\n", "line 3: longer than 4096 bytes"},
+        {std::string(5000, '\0'), "line 1: longer than 4096 bytes"},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.text);
+        KeyScript script;
+        std::string error;
+        EXPECT_EQ(ParseKeyScript(in, script, error), *c.error == '\0') << error;
+        EXPECT_EQ(error, c.error);
+    }
+    // Endless input stops at the limit.
+    EndlessZeros zeros;
+    std::istream in(&zeros);
+    KeyScript script;
+    std::string error;
+    EXPECT_FALSE(ParseKeyScript(in, script, error));
+    EXPECT_EQ(error, "line 1: longer than 4096 bytes");
+    EXPECT_LE(zeros.served, SCRIPT_MAX_LINE_BYTES + 1024);
 }
 
 // Each bit of a frame's keys is one virtual key the rules poll, in the

@@ -119,11 +119,14 @@ std::string CheckParsed(const std::vector<std::string>& lines, const KeyScript& 
     int64_t frames = 0;
     size_t next = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string where = "line " + std::to_string(i + 1) + ": ";
+        if (lines[i].size() > SCRIPT_MAX_LINE_BYTES) {
+            return where + "accepted, though it is longer than the limit";
+        }
         const std::vector<std::string> words = Words(lines[i]);
         if (words.empty()) {
             continue;
         }
-        const std::string where = "line " + std::to_string(i + 1) + ": ";
         if (next >= script.runs.size()) {
             return where + "no run for it";
         }
@@ -174,8 +177,13 @@ std::string CheckError(const std::vector<std::string>& lines, const std::string&
                std::to_string(lines.size()) + ": '" + error + "'";
     }
     const size_t line = size_t(number);
+    const bool tooLong = lines[line - 1].size() > SCRIPT_MAX_LINE_BYTES;
+    if (tooLong != (error == LineTooLong(int64_t(line)))) {
+        return "line " + std::to_string(line) + " has " + std::to_string(lines[line - 1].size()) +
+               " bytes, the error says '" + error + "'";
+    }
     const std::vector<std::string> words = Words(lines[line - 1]);
-    if (words.empty()) {
+    if (words.empty() && !tooLong) {
         return "the error names a line with nothing on it: '" + error + "'";
     }
     const Parsed before = Parse(Join(lines, line - 1));
@@ -185,7 +193,8 @@ std::string CheckError(const std::vector<std::string>& lines, const std::string&
     // The line named must be wrong by itself, or take the script past its
     // frame limit.
     ScriptRun run;
-    if (ReadRun(words, run).empty() && before.script.frames + run.count <= SCRIPT_MAX_FRAMES) {
+    if (!tooLong && ReadRun(words, run).empty() &&
+        before.script.frames + run.count <= SCRIPT_MAX_FRAMES) {
         return "the error names a line that is fine: '" + error + "'";
     }
     if (const Parsed upTo = Parse(Join(lines, line)); upTo.ok || upTo.error != error) {
