@@ -3,6 +3,8 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -14,22 +16,27 @@ struct GifAnimation {
     std::vector<uint32_t> previous;  // the picture as shown so far
     int64_t frames = 0;
     bool writeFailed = false;
+    int writeError = 0;  // errno of the first write that failed
 };
 
 namespace {
 
 int WriteToFile(GifFileType* gif, const GifByteType* bytes, int length) {
     auto* animation = static_cast<GifAnimation*>(gif->UserData);
+    errno = 0;
     const size_t written = std::fwrite(bytes, 1, size_t(length), animation->file);
-    if (written != size_t(length)) {
+    if (written != size_t(length) && !animation->writeFailed) {
         animation->writeFailed = true;
+        animation->writeError = errno != 0 ? errno : EIO;
     }
     return int(written);
 }
 
+// The reason for a failure, in the system's words where a write failed,
+// as the PNG writer's callers give it.
 std::string GifError(const GifAnimation& animation, int code) {
     if (animation.writeFailed || code == E_GIF_ERR_WRITE_FAILED) {
-        return "write error";
+        return std::strerror(animation.writeFailed ? animation.writeError : EIO);
     }
     const char* text = GifErrorString(code);
     return text != nullptr ? text : "GIF error";
@@ -91,6 +98,12 @@ GifAnimationPtr BeginGif(std::FILE* file, int32_t width, int32_t height, std::st
 }
 
 bool AddGifFrame(GifAnimation& animation, const uint32_t* argb, int32_t delay, std::string& error) {
+    if (delay < 0 || delay > GIF_MAX_DELAY) {
+        error = "a frame delay of " + std::to_string(delay) +
+                " hundredths of a second does not fit a GIF (at most " +
+                std::to_string(GIF_MAX_DELAY) + ")";
+        return false;
+    }
     const int32_t w = animation.width, h = animation.height;
     // The rectangle that changed; the whole picture for the first frame.
     int32_t left = 0, top = 0, right = w - 1, bottom = h - 1;
@@ -165,7 +178,7 @@ bool AddGifFrame(GifAnimation& animation, const uint32_t* argb, int32_t delay, s
     }
     GraphicsControlBlock control = {};
     control.DisposalMode = DISPOSE_DO_NOT;
-    control.DelayTime = std::max(delay, 0);
+    control.DelayTime = delay;
     control.TransparentColor = transparent;
     GifByteType extension[4];
     const size_t extensionLength = EGifGCBToExtension(&control, extension);
@@ -195,8 +208,9 @@ bool EndGif(GifAnimationPtr animation, std::string& error) {
         error = GifError(*animation, code);
         return false;
     }
+    errno = 0;
     if (std::fflush(animation->file) != 0 || std::ferror(animation->file) != 0) {
-        error = "write error";
+        error = std::strerror(errno != 0 ? errno : EIO);
         return false;
     }
     return true;

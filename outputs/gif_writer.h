@@ -20,8 +20,12 @@ using GifAnimationPtr = std::unique_ptr<GifAnimation, GifAnimationDeleter>;
 // Null with a reason on failure.
 GifAnimationPtr BeginGif(std::FILE* file, int32_t width, int32_t height, std::string& error);
 
+// The longest a GIF shows one frame: its delay is 16 bits of hundredths of
+// a second.
+constexpr int32_t GIF_MAX_DELAY = 65535;
+
 // Appends one frame of ARGB pixels (alpha ignored) shown for delay
-// hundredths of a second.
+// hundredths of a second, 0 to GIF_MAX_DELAY; a longer delay is refused.
 bool AddGifFrame(GifAnimation& animation, const uint32_t* argb, int32_t delay, std::string& error);
 
 // Writes the trailer and flushes the file; the file stays open.

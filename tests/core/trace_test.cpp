@@ -55,8 +55,10 @@ struct TraceTest : testing::Test {
     ~TraceTest() override { fs::remove_all(dir); }
 
     // Runs kestrel-trace with args (@DIR stands for the test's folder), the
-    // script on standard input, standard output to stdoutPath or a file.
-    TraceRun Run(std::string args, const std::string& script, std::string stdoutPath = "") {
+    // script on standard input, standard output to stdoutPath or a file,
+    // after the shell commands in setUp (such as a ulimit).
+    TraceRun Run(std::string args, const std::string& script, std::string stdoutPath = "",
+                 const std::string& setUp = "") {
         for (size_t at; (at = args.find("@DIR")) != std::string::npos;) {
             args.replace(at, 4, dir.string());
         }
@@ -65,7 +67,7 @@ struct TraceTest : testing::Test {
             stdoutPath = (dir / "out").string();
         }
         // From the test's folder, so relative paths land in it.
-        const std::string command = "cd '" + dir.string() + "' && " +
+        const std::string command = "cd '" + dir.string() + "' && " + setUp +
                                     std::string(KESTREL_BUILD_DIR) + "/kestrel-trace " + args +
                                     " < " + (dir / "script.txt").string() + " > " + stdoutPath +
                                     " 2> " + (dir / "err").string();
@@ -375,6 +377,17 @@ TEST_F(TraceTest, AFullStandardOutputIsStatus2AndOneLine) {
         EXPECT_EQ(run.status, 2) << script;
         EXPECT_EQ(run.err.rfind("kestrel-trace: cannot write standard output", 0), 0u) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    }
+}
+
+TEST_F(TraceTest, APictureThatCannotBeWrittenWholeSaysWhyInTheSystemsWords) {
+    // Files may not grow past 4 KB: the first picture of either kind fails.
+    for (const char* picture : {"--shot 2:a.png", "--anim 0:20:a.gif"}) {
+        const TraceRun run = Run(picture, "30 L\n", "", "ulimit -f 8 && trap '' XFSZ && ");
+        EXPECT_EQ(run.status, 2) << picture;
+        EXPECT_EQ(run.err.find("kestrel-trace: cannot write 'a."), 0u) << run.err;
+        EXPECT_NE(run.err.find("': File too large\n"), std::string::npos) << run.err;
+        EXPECT_TRUE(Listing().empty()) << picture;
     }
 }
 
