@@ -14,7 +14,7 @@ add_executable(kestrel-lab-tests ${KESTREL_LAB_TEST_SOURCES})
 target_link_libraries(kestrel-lab-tests PRIVATE kestrel_lab_core kestrel_platform_null
   GTest::gtest_main GTest::gtest)
 target_compile_definitions(kestrel-lab-tests PRIVATE ${KESTREL_TEST_DEFINITIONS})
-add_dependencies(kestrel-lab-tests kestrel-trace)
+add_dependencies(kestrel-lab-tests kestrel-trace kestrel-lab)
 gtest_discover_tests(kestrel-lab-tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 
 # The lab in a real window; the script starts its own X server.

@@ -51,25 +51,25 @@ uint32_t SampleKeys(const KeyReader& keys) {
 }
 
 // The keys the next frame takes: the script's while replaying, else the
-// keys held now.
-uint32_t NextFrameKeys(const Lab& lab) {
+// keys held now (or none, without reading the keyboard, unless live).
+uint32_t NextFrameKeys(const Lab& lab, bool live) {
     const int64_t next = lab.timeline.frame + 1;
     if (lab.replaying && next <= lab.script.frames) {
         return ScriptKeysAt(lab, next);
     }
-    return SampleKeys(lab.live);
+    return live ? SampleKeys(lab.live) : 0;
 }
 
 // One frame forward; false, paused, at the last frame the lab keeps. The
 // landing sound is heard only when the lab plays.
-bool Forward(Lab& lab, bool audible) {
+bool Forward(Lab& lab, bool audible, bool live = true) {
     if (lab.timeline.frame >= lab.maxFrames) {
         lab.paused = true;
         lab.message = "the lab keeps at most " + std::to_string(lab.maxFrames) + " frames";
         UpdateAudioPause(lab);
         return false;
     }
-    const bool landed = StepForward(lab.timeline, NextFrameKeys(lab));
+    const bool landed = StepForward(lab.timeline, NextFrameKeys(lab, live));
     if (landed && audible && !lab.audioPaused) {
         PlayLanding(lab);
     }
@@ -116,9 +116,16 @@ bool PauseAt(Lab& lab, int64_t frame) {
     if (frame < 0) {
         return false;
     }
+    // A frame takes well under a microsecond: a stop signal is looked for
+    // every few thousand.
+    constexpr int64_t STOP_CHECK_FRAMES = 4096;
     bool reached = true;
     while (reached && lab.timeline.frame < frame) {
-        reached = Forward(lab, false);
+        if (lab.timeline.frame % STOP_CHECK_FRAMES == 0 && StopSignalled()) {
+            reached = false;
+            break;
+        }
+        reached = Forward(lab, false, false);
     }
     lab.paused = true;
     UpdateAudioPause(lab);
@@ -285,7 +292,9 @@ bool SaveLabScript(Lab& lab) {
     }
     if (!saved) {
         DiscardOutput(file);
-        return Report(lab, "cannot write " + Printable(path) + ": " + reason, false);
+        return Report(lab, CannotWrite(path, reason), false);
     }
-    return Report(lab, "saved " + std::to_string(script.frames) + " frames to " + path, true);
+    return Report(lab,
+                  "saved " + std::to_string(script.frames) + " frames to '" + Printable(path) + "'",
+                  true);
 }

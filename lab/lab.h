@@ -77,9 +77,11 @@ struct Lab {
 // The lab at frame 0, replaying script when it has frames.
 void StartLab(Lab& lab, const KeyScript& script);
 
-// Plays frames (with the script's keys, then held keys) up to frame, at
-// once and without sound, and pauses there. False when frame is negative or
-// past lab.maxFrames (it then pauses at lab.maxFrames).
+// Plays frames up to frame, at once and without sound, and pauses there:
+// the script's keys, and past its end no key (the keyboard is not read).
+// False when frame is negative or past lab.maxFrames (it then pauses at
+// lab.maxFrames), or when a stop signal came meanwhile: it is answered
+// within a few thousand frames, well under 0.1 s.
 bool PauseAt(Lab& lab, int64_t frame);
 
 // The lab's controls, one per key of its help (F1).

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lab/lab.h"
+#include "outputs/output_file.h"
 #include "platform/frame_loop.h"
 #include "platform/platform.h"
 #include "sound/sound.h"
@@ -64,6 +65,9 @@ int main(int argc, char** argv) {
             }
             const std::string value = argv[++i];
             if (arg == "--save") {
+                if (value.empty()) {
+                    return Fail(EXIT_BAD_INPUT, "empty path for --save");
+                }
                 savePath = value;
                 continue;
             }
@@ -73,6 +77,8 @@ int main(int argc, char** argv) {
             }
         } else if (arg.size() > 1 && arg[0] == '-') {
             return Fail(EXIT_BAD_INPUT, "unknown option '" + Printable(arg) + "' (see --help)");
+        } else if (arg.empty()) {
+            return Fail(EXIT_BAD_INPUT, "empty path for the script");
         } else if (scriptPath.empty()) {
             scriptPath = arg;
         } else {
@@ -93,6 +99,10 @@ int main(int argc, char** argv) {
         return Fail(EXIT_BAD_INPUT, "--pause-at " + std::to_string(pauseAt) +
                                         ": the script has only " + std::to_string(script.frames) +
                                         " frames");
+    }
+    // A save that could never be written is said now, not at the first F9.
+    if (std::string reason; !savePath.empty() && !CheckOutput(savePath, reason)) {
+        return Fail(EXIT_BAD_INPUT, "--save: " + CannotWrite(savePath, reason));
     }
 
     static Lab lab;
@@ -122,8 +132,11 @@ int main(int argc, char** argv) {
     lab.live = LiveKeyReader();
     lab.savePath = savePath;
     StartLab(lab, script);
-    if (pauseAt >= 0) {
-        PauseAt(lab, pauseAt);
+    if (pauseAt >= 0 && !PauseAt(lab, pauseAt) && StopSignalled()) {
+        // Stopped on the way, as Escape would have stopped it.
+        DestroyScreen(screen);
+        DestroyMainWindow(lab.window);
+        return 0;
     }
     ObserveKeys(KeyObserver{OnKey, &lab});
     ShowMainWindow(lab.window);

@@ -5,10 +5,14 @@
 #include "lab/lab.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -275,11 +279,23 @@ TEST_F(LabTest, AFailedSaveSaysWhyAndLeavesNothingBehind) {
     for (const auto& c : cases) {
         lab.savePath = c.path.string();
         EXPECT_FALSE(SaveLabScript(lab)) << c.path;
-        EXPECT_EQ(lab.message.rfind("cannot write " + c.path.string() + ": ", 0), 0u)
+        EXPECT_EQ(lab.message.rfind("cannot write '" + c.path.string() + "': ", 0), 0u)
             << lab.message;
     }
     EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.keys"));
     EXPECT_FALSE(std::filesystem::exists(folder / "taken.keys.partial"));
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(LabTest, ASaveSaysWhereAsAFailureWouldTheNameMadePrintable) {
+    Ticks(7);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lab-test-said-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    lab.savePath = (folder / "a\033[7mb.keys").string();
+    EXPECT_TRUE(SaveLabScript(lab)) << lab.message;
+    EXPECT_EQ(lab.message, "saved 7 frames to '" + folder.string() + "/a\\x1b[7mb.keys'");
+    EXPECT_TRUE(std::filesystem::exists(lab.savePath));
     std::filesystem::remove_all(folder);
 }
 
@@ -304,6 +320,50 @@ TEST_F(LabTest, SavesWithoutANameTakeTheNextFreeNameInTheWorkingFolder) {
     EXPECT_EQ(one.frames, 5);
     EXPECT_EQ(two.frames, 10);
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(LabTest, PausingAtAFramePastTheScriptPlaysNoKeyAndReadsNoKeyboard) {
+    // Each read of the keyboard pumps the window's events: a million
+    // skipped frames would take half a minute.
+    int64_t reads = 0;
+    lab.live = KeyReader{[](void* c, int32_t) {
+                             ++*static_cast<int64_t*>(c);
+                             return true;
+                         },
+                         &reads};
+    StartLab(lab, ScriptOf("20 RIGHT\n"));
+    EXPECT_TRUE(PauseAt(lab, 5000));
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(lab.timeline.frame, 5000);
+    EXPECT_EQ(lab.timeline.keys[19], uint32_t(FRAME_KEY_RIGHT));
+    EXPECT_EQ(std::count(lab.timeline.keys.begin() + 20, lab.timeline.keys.end(), 0u), 4980);
+    ExpectKeptFramesAreAFreshRun();
+}
+
+TEST_F(LabTest, AStopSignalEndsAPauseAtAFarFrameAtOnce) {
+    // In a child: the stop signal's flag stays raised for the process.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // SIGTERM 2 ms into the million frames.
+        InstallStopSignals();
+        sigevent event = {};
+        event.sigev_notify = SIGEV_SIGNAL;
+        event.sigev_signo = SIGTERM;
+        timer_t timer = {};
+        itimerspec in = {};
+        in.it_value.tv_nsec = 2000000;
+        if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0 ||
+            timer_settime(timer, 0, &in, nullptr) != 0) {
+            _exit(2);
+        }
+        const bool reached = PauseAt(lab, LAB_MAX_FRAMES);
+        _exit(!reached && lab.paused && lab.timeline.frame < LAB_MAX_FRAMES ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "PauseAt went on after the stop signal";
 }
 
 TEST_F(LabTest, ResetGoesBackToTheStartWithNothingKept) {
