@@ -15,6 +15,8 @@ namespace {
 // not granted late.
 constexpr int32_t FULL_SCREEN_WATCH_FRAMES = 120;
 constexpr int32_t FULL_SCREEN_PATIENCE_FRAMES = 30;
+// How often the game's window looks whether a window manager came or went.
+constexpr int32_t WINDOW_MANAGER_LOOK_FRAMES = 30;
 
 // The window moved and sized to the bounds of its display.
 bool PlaceOverDisplay(SDL_Window* window, std::string* error) {
@@ -35,7 +37,10 @@ bool PlaceOverDisplay(SDL_Window* window, std::string* error) {
 // the window would keep its size while SDL drew as if it covered the
 // screen. Then the window is made to cover the display itself.
 bool CoverDisplay(PlatformScreen* screen, std::string* error) {
-    if (X11WithoutWindowManager(screen->window)) {
+    screen->coversDisplay = true;
+    screen->windowManager = !X11WithoutWindowManager(screen->window);
+    screen->windowManagerLook = WINDOW_MANAGER_LOOK_FRAMES;
+    if (!screen->windowManager) {
         return PlaceOverDisplay(screen->window, error);
     }
     if (SDL_SetWindowFullscreen(screen->window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
@@ -50,6 +55,18 @@ bool CoverDisplay(PlatformScreen* screen, std::string* error) {
 // it, the window keeps its own size, SDL never hears otherwise and the
 // picture would be placed for a screen the window does not cover.
 void WatchFullScreen(PlatformScreen* screen) {
+    // A window manager that ends hands the window back at the size it asked
+    // for at first; one that comes finds it placed over the display by hand.
+    if (screen->coversDisplay && --screen->windowManagerLook <= 0) {
+        screen->windowManagerLook = WINDOW_MANAGER_LOOK_FRAMES;
+        if (X11WithoutWindowManager(screen->window) == screen->windowManager) {
+            screen->fullScreenWatch = 0;
+            if (screen->windowManager) {
+                SDL_SetWindowFullscreen(screen->window, 0);  // nobody is left to grant it
+            }
+            CoverDisplay(screen, nullptr);
+        }
+    }
     if (screen->fullScreenWatch <= 0) {
         return;
     }

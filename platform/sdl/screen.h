@@ -20,6 +20,11 @@ struct PlatformScreen {
     // against the window's real size; the misses in a row so far.
     int32_t fullScreenWatch = 0;
     int32_t fullScreenMisses = 0;
+    // The game's window, made to cover its display: whether a window
+    // manager ran at the last look, and the frames until the next look.
+    bool coversDisplay = false;
+    bool windowManager = false;
+    int32_t windowManagerLook = 0;
 };
 
 // The screen's texture at width by height (platform/sdl/screen.cpp): kept
@@ -38,5 +43,7 @@ bool CoverDisplay(PlatformScreen* screen, std::string* error);
 
 // Called by DrawPicture before each picture is placed: while a full-screen
 // request is watched, a request the window manager ignores is withdrawn and
-// the window covers the display itself.
+// the window covers the display itself. And twice a second the game's
+// window looks whether a window manager ended or came, and covers the
+// display again as CoverDisplay would now.
 void WatchFullScreen(PlatformScreen* screen);

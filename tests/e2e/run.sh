@@ -226,6 +226,40 @@ else
     waitForExit gamePid 0
 fi
 
+# --- The window manager ends, and another comes ---------------------------------
+
+# A window manager that ends hands the game's window back at the size it
+# asked for at first (512x448, centred); the game must cover the display
+# again as it does at start-up without one. A window manager that comes
+# later gets the full-screen request again. Each change is given two
+# seconds to show before the screen must be the frame again.
+startGame wm-ends
+if waitForScreen "$out/expected-screen-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/wm-ends-before.png"; then
+    kill "$wmPid"
+    wait "$wmPid" 2>/dev/null
+    waitFor "$SETTLE_TIMEOUT" eval '! windowManagerUp'
+    sleep 2
+    if waitForScreen "$out/expected-screen-standing.png" "$SETTLE_TIMEOUT" "$out/wm-ends-after.png"; then
+        pass "the window manager ended: the window covers the screen again, the frame at scale $scale"
+    else
+        fail "the window manager ended: the screen is not the composed frame at scale $scale" \
+            "($(differing "$out/wm-ends-after.png" "$out/expected-screen-standing.png") pixels differ)"
+    fi
+    startWindowManager wm-comes openbox --sm-disable
+    sleep 2
+    if waitForScreen "$out/expected-screen-standing.png" "$SETTLE_TIMEOUT" "$out/wm-comes.png"; then
+        pass "a window manager came again: the window still covers the screen"
+    else
+        fail "a window manager came again: the screen is not the composed frame at scale $scale"
+    fi
+    xdotool key Escape
+    waitForExit gamePid "$EXIT_TIMEOUT"
+    [ "$code" = 0 ] || fail "wm-ends: Escape gave exit code $code, expected 0"
+else
+    fail "wm-ends: the game did not show its first frame"
+    waitForExit gamePid 0
+fi
+
 # --- Signals ------------------------------------------------------------------
 
 # SIGHUP is the terminal that started the game going away.
