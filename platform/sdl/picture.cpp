@@ -12,7 +12,7 @@ bool DrawPicture(PlatformScreen* screen, const PlatformPicture& picture) {
     WatchFullScreen(screen);
     int outputWidth = 0;
     int outputHeight = 0;
-    if (!OutputSize(screen, &outputWidth, &outputHeight) ||
+    if (OutputTooLarge(screen) || !OutputSize(screen, &outputWidth, &outputHeight) ||
         !TextureFor(screen, picture.width, picture.height, nullptr) ||
         SDL_UpdateTexture(screen->texture, nullptr, picture.pixels,
                           picture.width * int(sizeof(uint32_t))) != 0) {

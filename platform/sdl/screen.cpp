@@ -2,6 +2,7 @@
 // picture, their pacing, presenting and recovery.
 #include "platform/sdl/screen.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -108,6 +109,14 @@ PlatformScreen* CreateScreen(PlatformWindow* window, int32_t pictureWidth, int32
         DestroyScreen(screen);
         return nullptr;
     }
+    if (window->windowed) {
+        // A window manager keeps the lab's window within what can be drawn;
+        // without one OutputTooLarge sizes it back.
+        int largestWidth = 0;
+        int largestHeight = 0;
+        LargestOutput(screen, &largestWidth, &largestHeight);
+        SDL_SetWindowMaximumSize(screen->window, largestWidth, largestHeight);
+    }
     return screen;
 }
 
@@ -142,8 +151,36 @@ bool OutputSize(PlatformScreen* screen, int* width, int* height) {
     return SDL_GetRendererOutputSize(screen->renderer, width, height) == 0;
 }
 
+void LargestOutput(PlatformScreen* screen, int* width, int* height) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(screen->renderer, &info) != 0) {
+        info = SDL_RendererInfo{};
+    }
+    *width = std::min(info.max_texture_width > 0 ? info.max_texture_width : LARGEST_OUTPUT,
+                      LARGEST_OUTPUT);
+    *height = std::min(info.max_texture_height > 0 ? info.max_texture_height : LARGEST_OUTPUT,
+                       LARGEST_OUTPUT);
+}
+
+bool OutputTooLarge(PlatformScreen* screen) {
+    int width = 0;
+    int height = 0;
+    int largestWidth = 0;
+    int largestHeight = 0;
+    LargestOutput(screen, &largestWidth, &largestHeight);
+    if (!OutputSize(screen, &width, &height) ||
+        (width <= largestWidth && height <= largestHeight)) {
+        return false;
+    }
+    SDL_SetWindowSize(screen->window, std::min(width, largestWidth),
+                      std::min(height, largestHeight));
+    return true;
+}
+
 void PresentScreen(PlatformScreen* screen) {
-    if (screen != nullptr && screen->renderer != nullptr) {
+    // Nothing is shown from an output larger than the renderer can draw: the
+    // window has just been sized back.
+    if (screen != nullptr && screen->renderer != nullptr && !OutputTooLarge(screen)) {
         SDL_RenderPresent(screen->renderer);
     }
 }

@@ -34,6 +34,16 @@ bool TextureFor(PlatformScreen* screen, int32_t width, int32_t height, std::stri
 // The renderer's output size in pixels; false when SDL cannot say.
 bool OutputSize(PlatformScreen* screen, int* width, int* height);
 
+// The largest output drawn: the renderer's largest texture each way, and at
+// most LARGEST_OUTPUT (the software renderer names no limit; beyond some
+// 32000 pixels square X11's own requests fail and abort the program).
+constexpr int LARGEST_OUTPUT = 16384;
+void LargestOutput(PlatformScreen* screen, int* width, int* height);
+
+// True, and the window sized back to the largest output, when the output is
+// larger than that: then nothing is drawn or shown until it fits.
+bool OutputTooLarge(PlatformScreen* screen);
+
 // --- full screen (platform/sdl/full_screen.cpp) ------------------------------
 
 // Called by CreateScreen for the game's window: the window made to cover its
