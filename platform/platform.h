@@ -50,7 +50,8 @@ struct PlatformPicture {
 // display tried (DISPLAY or WAYLAND_DISPLAY) when none can be opened: unless
 // SDL_VIDEODRIVER asks for one, SDL's drivers that show nothing (offscreen,
 // dummy) are never used. On X11, a connection that breaks later ends the
-// program with exit code 1 and one "kestrel:" line.
+// program with exit code 1 and one line that starts with the program's
+// name ("kestrel:", "kestrel-lab:").
 bool StartVideo(std::string* error);
 
 // Called by the game's start-up right after StartVideo (the trace tool's

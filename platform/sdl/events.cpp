@@ -1,6 +1,7 @@
 // The SDL backend's events.
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -29,8 +30,8 @@ bool HandleEvents(PlatformScreen* screen) {
                 std::string error;
                 if (!RecoverScreen(screen, event.type == SDL_RENDER_DEVICE_RESET, &error)) {
                     // Not fatal: the next reset event tries again.
-                    std::fprintf(stderr, "kestrel: the screen could not be restored: %s\n",
-                                 error.c_str());
+                    std::fprintf(stderr, "%s: the screen could not be restored: %s\n",
+                                 program_invocation_short_name, error.c_str());
                 }
                 break;
             }

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -21,8 +22,8 @@ char lostDisplayName[256] = "";
 // say what happened in our own words and end.
 int OnDisplayLost(Display*) {
     char line[400];
-    int length = std::snprintf(
-        line, sizeof line, "kestrel: the connection to the display %s was lost\n", lostDisplayName);
+    int length = std::snprintf(line, sizeof line, "%s: the connection to the display %s was lost\n",
+                               program_invocation_short_name, lostDisplayName);
     if (length > 0) {
         ssize_t ignored = write(STDERR_FILENO, line, size_t(length));
         (void)ignored;

@@ -14,5 +14,6 @@ bool X11WindowSize(SDL_Window* window, int* width, int* height);
 
 // Called by StartVideo once SDL runs on X11: from then on a broken
 // connection to the X server ends the program with exit code 1 and one
-// "kestrel:" line saying so, instead of Xlib's own message.
+// line saying so, headed by the program's name, instead of Xlib's own
+// message.
 void X11ReportLostDisplay();

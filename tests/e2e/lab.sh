@@ -5,7 +5,8 @@
 # for pixel; each drawing shows when toggled and goes when toggled again; a
 # step forward and back are the frames after and at; F9 saves a script that
 # the trace tool replays to the same CSV; F11 fills the screen; Escape ends it
-# with exit code 0, and so does closing the window.
+# with exit code 0, and so does closing the window; a window sized past what
+# the renderer draws is sized back; the X server's end is one kestrel-lab line.
 #
 # usage: lab.sh KESTREL_LAB KESTREL_TRACE OUT_DIR
 set -u
@@ -209,6 +210,55 @@ if findWindow; then
         fail "close request: exit code $code, expected 0"
 else
     fail "close request: the lab's window did not appear"
+fi
+
+# --- A window larger than the renderer can draw ------------------------------------
+
+# Sized 32760 pixels square, past what X11 requests can carry: the lab sizes
+# it back to what the renderer draws (16384 at most) and goes on; sized to
+# twice the canvas, the stage area is the frame again.
+SDL_AUDIODRIVER=dummy "$lab" --pause-at "$FRAME" "$out/route.keys" >"$out/huge.out" 2>"$out/huge.err" &
+labPid=$!
+if findWindow; then
+    xdotool windowsize "$windowId" 32760 32760
+    sleep 2
+    read -r hugeWidth hugeHeight < <(xwininfo -id "$windowId" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+    if kill -0 "$labPid" 2>/dev/null && [ "${hugeWidth:-0}" -le 16384 ] && [ "${hugeHeight:-0}" -le 16384 ]; then
+        pass "a window sized 32760 square is sized back to ${hugeWidth}x${hugeHeight}, and the lab goes on"
+    else
+        fail "a window sized 32760 square: the lab $(kill -0 "$labPid" 2>/dev/null && echo runs || echo ended), window ${hugeWidth:-?}x${hugeHeight:-?}: $(head -c 300 "$out/huge.err")"
+    fi
+    xdotool windowsize "$windowId" $((CANVAS_WIDTH * 2)) $((CANVAS_HEIGHT * 2))
+    if waitForStage "$expected" same "$SETTLE_TIMEOUT" "$out/huge-back.png"; then
+        pass "sized back to twice the canvas, the stage area is the frame (scale $scale)"
+    else
+        fail "sized back to twice the canvas, the stage area is not the frame"
+    fi
+    press Escape
+    waitForExit labPid "$EXIT_TIMEOUT"
+    [ "$code" = 0 ] || fail "after the large window, Escape gave exit code $code, expected 0"
+else
+    fail "large window: the lab's window did not appear"
+fi
+
+# --- The X server dies under the lab ------------------------------------------------
+
+SDL_AUDIODRIVER=dummy "$lab" >"$out/dead-server.out" 2>"$out/dead-server.err" &
+labPid=$!
+if findWindow; then
+    lostDisplay=$DISPLAY
+    kill -KILL "$serverPid"
+    wait "$serverPid" 2>/dev/null
+    serverPid=""
+    waitForExit labPid "$EXIT_TIMEOUT"
+    if [ "$code" = 1 ] && [ "$(wc -l <"$out/dead-server.err")" = 1 ] &&
+        grep -q "^kestrel-lab: the connection to the display $lostDisplay was lost" "$out/dead-server.err"; then
+        pass "the X server killed: exit code 1, one line: $(cat "$out/dead-server.err")"
+    else
+        fail "the X server killed: exit code $code (expected 1), stderr: $(cat "$out/dead-server.err")"
+    fi
+else
+    fail "dead server: the lab's window did not appear"
 fi
 
 if [ "$failures" != 0 ]; then
