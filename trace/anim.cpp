@@ -9,6 +9,18 @@
 #include "trace/pictures.h"
 #include "trace/trace_run.h"
 
+namespace {
+
+// The most frames an animation keeps: at the GIF's 1.5 KB or so a frame of
+// the game, some 150 MB and half a minute of encoding.
+constexpr int64_t ANIM_MAX_FRAMES = 100000;
+
+// The longest --anim-every whose frame delay fits the GIF's 16 bits of
+// hundredths of a second: 39321 game frames are 65535 hundredths.
+constexpr int64_t ANIM_MAX_EVERY = int64_t(GIF_MAX_DELAY) * 60 / 100;
+
+}  // namespace
+
 bool TakeAnim(Options& options, const std::string& value, std::string& error) {
     if (options.anim) {
         error = "--anim is given twice";
@@ -31,6 +43,13 @@ bool TakeAnim(Options& options, const std::string& value, std::string& error) {
 bool TakeAnimEvery(Options& options, const std::string& value, std::string& error) {
     int64_t n = 0;
     if (!ParseEvery("--anim-every", value, n, error)) {
+        return false;
+    }
+    if (n > ANIM_MAX_EVERY) {
+        error = "bad --anim-every '" + Printable(value) + "' (at most " +
+                std::to_string(ANIM_MAX_EVERY) + ": a GIF shows a frame for at most " +
+                std::to_string(GIF_MAX_DELAY / 100) + "." + std::to_string(GIF_MAX_DELAY % 100) +
+                " s)";
         return false;
     }
     options.animEvery = int32_t(n);
@@ -58,6 +77,13 @@ bool PrepareAnim(TraceRun& trace, int64_t frames, std::string& error) {
     }
     if (anim->to > frames) {
         return Beyond("--anim", anim->to, frames, error);
+    }
+    const int64_t kept = (anim->to - anim->from) / trace.options->animEvery + 1;
+    if (kept > ANIM_MAX_FRAMES) {
+        error = "--anim keeps at most " + std::to_string(ANIM_MAX_FRAMES) + " frames; " +
+                std::to_string(anim->from) + " to " + std::to_string(anim->to) + " every " +
+                std::to_string(trace.options->animEvery) + " are " + std::to_string(kept);
+        return false;
     }
     trace.composeNeeded = true;
     return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "key_script/key_script.h"
 #include "outputs/printable.h"
 #include "trace/csv_rows.h"
 #include "trace/jobs.h"
@@ -24,7 +25,7 @@ std::vector<std::string> SplitFields(const std::string& line) {
 }  // namespace
 
 void Expectation::Compare(std::string_view actual, int64_t frame) {
-    if (differed) {
+    if (differed || !readError.empty()) {
         return;
     }
     auto label = [frame] {
@@ -32,7 +33,12 @@ void Expectation::Compare(std::string_view actual, int64_t frame) {
     };
     std::string expected;
     ++line;
-    if (!std::getline(in, expected)) {
+    const LineRead read = ReadLine(in, expected);
+    if (read == LineRead::TOO_LONG) {
+        readError = "--expect '" + Printable(path) + "', " + LineTooLong(line);
+        return;
+    }
+    if (read == LineRead::END) {
         if (in.bad()) {
             readError = "cannot read '" + Printable(path) + "' at line " + std::to_string(line);
             return;
@@ -70,7 +76,11 @@ void Expectation::Compare(std::string_view actual, int64_t frame) {
 
 void Expectation::Finish(int64_t lastFrame) {
     std::string more;
-    if (!differed && readError.empty() && std::getline(in, more)) {
+    LineRead read = LineRead::END;
+    if (!differed && readError.empty() && (read = ReadLine(in, more)) != LineRead::END) {
+        if (read == LineRead::TOO_LONG) {
+            more = "(a line longer than " + std::to_string(SCRIPT_MAX_LINE_BYTES) + " bytes)";
+        }
         Differ("the run ends at frame " + std::to_string(lastFrame) + "; " + Printable(path) +
                " goes on at line " + std::to_string(line + 1) + ": " + Printable(more) + "\n");
     }
@@ -91,6 +101,10 @@ void Expectation::Differ(std::string text) {
 bool TakeExpect(Options& options, const std::string& value, std::string& error) {
     if (!options.expectPath.empty()) {
         error = "--expect is given twice";
+        return false;
+    }
+    if (value.empty()) {
+        error = "empty path for --expect";
         return false;
     }
     options.expectPath = value;

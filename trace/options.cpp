@@ -35,7 +35,9 @@ const char* const USAGE_HEAD =
 
 const char* const USAGE_TAIL =
     "Errors print one line on standard error, with status 2 and nothing on standard\n"
-    "output; the script and the options are checked before the first row.\n";
+    "output; the script and the options are checked before the first row. A failure\n"
+    "after it (output that cannot be written, an interrupt) leaves the rows written\n"
+    "so far, commits no picture and names the frame the run stopped after.\n";
 
 // The option's name and value take this many columns of the usage.
 constexpr size_t USAGE_NAME_WIDTH = 25;
@@ -198,6 +200,9 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& help, std::stri
             } else if (!row->take(options, value, error)) {
                 return false;
             }
+        } else if (arg.empty()) {
+            error = "empty path for the script";
+            return false;
         } else if (options.scriptPath.empty()) {
             options.scriptPath = arg;
         } else {

@@ -164,6 +164,11 @@ int main(int argc, char** argv) {
     if (trace.failure.empty() && !trace.expect && std::fflush(stdout) != 0) {
         trace.failure = std::string("cannot write standard output: ") + std::strerror(errno);
     }
+    // An interrupt after the last frame (while the pictures were finished)
+    // stops the run too: nothing has been committed yet.
+    if (trace.failure.empty() && StopSignalled()) {
+        trace.failure = "interrupted after frame " + std::to_string(trace.frame);
+    }
     // The pictures go into place only when the whole run succeeded.
     for (const PictureFile& picture : AllPictures(options)) {
         if (trace.failure.empty() && !CommitOutput(*picture.file, error)) {
@@ -172,6 +177,11 @@ int main(int argc, char** argv) {
     }
     if (!trace.failure.empty()) {
         DiscardAll(options);
+        // The rows written so far stay on standard output; the line says
+        // how far the run got.
+        if (trace.failure.rfind("interrupted after frame ", 0) != 0) {
+            trace.failure += " (after frame " + std::to_string(trace.frame) + ")";
+        }
         return Fail(trace.failure);
     }
     if (trace.expect && trace.expect->differed) {

@@ -1,4 +1,5 @@
 // The trace tool, run as a user runs it: script in, CSV out, frames as PNG.
+#include <fcntl.h>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -214,49 +215,59 @@ TEST_P(TraceErrors, OneLineOnStderrNothingOnStdoutStatus2) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TraceErrors,
-    testing::Values(BadInput{"UnknownKey", "", "X\n- \nQ\n", "line 3: unknown key 'Q'"},
-                    BadInput{"ZeroCount", "", "0 X\n", "line 1: bad count '0'"},
-                    BadInput{"CountWithLetters", "", "\n12a X\n", "line 2: bad count '12a'"},
-                    BadInput{"HugeCount", "", "99999999999999999999 X\n", "line 1: bad count"},
-                    BadInput{"DashWithKeys", "", "- X\n", "line 1: '-'"},
-                    BadInput{"ShotBeyondScript", "--shot 4:@DIR/a.png", "3 X\n", "--shot 4"},
-                    BadInput{"ShotZero", "--shot 0:@DIR/a.png", "3 X\n", "--shot '0:"},
-                    BadInput{"UnreadableScript", "@DIR/missing.txt", "", "missing.txt"},
-                    BadInput{"UnwritablePng", "--shot 1:@DIR/no/such/dir/a.png", "3 X\n",
-                             "/no/such/dir/a.png"},
-                    BadInput{"UnknownOption", "--fast", "X\n", "unknown option '--fast'"},
-                    BadInput{"NulInKey", "", std::string("L\0X\n", 4), "unknown key 'L\\x00X'"},
-                    BadInput{"EscapeInKey", "", "\033[7mQ\n", "unknown key '\\x1b[7mQ'"},
-                    BadInput{"NegativeCount", "", "-3 X\n", "line 1: bad count '-3'"},
-                    BadInput{"FolderAsScript", "@DIR", "", "'@DIR': it is a folder"},
-                    BadInput{"ShotNotPng", "--shot 3:@DIR/a.jpg", "5 X\n", "must end in .png"},
-                    BadInput{"AnimNotGif", "--anim 1:3:@DIR/a.png", "5 X\n", "must end in .gif"},
-                    BadInput{"ShotOntoAFolder", "--shot 1:@DIR/folder.png", "5 X\n",
-                             "folder.png': it exists and is not a regular file"},
-                    BadInput{"SamePictureTwice", "--shot 1:@DIR/a.png --reach 2:@DIR/a.png",
-                             "5 X\n", "given for two pictures"},
-                    BadInput{"SamePictureDotSlash", "--shot 1:a.png --shot 3:./a.png", "5 X\n",
-                             "'./a.png' is given for two pictures"},
-                    BadInput{"SamePictureDotDot", "--shot 1:a.png --shot 3:folder.png/../a.png",
-                             "5 X\n", "'folder.png/../a.png' is given for two pictures"},
-                    BadInput{"SamePictureAbsolute",
-                             "--shot 1:a.png --anim 1:3:@DIR/a.gif "
-                             "--reach 2:@DIR/a.png",
-                             "5 X\n", "/a.png' is given for two pictures"},
-                    BadInput{"SamePictureThroughALink", "--shot 1:old.png --shot 2:link.png",
-                             "5 X\n", "'link.png' is given for two pictures"},
-                    BadInput{"EndlessScript", "/dev/zero", "",
-                             "script '/dev/zero', line 1: longer than 4096 bytes"},
-                    BadInput{"LongLine", "", "X\n# " + std::string(5000, '-') + "\n",
-                             "line 2: longer than 4096 bytes"},
-                    BadInput{"ShotOverAReadOnlyFile", "--shot 1:readonly.png", "5 X\n",
-                             "cannot write 'readonly.png': it is read-only (mode 0440)"},
-                    BadInput{"ReachBeyondScript", "--reach 6:@DIR/r.png", "5 X\n", "--reach 6"},
-                    BadInput{"AnimBackwards", "--anim 4:2:@DIR/a.gif", "5 X\n", "bad --anim"},
-                    BadInput{"AnimBeyondScript", "--anim 2:9:@DIR/a.gif", "5 X\n", "--anim 9"},
-                    BadInput{"ArcEveryAlone", "--arc-every 5", "5 X\n", "--arc-every needs --arc"},
-                    BadInput{"MissingExpected", "--expect @DIR/none.csv", "5 X\n", "none.csv"},
-                    BadInput{"ExpectedIsAFolder", "--expect @DIR", "5 X\n", "it is a folder"}),
+    testing::Values(
+        BadInput{"UnknownKey", "", "X\n- \nQ\n", "line 3: unknown key 'Q'"},
+        BadInput{"ZeroCount", "", "0 X\n", "line 1: bad count '0'"},
+        BadInput{"CountWithLetters", "", "\n12a X\n", "line 2: bad count '12a'"},
+        BadInput{"HugeCount", "", "99999999999999999999 X\n", "line 1: bad count"},
+        BadInput{"DashWithKeys", "", "- X\n", "line 1: '-'"},
+        BadInput{"ShotBeyondScript", "--shot 4:@DIR/a.png", "3 X\n", "--shot 4"},
+        BadInput{"ShotZero", "--shot 0:@DIR/a.png", "3 X\n", "--shot '0:"},
+        BadInput{"UnreadableScript", "@DIR/missing.txt", "", "missing.txt"},
+        BadInput{"UnwritablePng", "--shot 1:@DIR/no/such/dir/a.png", "3 X\n", "/no/such/dir/a.png"},
+        BadInput{"UnknownOption", "--fast", "X\n", "unknown option '--fast'"},
+        BadInput{"NulInKey", "", std::string("L\0X\n", 4), "unknown key 'L\\x00X'"},
+        BadInput{"EscapeInKey", "", "\033[7mQ\n", "unknown key '\\x1b[7mQ'"},
+        BadInput{"NegativeCount", "", "-3 X\n", "line 1: bad count '-3'"},
+        BadInput{"FolderAsScript", "@DIR", "", "'@DIR': it is a folder"},
+        BadInput{"ShotNotPng", "--shot 3:@DIR/a.jpg", "5 X\n", "must end in .png"},
+        BadInput{"AnimNotGif", "--anim 1:3:@DIR/a.png", "5 X\n", "must end in .gif"},
+        BadInput{"ShotOntoAFolder", "--shot 1:@DIR/folder.png", "5 X\n",
+                 "folder.png': it exists and is not a regular file"},
+        BadInput{"SamePictureTwice", "--shot 1:@DIR/a.png --reach 2:@DIR/a.png", "5 X\n",
+                 "given for two pictures"},
+        BadInput{"SamePictureDotSlash", "--shot 1:a.png --shot 3:./a.png", "5 X\n",
+                 "'./a.png' is given for two pictures"},
+        BadInput{"SamePictureDotDot", "--shot 1:a.png --shot 3:folder.png/../a.png", "5 X\n",
+                 "'folder.png/../a.png' is given for two pictures"},
+        BadInput{"SamePictureAbsolute",
+                 "--shot 1:a.png --anim 1:3:@DIR/a.gif "
+                 "--reach 2:@DIR/a.png",
+                 "5 X\n", "/a.png' is given for two pictures"},
+        BadInput{"SamePictureThroughALink", "--shot 1:old.png --shot 2:link.png", "5 X\n",
+                 "'link.png' is given for two pictures"},
+        BadInput{"EndlessScript", "/dev/zero", "",
+                 "script '/dev/zero', line 1: longer than 4096 bytes"},
+        BadInput{"LongLine", "", "X\n# " + std::string(5000, '-') + "\n",
+                 "line 2: longer than 4096 bytes"},
+        BadInput{"ShotOverAReadOnlyFile", "--shot 1:readonly.png", "5 X\n",
+                 "cannot write 'readonly.png': it is read-only (mode 0440)"},
+        BadInput{"ReachBeyondScript", "--reach 6:@DIR/r.png", "5 X\n", "--reach 6"},
+        BadInput{"AnimBackwards", "--anim 4:2:@DIR/a.gif", "5 X\n", "bad --anim"},
+        BadInput{"AnimBeyondScript", "--anim 2:9:@DIR/a.gif", "5 X\n", "--anim 9"},
+        BadInput{"ArcEveryAlone", "--arc-every 5", "5 X\n", "--arc-every needs --arc"},
+        BadInput{"MissingExpected", "--expect @DIR/none.csv", "5 X\n", "none.csv"},
+        BadInput{"ExpectedIsAFolder", "--expect @DIR", "5 X\n", "it is a folder"},
+        BadInput{"EmptyScriptPath", "''", "5 X\n", "empty path for the script"},
+        BadInput{"EmptyExpectedPath", "--expect ''", "5 X\n", "empty path for --expect"},
+        BadInput{"EndlessExpected", "--expect /dev/zero", "5 X\n",
+                 "--expect '/dev/zero', line 1: longer than 4096 bytes"},
+        BadInput{"UnreadableExpected", "--expect /proc/self/mem", "5 X\n",
+                 "cannot read '/proc/self/mem' at line 1"},
+        BadInput{"AnimPastTheMostFrames", "--anim 0:200000:a.gif --anim-every 2", "200000 X\n",
+                 "--anim keeps at most 100000 frames"},
+        BadInput{"AnimDelayPastAGifs", "--anim 0:3:a.gif --anim-every 39322", "5 X\n",
+                 "bad --anim-every '39322'"}),
     [](const testing::TestParamInfo<BadInput>& info) { return info.param.name; });
 
 TEST_F(TraceTest, AFailedShotLeavesNoPictureBehind) {
@@ -372,10 +383,16 @@ TEST_F(TraceTest, NamesWriteTheCodesOfTheHelp) {
 
 TEST_F(TraceTest, AFullStandardOutputIsStatus2AndOneLine) {
     // At once, and after many rows have gone out.
-    for (const char* script : {"5 L\n", "200000 L\n"}) {
-        const TraceRun run = Run("", script, "/dev/full");
-        EXPECT_EQ(run.status, 2) << script;
-        EXPECT_EQ(run.err.rfind("kestrel-trace: cannot write standard output", 0), 0u) << run.err;
+    // The line says which frame the run stopped after.
+    const struct {
+        const char* script;
+        const char* after;
+    } cases[] = {{"5 L\n", "(after frame 5)\n"}, {"200000 L\n", "(after frame "}};
+    for (const auto& c : cases) {
+        const TraceRun run = Run("", c.script, "/dev/full");
+        EXPECT_EQ(run.status, 2) << c.script;
+        EXPECT_EQ(run.err.rfind("kestrel-trace: cannot write standard output: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.after), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     }
 }
@@ -386,7 +403,7 @@ TEST_F(TraceTest, APictureThatCannotBeWrittenWholeSaysWhyInTheSystemsWords) {
         const TraceRun run = Run(picture, "30 L\n", "", "ulimit -f 8 && trap '' XFSZ && ");
         EXPECT_EQ(run.status, 2) << picture;
         EXPECT_EQ(run.err.find("kestrel-trace: cannot write 'a."), 0u) << run.err;
-        EXPECT_NE(run.err.find("': File too large\n"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("': File too large (after frame "), std::string::npos) << run.err;
         EXPECT_TRUE(Listing().empty()) << picture;
     }
 }
@@ -427,6 +444,54 @@ TEST_F(TraceTest, ASuccessfulRunReplacesTheFileALinkNames) {
     EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
     EXPECT_EQ(ReadFile(dir / "real.png").substr(1, 3), "PNG");
     EXPECT_EQ(Listing(), (std::set<std::string>{"link.png", "real.png"}));
+}
+
+TEST_F(TraceTest, AnInterruptAfterTheLastFrameCommitsNoPicture) {
+    // The stored trace comes through a pipe that this test feeds: the run
+    // waits on it with its stop signals in place, so the interrupt comes
+    // after them and before the pictures are committed, whatever the pace.
+    const std::string trace = Run("", "").out;  // the header and frame 0
+    ASSERT_EQ(mkfifo((dir / "expected.csv").c_str(), 0600), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int nothing = open("/dev/null", O_RDWR);
+        dup2(nothing, STDIN_FILENO);
+        dup2(nothing, STDOUT_FILENO);
+        dup2(open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+        const std::string tool = std::string(KESTREL_BUILD_DIR) + "/kestrel-trace";
+        const std::string arc = (dir / "arc.png").string();
+        const std::string expected = (dir / "expected.csv").string();
+        execl(tool.c_str(), tool.c_str(), "--arc", arc.c_str(), "--expect", expected.c_str(),
+              nullptr);
+        _exit(127);
+    }
+    const int feed = open((dir / "expected.csv").c_str(), O_WRONLY);
+    ASSERT_GE(feed, 0);
+    // The stop signals are in place once SIGINT is caught.
+    auto caught = [child] {
+        std::ifstream status("/proc/" + std::to_string(child) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("SigCgt:", 0) == 0) {
+                return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGINT - 1))) != 0;
+            }
+        }
+        return false;
+    };
+    for (int i = 0; i < 2000 && !caught(); ++i) {
+        usleep(5000);
+    }
+    ASSERT_TRUE(caught());
+    kill(child, SIGINT);
+    ASSERT_EQ(write(feed, trace.data(), trace.size()), ssize_t(trace.size()));
+    close(feed);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(ReadFile(dir / "err"), "kestrel-trace: interrupted after frame 0\n");
+    fs::remove(dir / "expected.csv");
+    EXPECT_TRUE(Listing().empty());
 }
 
 TEST_F(TraceTest, AnInterruptedRunRemovesItsTemporaryFiles) {
@@ -471,7 +536,7 @@ TEST_F(TraceTest, AKilledRunLeavesNothingBesideItsPictures) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         const std::string tool = std::string(KESTREL_BUILD_DIR) + "/kestrel-trace";
-        const std::string anim = "0:40000000:" + (dir / "a.gif").string();
+        const std::string anim = "0:99999:" + (dir / "a.gif").string();
         const std::string shot = "1:" + (dir / "b.png").string();
         const std::string keys = (dir / "long.keys").string();
         execl(tool.c_str(), tool.c_str(), "--anim", anim.c_str(), "--shot", shot.c_str(),
@@ -547,6 +612,18 @@ TEST_F(TraceTest, ExpectNamesTheFirstDifferingFrameItsFieldsAndTheRowsBefore) {
         EXPECT_NE(run.out.find("  " + row + "\n"), std::string::npos) << frame;
     }
     EXPECT_EQ(run.out.find("\n  16,"), std::string::npos) << run.out;
+}
+
+TEST_F(TraceTest, ExpectShowsAByteOrderMarkAsItsBytes) {
+    std::ofstream(dir / "marked.csv") << "\xef\xbb\xbf" << Run("", "3 X\n").out;
+    const TraceRun run = Run("--expect @DIR/marked.csv", "3 X\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(
+        run.out.rfind("the header differs from " + (dir / "marked.csv").string() +
+                          " (line 1):\n  frame: expected \\xef\\xbb\\xbfframe, actual frame\n",
+                      0),
+        0u)
+        << run.out;
 }
 
 TEST_F(TraceTest, ExpectReportsATraceOfAnotherLength) {
@@ -791,6 +868,16 @@ TEST_F(TraceTest, AnimIsTheComposedFramesAtTheGamesPace) {
             EXPECT_GE(delays[i], c.every == 1 ? 1 : 2);
         }
     }
+}
+
+TEST_F(TraceTest, TheLongestFrameDelayAGifHoldsIsKept) {
+    // --anim-every 39321: 39321 game frames are 65535 hundredths, the most.
+    const TraceRun run = Run("--anim 0:78642:a.gif --anim-every 39321", "78642 -\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::vector<uint32_t>> frames;
+    std::vector<int> delays;
+    ASSERT_TRUE(ReadGif(dir / "a.gif", frames, delays));
+    EXPECT_EQ(delays, (std::vector<int>{65535, 65535, 65535}));
 }
 
 }  // namespace
