@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test first-frame sanitize clean format fuzz soak bench
+.PHONY: all deps configure build run test first-frame present-bench sanitize clean format fuzz soak bench
 
 all: build
 
@@ -35,6 +35,15 @@ first-frame: configure
 		{ tail -n 40 $(BUILD)/build-first-frame.log; exit 1; }
 	@bash tools/first-frame.sh $(BUILD) 12 1920x1080
 	@bash tools/first-frame.sh $(BUILD) 12 1920x1080 wm
+
+# What showing the frames costs: the game on both of its ways of presenting
+# against the plainest SDL2 program, side by side on two Xvfb servers.
+PRESENT_SECONDS ?= 15
+present-bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kestrel kestrel-bgm kestrel-present-floor \
+		kestrel_present_probe >$(BUILD)/build-present-bench.log 2>&1 || \
+		{ tail -n 40 $(BUILD)/build-present-bench.log; exit 1; }
+	@bash tools/present-bench.sh $(BUILD) $(PRESENT_SECONDS) 1280x720 1920x1080 3840x2160
 
 # The same tests under the address and undefined-behaviour sanitizers.
 sanitize: deps

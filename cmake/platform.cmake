@@ -57,3 +57,11 @@ add_executable(kestrel-first-frame-floor tools/first_frame_floor.c)
 target_link_libraries(kestrel-first-frame-floor PRIVATE PkgConfig::SDL2)
 add_library(kestrel_first_present_probe MODULE tools/first_present_probe.c)
 target_link_libraries(kestrel_first_present_probe PRIVATE ${CMAKE_DL_LIBS})
+
+# What presenting costs, against the plainest SDL2 program that shows a
+# streaming texture scaled to the screen (tools/present-bench.sh), and the
+# hook that times every frame either hands to the display.
+add_executable(kestrel-present-floor tools/present_floor.c)
+target_link_libraries(kestrel-present-floor PRIVATE PkgConfig::SDL2)
+add_library(kestrel_present_probe MODULE tools/present_probe.c)
+target_link_libraries(kestrel_present_probe PRIVATE ${CMAKE_DL_LIBS})
