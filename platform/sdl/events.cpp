@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/key_events.h"
+#include "platform/sdl/window_surface.h"
 
 bool HandleEvents(PlatformScreen* screen) {
     bool stop = StopSignalled();
@@ -21,6 +22,7 @@ bool HandleEvents(PlatformScreen* screen) {
                 break;
             case SDL_WINDOWEVENT:
                 stop = event.window.event == SDL_WINDOWEVENT_CLOSE;
+                NoteWindowEvent(screen, event.window.event);
                 break;
             case SDL_KEYDOWN:
                 stop = event.key.keysym.sym == SDLK_ESCAPE;

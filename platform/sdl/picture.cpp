@@ -1,25 +1,32 @@
-// The SDL backend's one way to show a picture: uploaded to the screen's
-// texture and copied onto black where PlacePicture puts it.
+// The SDL backend's one way to show a picture: placed by PlacePicture,
+// uploaded to the screen's texture and copied onto black, or written into
+// the window's own pixels where the screen has no renderer.
 #include "platform/placement.h"
 #include "platform/platform.h"
 #include "platform/sdl/screen.h"
+#include "platform/sdl/window_surface.h"
 
 bool DrawPicture(PlatformScreen* screen, const PlatformPicture& picture) {
-    if (screen == nullptr || screen->renderer == nullptr || picture.pixels == nullptr ||
-        !PictureIsDrawable(picture)) {
+    if (screen == nullptr || (screen->renderer == nullptr && !screen->onSurface) ||
+        picture.pixels == nullptr || !PictureIsDrawable(picture)) {
         return false;
     }
     WatchFullScreen(screen);
     int outputWidth = 0;
     int outputHeight = 0;
-    if (OutputTooLarge(screen) || !OutputSize(screen, &outputWidth, &outputHeight) ||
-        !TextureFor(screen, picture.width, picture.height, nullptr) ||
-        SDL_UpdateTexture(screen->texture, nullptr, picture.pixels,
-                          picture.width * int(sizeof(uint32_t))) != 0) {
+    if (OutputTooLarge(screen) || !OutputSize(screen, &outputWidth, &outputHeight)) {
         return false;
     }
     const PixelRect place =
         PlacePicture(outputWidth, outputHeight, picture.width, picture.height, picture.shown);
+    if (screen->onSurface) {
+        return SurfaceDrawPicture(screen, picture, place);
+    }
+    if (!TextureFor(screen, picture.width, picture.height, nullptr) ||
+        SDL_UpdateTexture(screen->texture, nullptr, picture.pixels,
+                          picture.width * int(sizeof(uint32_t))) != 0) {
+        return false;
+    }
     const SDL_Rect target{place.x, place.y, place.width, place.height};
     SDL_SetRenderDrawColor(screen->renderer, 0, 0, 0, 255);
     SDL_RenderClear(screen->renderer);

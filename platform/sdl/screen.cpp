@@ -1,5 +1,7 @@
-// The SDL backend's screen: a renderer and the texture that receives each
-// picture, their pacing, presenting and recovery.
+// The SDL backend's screen: either a renderer and the texture that receives
+// each picture, or, where a renderer would draw on the processor, the
+// window's own pixels (platform/sdl/window_surface.cpp); their pacing,
+// presenting and recovery.
 #include "platform/sdl/screen.h"
 
 #include <algorithm>
@@ -8,7 +10,9 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/error.h"
+#include "platform/sdl/present_way.h"
 #include "platform/sdl/window.h"
+#include "platform/sdl/window_surface.h"
 
 namespace {
 
@@ -66,6 +70,38 @@ void DropRenderer(PlatformScreen* screen) {
     }
 }
 
+// A renderer where a GPU draws, the window's own pixels where drawing would
+// be done on the processor anyway: an X server without a way to a GPU is
+// known so before any OpenGL is loaded; otherwise the renderer is made and
+// asked, and dropped when it is a software one. KESTREL_PRESENT forces
+// either way.
+bool ChoosePresenter(PlatformScreen* screen, PresentWay way, int32_t pictureWidth,
+                     int32_t pictureHeight, std::string* error) {
+    if (way == PresentWay::Automatic && X11OffersNoGpu(screen->window)) {
+        way = PresentWay::Surface;
+    }
+    if (way == PresentWay::Surface) {
+        return StartWindowSurface(screen, error);
+    }
+    // The renderer first: an OpenGL one makes SDL create the X window anew,
+    // which would forget a position set before.
+    if (!MakeRenderer(screen, error)) {
+        return false;
+    }
+    if (way == PresentWay::Automatic && RendererRunsInSoftware(screen->renderer)) {
+        DropRenderer(screen);
+        screen->pacedByVsync = false;
+        if (StartWindowSurface(screen, nullptr)) {
+            return true;
+        }
+        // Then the software renderer it is, as before.
+        if (!MakeRenderer(screen, error)) {
+            return false;
+        }
+    }
+    return TextureFor(screen, pictureWidth, pictureHeight, error);
+}
+
 }  // namespace
 
 bool TextureFor(PlatformScreen* screen, int32_t width, int32_t height, std::string* error) {
@@ -98,13 +134,15 @@ PlatformScreen* CreateScreen(PlatformWindow* window, int32_t pictureWidth, int32
         }
         return nullptr;
     }
+    PresentWay way = PresentWay::Automatic;
+    if (!PresentWayAsked(&way, error)) {
+        return nullptr;
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     auto* screen = new PlatformScreen{};
     screen->window = window->window;
-    // The renderer first: an OpenGL one makes SDL create the X window anew,
-    // which would forget a position set before. The lab's window stays as
-    // it is.
-    if (!MakeRenderer(screen, error) || !TextureFor(screen, pictureWidth, pictureHeight, error) ||
+    // The lab's window stays as it is.
+    if (!ChoosePresenter(screen, way, pictureWidth, pictureHeight, error) ||
         (!window->windowed && !CoverDisplay(screen, error))) {
         DestroyScreen(screen);
         return nullptr;
@@ -139,6 +177,9 @@ void StopRelyingOnVsync(PlatformScreen* screen) {
 }
 
 std::string ScreenRendererName(const PlatformScreen* screen) {
+    if (screen != nullptr && screen->onSurface) {
+        return "window surface";
+    }
     SDL_RendererInfo info{};
     if (screen == nullptr || screen->renderer == nullptr ||
         SDL_GetRendererInfo(screen->renderer, &info) != 0) {
@@ -148,12 +189,15 @@ std::string ScreenRendererName(const PlatformScreen* screen) {
 }
 
 bool OutputSize(PlatformScreen* screen, int* width, int* height) {
+    if (screen->onSurface) {
+        return SurfaceOutputSize(screen, width, height);
+    }
     return SDL_GetRendererOutputSize(screen->renderer, width, height) == 0;
 }
 
 void LargestOutput(PlatformScreen* screen, int* width, int* height) {
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(screen->renderer, &info) != 0) {
+    if (screen->renderer == nullptr || SDL_GetRendererInfo(screen->renderer, &info) != 0) {
         info = SDL_RendererInfo{};
     }
     *width = std::min(info.max_texture_width > 0 ? info.max_texture_width : LARGEST_OUTPUT,
@@ -178,9 +222,14 @@ bool OutputTooLarge(PlatformScreen* screen) {
 }
 
 void PresentScreen(PlatformScreen* screen) {
-    // Nothing is shown from an output larger than the renderer can draw: the
-    // window has just been sized back.
-    if (screen != nullptr && screen->renderer != nullptr && !OutputTooLarge(screen)) {
+    // Nothing is shown from an output larger than can be drawn: the window
+    // has just been sized back.
+    if (screen == nullptr || OutputTooLarge(screen)) {
+        return;
+    }
+    if (screen->onSurface) {
+        SurfacePresent(screen);
+    } else if (screen->renderer != nullptr) {
         SDL_RenderPresent(screen->renderer);
     }
 }
@@ -188,6 +237,10 @@ void PresentScreen(PlatformScreen* screen) {
 bool RecoverScreen(PlatformScreen* screen, bool deviceReset, std::string* error) {
     if (screen == nullptr) {
         return false;
+    }
+    if (screen->onSurface) {
+        RepaintWholeSurface(screen);
+        return true;
     }
     if (deviceReset || screen->renderer == nullptr) {
         DropRenderer(screen);
@@ -202,6 +255,9 @@ bool RecoverScreen(PlatformScreen* screen, bool deviceReset, std::string* error)
 
 bool ReadScreen(PlatformScreen* screen, std::vector<uint32_t>* pixels, int32_t* width,
                 int32_t* height) {
+    if (screen != nullptr && screen->onSurface) {
+        return SurfaceRead(screen, pixels, width, height);
+    }
     int w = 0;
     int h = 0;
     if (screen == nullptr || screen->renderer == nullptr ||

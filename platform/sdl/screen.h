@@ -6,6 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/changed_part.h"
+#include "platform/platform.h"
 
 struct PlatformScreen {
     SDL_Window* window = nullptr;
@@ -25,13 +29,29 @@ struct PlatformScreen {
     bool coversDisplay = false;
     bool windowManager = false;
     int32_t windowManagerLook = 0;
+    // Where a renderer would draw on the processor: no renderer, the
+    // pictures go straight into the window's own pixels
+    // (platform/sdl/window_surface.cpp). What was drawn into last, to tell
+    // new pixels or a new placement; the rectangle the next present hands
+    // over; the whole window again at the next draw; the last picture.
+    bool onSurface = false;
+    SDL_Surface* surface = nullptr;
+    void* surfacePixels = nullptr;
+    int32_t surfaceWidth = 0;
+    int32_t surfaceHeight = 0;
+    PixelRect surfacePlace{};
+    SDL_Rect surfaceChanged{};
+    bool repaintAll = false;
+    KeptPicture shownPicture;
+    std::vector<uint32_t> converted;  // for windows whose pixels are not 32-bit RGB
 };
 
 // The screen's texture at width by height (platform/sdl/screen.cpp): kept
 // while the size holds, made again when it changes or after it was dropped.
 bool TextureFor(PlatformScreen* screen, int32_t width, int32_t height, std::string* error);
 
-// The renderer's output size in pixels; false when SDL cannot say.
+// The output's size in pixels: the renderer's, or that of the window's own
+// pixels; false when SDL cannot say.
 bool OutputSize(PlatformScreen* screen, int* width, int* height);
 
 // The largest output drawn: the renderer's largest texture each way, and at

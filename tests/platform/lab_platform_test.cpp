@@ -55,8 +55,13 @@ TEST(LabWindowScaleTest, TwiceWhereTwiceFitsElseOnce) {
 
 // The lab's window on the dummy driver: it stays a window, and the canvas
 // lands on it at the largest whole scale, centred on black, pixel for pixel.
-TEST(LabWindowTest, TheCanvasIsDrawnAtAWholeScaleCentredOnBlack) {
+// On each way of showing pictures (KESTREL_PRESENT): SDL's software
+// renderer and the window's own pixels.
+class LabWindowTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(LabWindowTest, TheCanvasIsDrawnAtAWholeScaleCentredOnBlack) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("KESTREL_PRESENT", GetParam(), 1);
     std::string error;
     ASSERT_TRUE(StartVideo(&error)) << error;
     constexpr int32_t W = 91;
@@ -79,17 +84,30 @@ TEST(LabWindowTest, TheCanvasIsDrawnAtAWholeScaleCentredOnBlack) {
                 0xFF000000u | uint32_t(x * 2 << 16 | y * 4 << 8 | 0x40);
         }
     }
+    // The last draws a canvas of half the width on the same window: nothing
+    // of the wider one may stay.
     const struct {
         int width, height;
+        int32_t canvasWidth;
         PixelRect placed;
-    } cases[] = {{2 * W, 2 * H, {0, 0, 2 * W, 2 * H}},
-                 {3 * W + 7, 3 * H + 3, {3, 1, 3 * W, 3 * H}},
-                 {W + 5, 2 * H, {2, (2 * H - H) / 2, W, H}}};
+    } cases[] = {{2 * W, 2 * H, W, {0, 0, 2 * W, 2 * H}},
+                 {3 * W + 7, 3 * H + 3, W, {3, 1, 3 * W, 3 * H}},
+                 {W + 5, 2 * H, W, {2, (2 * H - H) / 2, W, H}},
+                 {W + 5, 2 * H, W / 2, {3, 0, 2 * (W / 2), 2 * H}}};
     for (const auto& c : cases) {
         SDL_SetWindowSize(window->window, c.width, c.height);
         HandleEvents(screen);
-        ASSERT_TRUE(
-            DrawPicture(screen, PlatformPicture{canvas.data(), W, H, PixelRect{0, 0, W, H}}))
+        // The canvas's rows stay W pixels apart: a narrower one is its left
+        // part.
+        std::vector<uint32_t> drawn(size_t(c.canvasWidth) * H);
+        for (int32_t y = 0; y < H; ++y) {
+            for (int32_t x = 0; x < c.canvasWidth; ++x) {
+                drawn[size_t(y) * size_t(c.canvasWidth) + size_t(x)] =
+                    canvas[size_t(y) * W + size_t(x)];
+            }
+        }
+        ASSERT_TRUE(DrawPicture(screen, PlatformPicture{drawn.data(), c.canvasWidth, H,
+                                                        PixelRect{0, 0, c.canvasWidth, H}}))
             << SDL_GetError();
         std::vector<uint32_t> shown;
         int32_t shownWidth = 0;
@@ -97,7 +115,7 @@ TEST(LabWindowTest, TheCanvasIsDrawnAtAWholeScaleCentredOnBlack) {
         ASSERT_TRUE(ReadScreen(screen, &shown, &shownWidth, &shownHeight));
         ASSERT_EQ(shownWidth, c.width);
         ASSERT_EQ(shownHeight, c.height);
-        const int32_t scale = c.placed.width / W;
+        const int32_t scale = c.placed.width / c.canvasWidth;
         int64_t wrong = 0;
         for (int32_t y = 0; y < shownHeight; ++y) {
             for (int32_t x = 0; x < shownWidth; ++x) {
@@ -111,12 +129,17 @@ TEST(LabWindowTest, TheCanvasIsDrawnAtAWholeScaleCentredOnBlack) {
                     (shown[size_t(y) * size_t(shownWidth) + size_t(x)] | 0xFF000000u) != expected;
             }
         }
-        EXPECT_EQ(wrong, 0) << "window " << c.width << "x" << c.height;
+        EXPECT_EQ(wrong, 0) << "window " << c.width << "x" << c.height << ", canvas "
+                            << c.canvasWidth;
+        PresentScreen(screen);
     }
     DestroyScreen(screen);
     DestroyMainWindow(window);
+    unsetenv("KESTREL_PRESENT");
     SDL_Quit();
 }
+
+INSTANTIATE_TEST_SUITE_P(EachWay, LabWindowTest, testing::Values("renderer", "surface"));
 
 // The lab's pause of the mixer: the music and a sound that plays stop where
 // they are and go on from there.

@@ -15,6 +15,7 @@
 #include "gfx/sprite_batch.h"
 #include "platform/placement.h"
 #include "platform/sdl/keyboard.h"
+#include "platform/sdl/present_way.h"
 #include "platform/sdl/screen.h"
 #include "platform/sdl/window.h"
 
@@ -154,9 +155,14 @@ std::vector<uint32_t> Pattern(uint32_t seed) {
     return pixels;
 }
 
-class ScreenTest : public ::testing::Test {
+// Run on each way of showing pictures: "renderer" (SDL's software renderer
+// here, the only one the dummy driver has) and "surface" (the window's own
+// pixels), as KESTREL_PRESENT forces them; "" leaves the choice to the
+// backend.
+class ScreenTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
+        setenv("KESTREL_PRESENT", GetParam(), 1);
         std::string error;
         ASSERT_TRUE(StartDummyVideo(&error)) << error;
         window = CreateMainWindow(WINDOW_WIDTH, WINDOW_HEIGHT, &error);
@@ -171,6 +177,7 @@ protected:
     void TearDown() override {
         DestroyScreen(screen);
         DestroyMainWindow(window);
+        unsetenv("KESTREL_PRESENT");
     }
 
     // Shows pixels and checks the whole output: the back buffer at its
@@ -204,19 +211,44 @@ protected:
     PlatformScreen* screen = nullptr;
 };
 
-TEST_F(ScreenTest, FallsBackToTheSoftwareRendererAndPacesItself) {
-    // The dummy driver has no accelerated renderer: the retry must have
-    // happened, and SDL's software renderer never counts as vsync.
-    EXPECT_EQ(ScreenRendererName(screen), "software");
+TEST_P(ScreenTest, DrawsOnTheProcessorWithoutARendererUnlessOneIsAskedForAndPacesItself) {
+    // The dummy driver has no accelerated renderer: the retry gives SDL's
+    // software renderer, which draws on the processor, so unless a renderer
+    // is asked for the window's own pixels are used instead. Neither waits
+    // for a vsync.
+    const std::string asked = GetParam();
+    EXPECT_EQ(ScreenRendererName(screen), asked == "renderer" ? "software" : "window surface");
     EXPECT_FALSE(ScreenPacedByVsync(screen));
 }
 
-TEST_F(ScreenTest, ShowsTheBackBufferPixelForPixel) {
+TEST_P(ScreenTest, ShowsTheBackBufferPixelForPixel) {
     ExpectShown(Pattern(0));
     ExpectShown(Pattern(0x5A5A5));
 }
 
-TEST_F(ScreenTest, RefusesAPictureWithoutPixelsOrWhoseShownPartIsNotInsideIt) {
+TEST_P(ScreenTest, AFewChangedPixelsAndANewWindowSizeAreShownWithEverythingElse) {
+    std::vector<uint32_t> pixels = Pattern(3);
+    ExpectShown(pixels);
+    // Changes in a corner, on a band and in the middle; then none.
+    for (size_t at : {size_t(0), size_t(BACK_BUFFER_WIDTH) * 20 + 70, pixels.size() / 2 + 111,
+                      pixels.size() - 1}) {
+        pixels[at] ^= 0x00FFFFFFu;
+        ExpectShown(pixels);
+    }
+    ExpectShown(pixels);
+    // Smaller and larger than the full screen the window began with: the
+    // black around the picture is all there and nothing of the old one.
+    SDL_SetWindowFullscreen(window->window, 0);
+    for (auto [width, height] :
+         {std::pair{1600, 900}, std::pair{700, 500}, std::pair{1920, 1080}}) {
+        SDL_SetWindowSize(window->window, width, height);
+        ASSERT_FALSE(HandleEvents(screen));
+        pixels[size_t(width)] ^= 0x00FF00FFu;
+        ExpectShown(pixels);
+    }
+}
+
+TEST_P(ScreenTest, RefusesAPictureWithoutPixelsOrWhoseShownPartIsNotInsideIt) {
     const std::vector<uint32_t> pixels = Pattern(3);
     const struct {
         const uint32_t* pixels;
@@ -244,13 +276,56 @@ TEST_F(ScreenTest, RefusesAPictureWithoutPixelsOrWhoseShownPartIsNotInsideIt) {
     }
 }
 
-TEST_F(ScreenTest, RecoversFromResets) {
+TEST_P(ScreenTest, RecoversFromResets) {
     for (bool deviceReset : {false, true}) {
         SCOPED_TRACE(deviceReset ? "device reset" : "render targets reset");
         ExpectShown(Pattern(1));
         std::string error;
         ASSERT_TRUE(RecoverScreen(screen, deviceReset, &error)) << error;
         ExpectShown(Pattern(2));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, ScreenTest, ::testing::Values("", "renderer", "surface"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[0] == '\0' ? "chosen" : info.param);
+                         });
+
+TEST(PresentWayTest, AnUnknownWayIsRefusedByName) {
+    ASSERT_TRUE(StartDummyVideo());
+    std::string error;
+    PlatformWindow* window = CreateMainWindow(WINDOW_WIDTH, WINDOW_HEIGHT, &error);
+    ASSERT_NE(window, nullptr) << error;
+    setenv("KESTREL_PRESENT", "gpu", 1);
+    EXPECT_EQ(CreateScreen(window, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT, &error), nullptr);
+    unsetenv("KESTREL_PRESENT");
+    EXPECT_NE(error.find("KESTREL_PRESENT is \"gpu\""), std::string::npos) << error;
+    DestroyMainWindow(window);
+}
+
+TEST(PresentWayTest, SoftwareRasterisersAreToldByTheirRendererString) {
+    const struct {
+        const char* glRenderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa DRI swrast", true},
+        {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", true},
+        {"virgl (llvmpipe)", true},
+        {"GDI Generic", true},
+        {"D3D12 (Microsoft Basic Render Driver)", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+        {"SVGA3D; build: RELEASE;  LLVM;", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NamesSoftwareRasteriser(c.glRenderer), c.software)
+            << (c.glRenderer != nullptr ? c.glRenderer : "(none)");
     }
 }
 
