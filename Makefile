@@ -28,13 +28,17 @@ run: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Exec to first frame, the game against the least SDL2 program, on Xvfb.
+# Exec to first frame, the game against the least SDL2 program, on Xvfb: the
+# game on the way it chooses there (the window's own pixels), then with a
+# renderer.
 first-frame: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target kestrel kestrel-bgm kestrel-first-frame-floor \
 		kestrel_first_present_probe >$(BUILD)/build-first-frame.log 2>&1 || \
 		{ tail -n 40 $(BUILD)/build-first-frame.log; exit 1; }
 	@bash tools/first-frame.sh $(BUILD) 12 1920x1080
 	@bash tools/first-frame.sh $(BUILD) 12 1920x1080 wm
+	@KESTREL_PRESENT=renderer bash tools/first-frame.sh $(BUILD) 12 1920x1080
+	@KESTREL_PRESENT=renderer bash tools/first-frame.sh $(BUILD) 12 1920x1080 wm
 
 # What showing the frames costs: the game on both of its ways of presenting
 # against the plainest SDL2 program, side by side on two Xvfb servers.

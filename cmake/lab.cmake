@@ -17,11 +17,14 @@ target_compile_definitions(kestrel-lab-tests PRIVATE ${KESTREL_TEST_DEFINITIONS}
 add_dependencies(kestrel-lab-tests kestrel-trace kestrel-lab)
 gtest_discover_tests(kestrel-lab-tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 
-# The lab in a real window; the script starts its own X server.
-add_test(NAME e2e.lab_window
-  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/lab.sh $<TARGET_FILE:kestrel-lab>
-          $<TARGET_FILE:kestrel-trace> ${CMAKE_BINARY_DIR}/e2e-lab)
-set_tests_properties(e2e.lab_window PROPERTIES TIMEOUT 240 RESOURCE_LOCK x_server)
+# The lab in a real window, on each way of showing the canvas; the script
+# starts its own X server.
+foreach(way surface renderer)
+  add_test(NAME e2e.lab_window.${way}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/lab.sh $<TARGET_FILE:kestrel-lab>
+            $<TARGET_FILE:kestrel-trace> ${CMAKE_BINARY_DIR}/e2e-lab-${way} ${way})
+  set_tests_properties(e2e.lab_window.${way} PROPERTIES TIMEOUT 240 RESOURCE_LOCK x_server)
+endforeach()
 
 # kestrel-lab-bench: the cost of one lab frame, the reach included; built
 # with the rest, run by `make bench`.

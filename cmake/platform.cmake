@@ -45,11 +45,15 @@ target_link_libraries(kestrel-refusing-wm PRIVATE PkgConfig::X11)
 # starts an X server holds the lock x_server, so none of them starts one
 # while another does.
 enable_testing()
-add_test(NAME e2e.real_window
-  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/run.sh $<TARGET_FILE:kestrel>
-          $<TARGET_FILE:kestrel-trace> $<TARGET_FILE:kestrel-frame-rate>
-          ${CMAKE_BINARY_DIR}/e2e $<TARGET_FILE:kestrel-refusing-wm>)
-set_tests_properties(e2e.real_window PROPERTIES TIMEOUT 600 RESOURCE_LOCK x_server)
+# Once on each way of showing frames: the window's own pixels, which the game
+# chooses by itself on Xvfb, and a renderer (Mesa's OpenGL), asked for.
+foreach(way surface renderer)
+  add_test(NAME e2e.real_window.${way}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/run.sh $<TARGET_FILE:kestrel>
+            $<TARGET_FILE:kestrel-trace> $<TARGET_FILE:kestrel-frame-rate>
+            ${CMAKE_BINARY_DIR}/e2e-${way} $<TARGET_FILE:kestrel-refusing-wm> ${way})
+  set_tests_properties(e2e.real_window.${way} PROPERTIES TIMEOUT 600 RESOURCE_LOCK x_server)
+endforeach()
 
 # Start-up time against the floor (tools/first-frame.sh): the least SDL2
 # program that shows a frame the way the game does, and the hook that times

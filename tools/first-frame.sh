@@ -7,6 +7,8 @@
 # usage: tools/first-frame.sh [BUILD_DIR] [RUNS] [WIDTHxHEIGHT] [wm]
 #   BUILD_DIR defaults to build, RUNS to 12, the screen to 1920x1080; "wm"
 #   runs openbox on the server, otherwise there is no window manager.
+#   KESTREL_PRESENT passes on to the game: "renderer" or "surface" makes it
+#   show its frames that way; unset, it chooses by itself.
 set -u
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-12}
@@ -88,7 +90,7 @@ done
 gameMedian=$(median <"$work/game.ms")
 floorMedian=$(median <"$work/floor.ms")
 if [ "$withWm" = wm ]; then wmText="openbox"; else wmText="no window manager"; fi
-echo "screen $size, $wmText, $runs runs each"
+echo "screen $size, $wmText, $runs runs each, the game with KESTREL_PRESENT=${KESTREL_PRESENT:-(unset)}"
 echo "kestrel median: $gameMedian ms"
 echo "floor median:   $floorMedian ms"
 awk -v g="$gameMedian" -v f="$floorMedian" 'BEGIN { printf "ratio: %.3f\n", g / f }'

@@ -8,12 +8,19 @@
 # with exit code 0, and so does closing the window; a window sized past what
 # the renderer draws is sized back; the X server's end is one kestrel-lab line.
 #
-# usage: lab.sh KESTREL_LAB KESTREL_TRACE OUT_DIR
+# usage: lab.sh KESTREL_LAB KESTREL_TRACE OUT_DIR [WAY]
+# WAY: how the canvas is shown, "surface" (the window's own pixels, the
+# choice on Xvfb; the default) or "renderer" (asked for with KESTREL_PRESENT).
 set -u
 
 lab=$1
 trace=$2
 out=$3
+case ${4:-surface} in
+    surface) unset KESTREL_PRESENT ;;
+    renderer) export KESTREL_PRESENT=renderer ;;
+    *) echo "unknown way $4" >&2; exit 2 ;;
+esac
 
 # One frame is 1/60 s; these are generous for a loaded CI machine.
 FIRST_FRAME_TIMEOUT=20

@@ -8,8 +8,10 @@
 # nothing. Timings are printed as figures; the only time limits are generous
 # hang guards, so the checks hold on a loaded machine.
 #
-# usage: run.sh KESTREL KESTREL_TRACE KESTREL_FRAME_RATE OUT_DIR REFUSING_WM
-# (REFUSING_WM: a window manager that never grants full screen)
+# usage: run.sh KESTREL KESTREL_TRACE KESTREL_FRAME_RATE OUT_DIR REFUSING_WM WAY
+# (REFUSING_WM: a window manager that never grants full screen; WAY: how the
+# game shows its frames, "surface", the window's own pixels, which it must
+# choose by itself on Xvfb, or "renderer", asked for with KESTREL_PRESENT)
 # Leaves the captures and logs in OUT_DIR: capture-WxH-wm.png and
 # capture-WxH-nowm.png are the first frame as shown on each server, and
 # OUT_DIR/screenshot.png is its 640x480 picture at scale 1.
@@ -20,6 +22,22 @@ trace=$(realpath "$2")
 frameRate=$(realpath "$3")
 out=$4
 refusingWm=$(realpath "$5")
+way=${6:-surface}
+case $way in
+    surface)
+        unset KESTREL_PRESENT
+        shownBy="window surface"
+        ;;
+    renderer)
+        export KESTREL_PRESENT=renderer
+        shownBy="opengl"
+        ;;
+    *)
+        echo "unknown way $way" >&2
+        exit 2
+        ;;
+esac
+echo "the game shows its frames through: $shownBy"
 
 # Hang guards only, generous for a loaded CI machine.
 FIRST_FRAME_TIMEOUT=20
@@ -381,6 +399,11 @@ if "$frameRate" >"$out/frame-rate.out" 2>&1; then
     pass "frame rate: $(cat "$out/frame-rate.out")"
 else
     fail "frame rate: $(cat "$out/frame-rate.out")"
+fi
+if grep -q "^renderer $shownBy," "$out/frame-rate.out"; then
+    pass "the frames are shown through: $shownBy"
+else
+    fail "the frames are not shown through $shownBy: $(cat "$out/frame-rate.out")"
 fi
 stopServer
 
