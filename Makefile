@@ -75,10 +75,12 @@ soak: deps
 # Benchmarks: each prints its figures. Only they are built, in the optimised
 # build the configure step sets up.
 bench: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target kestrel-bench kestrel-pacing-bench kestrel-lab-bench
+	@cmake --build $(BUILD) -j $(JOBS) --target kestrel-bench kestrel-pacing-bench kestrel-lab-bench \
+		kestrel-scale-bench
 	$(BUILD)/kestrel-bench
 	$(BUILD)/kestrel-pacing-bench
 	$(BUILD)/kestrel-lab-bench
+	$(BUILD)/kestrel-scale-bench
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h' '*.c')

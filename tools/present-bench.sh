@@ -3,9 +3,11 @@
 # that shows a 640 by 480 streaming texture scaled to the screen
 # (kestrel-present-floor). The two run at the same time, each on its own
 # Xvfb of the same size with openbox, each program and each server pinned
-# to a core of its own, for SECONDS after a warm-up. The game runs once on
-# each of its two ways of presenting (KESTREL_PRESENT=surface, =renderer),
-# each time beside a fresh floor. For every program it prints the processor
+# to a core of its own, for SECONDS after a warm-up. The game runs on each
+# of its two ways of presenting (KESTREL_PRESENT=surface, =renderer) with
+# the character running to and fro and jumping (keys held through xdotool
+# from the start of the warm-up), and on the window's own pixels once more
+# standing still, each time beside a fresh floor. For every program it prints the processor
 # time per frame of the program and of its X server (utime + stime from
 # /proc/PID/stat), its resident memory (VmRSS) at the end, and the median
 # and 99th percentile of the intervals between the frames it handed to the
@@ -108,7 +110,7 @@ intervalsOf() {
 # One run: the game on the way $2 of presenting beside a floor, on two
 # servers of size $1. Prints a line for each and appends it to the summary.
 runPair() {
-    local size=$1 path=$2 gameServer floorServer gameDisplay floorDisplay gamePid floorPid
+    local size=$1 path=$2 motion=$3 gameServer floorServer gameDisplay floorDisplay gamePid floorPid
     startServer game "$size" "$gameServerCore"
     gameServer=$serverPid
     gameDisplay=$display
@@ -130,6 +132,10 @@ runPair() {
             [ "$(framesOf "$work/floor.log")" -gt 0 ] 2>/dev/null && break
         sleep 0.1
     done
+    if [ "$motion" = moving ]; then
+        DISPLAY=$gameDisplay keepMoving &
+        pids+=("$!")
+    fi
     sleep "$WARM_UP_SECONDS"
     local g0 f0 gt0 gxt0 ft0 fxt0 g1 f1 gt1 gxt1 ft1 fxt1 gRss fRss
     g0=$(framesOf "$work/game.log")
@@ -153,14 +159,30 @@ runPair() {
         exit 1
     fi
     local gameLine floorLine
-    gameLine=$(figures "kestrel ($path)" $((g1 - g0)) $((gt1 - gt0)) $((gxt1 - gxt0)) "$gRss" \
+    gameLine=$(figures "kestrel $path $motion" $((g1 - g0)) $((gt1 - gt0)) $((gxt1 - gxt0)) "$gRss" \
         $(intervalsOf "$work/game.log" "$g0" "$g1"))
     floorLine=$(figures "floor" $((f1 - f0)) $((ft1 - ft0)) $((fxt1 - fxt0)) "$fRss" \
         $(intervalsOf "$work/floor.log" "$f0" "$f1"))
     echo "$size  $gameLine"
     echo "$size  $floorLine"
-    echo "$size|$path|$gameLine|$floorLine" >>"$work/summary"
+    echo "$size|$path $motion|$gameLine|$floorLine" >>"$work/summary"
     cleanup
+}
+
+# Runs the character right and left across the stage, two seconds each
+# way, with a jump in each run, until it is killed.
+keepMoving() {
+    while :; do
+        for direction in Right Left; do
+            xdotool keydown "$direction"
+            sleep 0.7
+            xdotool keydown x
+            sleep 0.3
+            xdotool keyup x
+            sleep 1
+            xdotool keyup "$direction"
+        done
+    done
 }
 
 # name frames clientTicks serverTicks rssKb median p99 -> one line of figures.
@@ -169,7 +191,7 @@ figures() {
         -v p99="$7" -v hz="$ticks" -v s="$seconds" 'BEGIN {
         cms = frames > 0 ? client / hz * 1000 / frames : 0
         xms = frames > 0 ? server / hz * 1000 / frames : 0
-        printf "%-20s %5d frames %6.2f/s  client %6.3f ms  X %6.3f ms  (%d+%d ticks)  RSS %6.1f MB  interval median %s ms p99 %s ms\n",
+        printf "%-25s %5d frames %6.2f/s  client %6.3f ms  X %6.3f ms  (%d+%d ticks)  RSS %6.1f MB  interval median %s ms p99 %s ms\n",
             name, frames, frames / s, cms, xms, client, server, rss / 1024, median, p99 }'
 }
 
@@ -177,9 +199,9 @@ echo "cores: game $gameCore, its X server $gameServerCore, floor $floorCore, its
     "$seconds s after $WARM_UP_SECONDS s of warm-up; processor time per frame handed over"
 : >"$work/summary"
 for size in $sizes; do
-    for path in surface renderer; do
-        runPair "$size" "$path"
-    done
+    runPair "$size" surface moving
+    runPair "$size" surface standing
+    runPair "$size" renderer moving
 done
 
 echo
@@ -188,5 +210,5 @@ awk -F'|' '{
     split($3, g, / +/); split($4, f, / +/)
     for (i in g) { if (g[i] == "client") gc = g[i + 1]; if (g[i] == "X") gx = g[i + 1]; if (g[i] == "RSS") gr = g[i + 1] }
     for (i in f) { if (f[i] == "client") fc = f[i + 1]; if (f[i] == "X") fx = f[i + 1]; if (f[i] == "RSS") fr = f[i + 1] }
-    printf "%-10s %-8s  CPU %.3f  RSS %.3f\n", $1, $2, (gc + gx) / (fc + fx), gr / fr
+    printf "%-10s %-17s  CPU %.3f  RSS %.3f\n", $1, $2, (gc + gx) / (fc + fx), gr / fr
 }' "$work/summary"
