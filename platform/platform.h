@@ -86,6 +86,11 @@ std::string ProgramFolder();
 // by pictureHeight; a picture of another size makes it again) and makes the
 // window cover the display: a full-screen request to the window manager,
 // or, where none runs, the window moved and sized to the display's bounds.
+// Where that renderer would draw on the processor (an X server that offers
+// OpenGL no GPU, SDL's software renderer, or an OpenGL that names a
+// software rasteriser) SDL's backend uses no renderer: pictures are scaled
+// by our own code straight into the window's own pixels. KESTREL_PRESENT=
+// "renderer" or "surface" forces either way; any other value is refused.
 // Null with a one-line reason.
 PlatformScreen* CreateScreen(PlatformWindow* window, int32_t pictureWidth, int32_t pictureHeight,
                              std::string* error);
@@ -96,23 +101,28 @@ void DestroyScreen(PlatformScreen* screen);
 // Asked by the frame loop before the first frame and after every present.
 // True when presenting waits for a real 60 Hz vertical retrace (SDL: a
 // renderer that has vsync, not the software one, on a display that reports
-// 60 Hz); otherwise the frame loop paces itself with PlatformClock.
+// 60 Hz; never the window's own pixels); otherwise the frame loop paces
+// itself with PlatformClock.
 bool ScreenPacedByVsync(const PlatformScreen* screen);
 
 // Called by the frame loop when the vsync proved not to hold: from then on
 // presenting does not wait and the frame loop paces itself.
 void StopRelyingOnVsync(PlatformScreen* screen);
 
-// For reports: the name of what presents (SDL: the renderer's name).
+// For reports: the name of what presents (SDL: the renderer's name, or
+// "window surface" for the window's own pixels).
 std::string ScreenRendererName(const PlatformScreen* screen);
 
 // Called by the frame loop once per frame with the picture the frame
 // callback returned: uploads it and draws it on black, placed by
 // PlacePicture (platform/placement.h) for the window's pixel size at this
 // frame, for the next PresentScreen. So a full-screen request granted late,
-// or a window resized, is followed at the next frame. False, with nothing
-// drawn, for a picture that PictureIsDrawable refuses (no pixels, a shown
-// part empty, outside it, or less than half of it either way).
+// or a window resized, is followed at the next frame. Into the window's own
+// pixels only what changed is written: the black when the window's pixels
+// are new, their size or the placement changed, or the window lost what it
+// showed; otherwise the part of the picture that differs from the last. False,
+// with nothing drawn, for a picture that PictureIsDrawable refuses (no
+// pixels, a shown part empty, outside it, or less than half of it either way).
 bool DrawPicture(PlatformScreen* screen, const PlatformPicture& picture);
 
 // Called by the frame loop right after DrawPicture: shows the frame.
