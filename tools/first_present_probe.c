@@ -46,8 +46,8 @@ int SDL_UpdateWindowSurface(SDL_Window* window) {
 }
 
 int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
-    int (*update)(SDL_Window*, const SDL_Rect*, int) =
-        (int (*)(SDL_Window*, const SDL_Rect*, int))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects");
+    int (*update)(SDL_Window*, const SDL_Rect*, int) = (int (*)(
+        SDL_Window*, const SDL_Rect*, int))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects");
     if (update != NULL) {
         update(window, rects, count);
     }

@@ -73,7 +73,7 @@ int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int 
     static int (*next)(SDL_Window*, const SDL_Rect*, int);
     if (next == NULL) {
         next = (int (*)(SDL_Window*, const SDL_Rect*, int))dlsym(RTLD_NEXT,
-                                                                  "SDL_UpdateWindowSurfaceRects");
+                                                                 "SDL_UpdateWindowSurfaceRects");
     }
     const int result = next(window, rects, count);
     Note();
