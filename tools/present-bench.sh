@@ -172,6 +172,7 @@ runPair() {
 # Runs the character right and left across the stage, two seconds each
 # way, with a jump in each run, until it is killed.
 keepMoving() {
+    exec 2>/dev/null
     while :; do
         for direction in Right Left; do
             xdotool keydown "$direction"
