@@ -29,8 +29,9 @@ case $way in
         shownBy="window surface"
         ;;
     renderer)
+        # Mesa's OpenGL here, or SDL's software renderer where there is none.
         export KESTREL_PRESENT=renderer
-        shownBy="opengl"
+        shownBy="a renderer"
         ;;
     *)
         echo "unknown way $way" >&2
@@ -400,7 +401,9 @@ if "$frameRate" >"$out/frame-rate.out" 2>&1; then
 else
     fail "frame rate: $(cat "$out/frame-rate.out")"
 fi
-if grep -q "^renderer $shownBy," "$out/frame-rate.out"; then
+if { [ "$way" = surface ] && grep -q "^renderer window surface," "$out/frame-rate.out"; } ||
+    { [ "$way" = renderer ] && grep -q "^renderer " "$out/frame-rate.out" &&
+        ! grep -q "^renderer window surface," "$out/frame-rate.out"; }; then
     pass "the frames are shown through: $shownBy"
 else
     fail "the frames are not shown through $shownBy: $(cat "$out/frame-rate.out")"
