@@ -77,11 +77,12 @@ void DropRenderer(PlatformScreen* screen) {
 // either way.
 bool ChoosePresenter(PlatformScreen* screen, PresentWay way, int32_t pictureWidth,
                      int32_t pictureHeight, std::string* error) {
-    if (way == PresentWay::Automatic && X11OffersNoGpu(screen->window)) {
-        way = PresentWay::Surface;
-    }
     if (way == PresentWay::Surface) {
         return StartWindowSurface(screen, error);
+    }
+    if (way == PresentWay::Automatic && X11OffersNoGpu(screen->window) &&
+        StartWindowSurface(screen, nullptr)) {
+        return true;
     }
     // The renderer first: an OpenGL one makes SDL create the X window anew,
     // which would forget a position set before.

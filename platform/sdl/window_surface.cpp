@@ -21,8 +21,8 @@
 
 namespace {
 
-// Our pictures are ARGB; these window formats take them as they are (the
-// alpha byte is not shown).
+// Our pictures are ARGB; these window formats take them as they are, as a
+// renderer copies them (RGB888 leaves the alpha byte unused).
 bool TakesArgb(const SDL_Surface* surface) {
     return (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
             surface->format->format == SDL_PIXELFORMAT_ARGB8888) &&
