@@ -2,7 +2,8 @@
 # null backend), the kestrel-lab program on the SDL backend, and its tests.
 
 # Links no backend: the program and the tests choose one.
-add_library(kestrel_lab_core STATIC lab/timeline.cpp lab/lab.cpp lab/lab_draw.cpp lab/canvas.cpp)
+add_library(kestrel_lab_core STATIC lab/timeline.cpp lab/lab.cpp lab/lab_draw.cpp lab/canvas.cpp
+  lab/takes.cpp lab/takes_panel.cpp lab/timeline_bar.cpp lab/recovery.cpp)
 target_link_libraries(kestrel_lab_core PUBLIC kestrel_frame kestrel_analysis kestrel_key_script)
 target_include_directories(kestrel_lab_core PUBLIC ${CMAKE_SOURCE_DIR})
 

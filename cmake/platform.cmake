@@ -12,7 +12,7 @@ add_library(kestrel_platform_sdl STATIC
   platform/sdl/video.cpp platform/sdl/window.cpp platform/sdl/full_screen.cpp
   platform/sdl/screen.cpp platform/sdl/present_way.cpp platform/sdl/picture.cpp
   platform/sdl/window_surface.cpp platform/sdl/events.cpp
-  platform/sdl/key_events.cpp platform/sdl/keyboard.cpp platform/sdl/gamepad.cpp
+  platform/sdl/key_events.cpp platform/sdl/pointer_events.cpp platform/sdl/keyboard.cpp platform/sdl/gamepad.cpp
   platform/sdl/audio.cpp platform/sdl/clock.cpp platform/sdl/x11.cpp platform/sdl/error.cpp
   $<TARGET_OBJECTS:kestrel_platform_common>)
 target_include_directories(kestrel_platform_sdl PUBLIC ${CMAKE_SOURCE_DIR})

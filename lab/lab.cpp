@@ -10,6 +10,9 @@
 #include "app/frame_sequence.h"
 #include "key_script/key_script_writer.h"
 #include "lab/lab_draw.h"
+#include "lab/recovery.h"
+#include "lab/takes_panel.h"
+#include "lab/timeline_bar.h"
 #include "outputs/output_file.h"
 #include "platform/platform.h"
 
@@ -30,14 +33,9 @@ void UpdateAudioPause(Lab& lab) {
     }
 }
 
-// The FrameKeys of frame (from 1) of the lab's script; 0 past its end.
-uint32_t ScriptKeysAt(const Lab& lab, int64_t frame) {
-    const auto run = std::lower_bound(lab.scriptRunEnds.begin(), lab.scriptRunEnds.end(), frame);
-    if (frame < 1 || run == lab.scriptRunEnds.end()) {
-        return 0;
-    }
-    return lab.script.runs[size_t(run - lab.scriptRunEnds.begin())].keys;
-}
+// A frame takes well under a microsecond: while frames are played at once,
+// a stop signal is looked for every few thousand.
+constexpr int64_t STOP_CHECK_FRAMES = 4096;
 
 // The FrameKeys held now on a key reader.
 uint32_t SampleKeys(const KeyReader& keys) {
@@ -50,30 +48,92 @@ uint32_t SampleKeys(const KeyReader& keys) {
     return held;
 }
 
-// The keys the next frame takes: the script's while replaying, else the
-// keys held now (or none, without reading the keyboard, unless live).
-uint32_t NextFrameKeys(const Lab& lab, bool live) {
-    const int64_t next = lab.timeline.frame + 1;
-    if (lab.replaying && next <= lab.script.frames) {
-        return ScriptKeysAt(lab, next);
-    }
-    return live ? SampleKeys(lab.live) : 0;
-}
-
-// One frame forward; false, paused, at the last frame the lab keeps. The
-// landing sound is heard only when the lab plays.
+// One frame forward; false, paused, at the last frame the lab keeps. Inside
+// the shown take a replay takes its keys; the keys held, when they differ
+// from the take's, start a new take there; past its end they add a frame.
+// Unless live, no key is held and the keyboard is not read. The landing
+// sound is heard only when the lab plays.
 bool Forward(Lab& lab, bool audible, bool live = true) {
-    if (lab.timeline.frame >= lab.maxFrames) {
+    LabTimeline& timeline = lab.timeline;
+    if (timeline.frame >= lab.maxFrames) {
         lab.paused = true;
         lab.message = "the lab keeps at most " + std::to_string(lab.maxFrames) + " frames";
         UpdateAudioPause(lab);
         return false;
     }
-    const bool landed = StepForward(lab.timeline, NextFrameKeys(lab, live));
+    const size_t f = size_t(timeline.frame);
+    const bool inside = f < timeline.keys.size();
+    uint32_t keys = 0;
+    if (inside && lab.replaying) {
+        keys = timeline.keys[f];
+        lab.looking = true;
+    } else {
+        keys = live ? SampleKeys(lab.live) : 0;
+        const bool differs = inside && keys != timeline.keys[f];
+        if (differs) {
+            BranchShownTake(lab);
+        }
+        if (!inside || differs) {
+            ++lab.takes.changes;
+        }
+        // The first frame played on after a replay or a look back says so.
+        lab.livePastEnd = !inside && (lab.livePastEnd || lab.looking);
+        lab.looking = false;
+    }
+    const bool landed = StepForward(timeline, keys);
     if (landed && audible && !lab.audioPaused) {
         PlayLanding(lab);
     }
     return true;
+}
+
+// A step back or a rewind: the shown frame moves, the take stays.
+void Back(Lab& lab) {
+    StepBack(lab.timeline);
+    lab.replaying = true;
+    lab.livePastEnd = false;
+    lab.looking = true;
+}
+
+// The frames one due tick moves: 1 << speed from speed 1 up, else one.
+int64_t FramesPerTick(const Lab& lab) {
+    return lab.speed > 0 ? int64_t(1) << lab.speed : 1;
+}
+
+// True when this tick moves: every tick from speed 1 up, every
+// 1 << -speed ticks below.
+bool TickDue(const Lab& lab) {
+    return lab.speed >= 0 || lab.ticks % (int64_t(1) << -lab.speed) == 0;
+}
+
+// G, the digits, Return: the frame typed is shown. Any other control ends
+// the typing first.
+bool TypeFrameNumber(Lab& lab, int32_t controlKey) {
+    if (controlKey >= CONTROL_0 && controlKey <= CONTROL_9) {
+        if (lab.frameEntry.size() < LAB_FRAME_ENTRY_DIGITS) {
+            lab.frameEntry += char('0' + (controlKey - CONTROL_0));
+        }
+        return true;
+    }
+    if (controlKey == CONTROL_BACKSPACE) {
+        if (!lab.frameEntry.empty()) {
+            lab.frameEntry.pop_back();
+        }
+        return true;
+    }
+    lab.enteringFrame = false;
+    if (controlKey == CONTROL_RETURN) {
+        int64_t frame = 0;
+        if (ParseFrameNumber(lab.frameEntry, frame)) {
+            const int64_t last = LastFrame(lab.timeline);
+            if (!SeekFrame(lab, frame)) {
+                lab.message = "take " + std::to_string(ShownTake(lab).number) + " has only " +
+                              std::to_string(last) + " frames";
+            }
+        }
+        return true;
+    }
+    return controlKey == CONTROL_G;
 }
 
 // Shows the outcome of a save on the panel and says it on stderr.
@@ -99,15 +159,24 @@ std::string NextFreeScriptPath() {
 }  // namespace
 
 void StartLab(Lab& lab, const KeyScript& script) {
-    ResetTimeline(lab.timeline);
-    lab.script = script;
-    lab.scriptRunEnds.clear();
-    int64_t end = 0;
+    ResetTakes(lab);
+    // A stop signal is answered within a few thousand frames here too.
+    bool stopped = false;
     for (const ScriptRun& run : script.runs) {
-        end += run.count;
-        lab.scriptRunEnds.push_back(end);
+        for (int64_t i = 0; i < run.count && LastFrame(lab.timeline) < lab.maxFrames && !stopped;
+             ++i) {
+            stopped = LastFrame(lab.timeline) % STOP_CHECK_FRAMES == 0 && StopSignalled();
+            StepForward(lab.timeline, run.keys);
+        }
     }
-    lab.replaying = script.frames > 0;
+    lab.timeline.frame = 0;
+    if (script.frames > 0) {
+        // It is in its file already.
+        ShownTake(lab).savedFrames = LastFrame(lab.timeline);
+    }
+    lab.replaying = true;
+    lab.livePastEnd = false;
+    lab.looking = false;
     lab.ticks = 0;
     ResizeCanvas(lab.canvas, LAB_CANVAS_WIDTH, LAB_CANVAS_HEIGHT);
 }
@@ -116,9 +185,9 @@ bool PauseAt(Lab& lab, int64_t frame) {
     if (frame < 0) {
         return false;
     }
-    // A frame takes well under a microsecond: a stop signal is looked for
-    // every few thousand.
-    constexpr int64_t STOP_CHECK_FRAMES = 4096;
+    if (frame <= LastFrame(lab.timeline)) {
+        SeekFrame(lab, frame);
+    }
     bool reached = true;
     while (reached && lab.timeline.frame < frame) {
         if (lab.timeline.frame % STOP_CHECK_FRAMES == 0 && StopSignalled()) {
@@ -132,22 +201,46 @@ bool PauseAt(Lab& lab, int64_t frame) {
     return reached;
 }
 
+bool SeekFrame(Lab& lab, int64_t frame) {
+    const int64_t last = LastFrame(lab.timeline);
+    lab.timeline.frame = std::clamp<int64_t>(frame, 0, last);
+    lab.replaying = true;
+    lab.livePastEnd = false;
+    lab.looking = true;
+    return frame >= 0 && frame <= last;
+}
+
 int32_t LabControlOfKey(int32_t keyCode) {
     struct KeyControl {
         int32_t keyCode;
         int32_t control;
     };
     static constexpr KeyControl KEY_CONTROLS[] = {
-        {KEY_SPACE, CONTROL_SPACE}, {KEY_PERIOD, CONTROL_PERIOD},
-        {KEY_COMMA, CONTROL_COMMA}, {KEY_BACKSPACE, CONTROL_BACKSPACE},
-        {KEY_TAB, CONTROL_TAB},     {'1', CONTROL_1},
-        {'2', CONTROL_2},           {'3', CONTROL_3},
-        {'4', CONTROL_4},           {'R', CONTROL_R},
-        {'M', CONTROL_M},           {KEY_F1, CONTROL_F1},
-        {KEY_F1 + 1, CONTROL_F2},   {KEY_F1 + 2, CONTROL_F3},
-        {KEY_F1 + 3, CONTROL_F4},   {KEY_F1 + 4, CONTROL_F5},
-        {KEY_F1 + 8, CONTROL_F9},   {KEY_F1 + 10, CONTROL_F11},
+        {KEY_SPACE, CONTROL_SPACE},
+        {KEY_PERIOD, CONTROL_PERIOD},
+        {KEY_COMMA, CONTROL_COMMA},
+        {KEY_BACKSPACE, CONTROL_BACKSPACE},
+        {KEY_TAB, CONTROL_TAB},
+        {'R', CONTROL_R},
+        {'T', CONTROL_T},
+        {'G', CONTROL_G},
+        {KEY_RETURN, CONTROL_RETURN},
+        {KEY_HOME, CONTROL_HOME},
+        {KEY_END, CONTROL_END},
+        {KEY_PAGE_UP, CONTROL_PAGE_UP},
+        {KEY_PAGE_DOWN, CONTROL_PAGE_DOWN},
+        {'M', CONTROL_M},
+        {KEY_F1, CONTROL_F1},
+        {KEY_F1 + 1, CONTROL_F2},
+        {KEY_F1 + 2, CONTROL_F3},
+        {KEY_F1 + 3, CONTROL_F4},
+        {KEY_F1 + 4, CONTROL_F5},
+        {KEY_F1 + 8, CONTROL_F9},
+        {KEY_F1 + 10, CONTROL_F11},
     };
+    if (keyCode >= '0' && keyCode <= '9') {
+        return CONTROL_0 + (keyCode - '0');
+    }
     for (const KeyControl& entry : KEY_CONTROLS) {
         if (entry.keyCode == keyCode) {
             return entry.control;
@@ -157,9 +250,25 @@ int32_t LabControlOfKey(int32_t keyCode) {
 }
 
 void LabControl(Lab& lab, int32_t controlKey, bool down) {
+    if (down && lab.enteringFrame && TypeFrameNumber(lab, controlKey)) {
+        return;
+    }
     if (controlKey == CONTROL_BACKSPACE) {
         lab.rewinding = down;
         UpdateAudioPause(lab);
+        return;
+    }
+    if (controlKey == CONTROL_PERIOD || controlKey == CONTROL_COMMA) {
+        const int32_t step = controlKey == CONTROL_PERIOD ? 1 : -1;
+        if (down) {
+            lab.stepHeld = step;
+            lab.stepHeldTicks = 0;
+            if (lab.paused) {
+                step > 0 ? void(Forward(lab, false)) : Back(lab);
+            }
+        } else if (lab.stepHeld == step) {
+            lab.stepHeld = 0;
+        }
         return;
     }
     if (!down) {
@@ -169,29 +278,41 @@ void LabControl(Lab& lab, int32_t controlKey, bool down) {
         case CONTROL_SPACE:
             lab.paused = !lab.paused;
             break;
-        case CONTROL_PERIOD:
-            if (lab.paused) {
-                Forward(lab, false);
-            }
-            break;
-        case CONTROL_COMMA:
-            if (lab.paused) {
-                StepBack(lab.timeline);
-            }
-            break;
         case CONTROL_1:
         case CONTROL_2:
         case CONTROL_3:
         case CONTROL_4:
-            lab.speedShift = controlKey - CONTROL_1;
+            lab.speed = CONTROL_1 - controlKey;
+            break;
+        case CONTROL_5:
+        case CONTROL_6:
+        case CONTROL_7:
+            lab.speed = controlKey - CONTROL_4;
             break;
         case CONTROL_R:
-            ResetTimeline(lab.timeline);
-            lab.replaying = lab.script.frames > 0;
+            NewTake(lab);
+            lab.message = "take " + std::to_string(ShownTake(lab).number) + " from the start";
             break;
         case CONTROL_TAB:
             // Taking the keys: from the shown frame on, the held keys play.
             lab.replaying = false;
+            break;
+        case CONTROL_T:
+            lab.showTakes = !lab.showTakes;
+            break;
+        case CONTROL_G:
+            lab.enteringFrame = true;
+            lab.frameEntry.clear();
+            break;
+        case CONTROL_HOME:
+            SeekFrame(lab, 0);
+            break;
+        case CONTROL_END:
+            SeekFrame(lab, LastFrame(lab.timeline));
+            break;
+        case CONTROL_PAGE_UP:
+        case CONTROL_PAGE_DOWN:
+            ShowNeighbourTake(lab, controlKey == CONTROL_PAGE_UP ? -1 : 1);
             break;
         case CONTROL_M:
             lab.muted = !lab.muted;
@@ -225,23 +346,30 @@ void LabControl(Lab& lab, int32_t controlKey, bool down) {
 
 void LabTick(Lab& lab) {
     UpdateAudioPause(lab);
-    const bool due = lab.ticks % (int64_t(1) << lab.speedShift) == 0;
+    const bool due = TickDue(lab);
     ++lab.ticks;
-    if (!due) {
-        return;
-    }
-    if (lab.rewinding) {
-        StepBack(lab.timeline);
-    } else if (!lab.paused) {
-        Forward(lab, true);
-        if (lab.replaying && lab.timeline.frame == lab.script.frames) {
-            // The replay stops on its last frame; play goes on live from there.
-            lab.paused = true;
-            lab.replaying = false;
-            lab.message = "end of the script";
-            UpdateAudioPause(lab);
+    if (lab.paused && lab.stepHeld != 0 && ++lab.stepHeldTicks < LAB_STEP_REPEAT_DELAY) {
+        // A step key just pressed waits before it repeats.
+    } else if (due) {
+        for (int64_t i = 0; i < FramesPerTick(lab); ++i) {
+            if (lab.rewinding || (lab.paused && lab.stepHeld < 0)) {
+                Back(lab);
+            } else if (!lab.paused || lab.stepHeld > 0) {
+                const bool replayed = lab.replaying && lab.timeline.frame < LastFrame(lab.timeline);
+                if (!Forward(lab, !lab.paused)) {
+                    break;
+                }
+                if (!lab.paused && replayed && lab.timeline.frame == LastFrame(lab.timeline)) {
+                    // A replay stops on its last frame; play goes on live from there.
+                    lab.paused = true;
+                    lab.message = "end of take " + std::to_string(ShownTake(lab).number);
+                    UpdateAudioPause(lab);
+                    break;
+                }
+            }
         }
     }
+    AutosaveTakes(lab);
 }
 
 const Canvas& ComposeLab(Lab& lab) {
@@ -263,7 +391,9 @@ const Canvas& ComposeLab(Lab& lab) {
         std::fill(lab.canvas.pixels.begin(), lab.canvas.pixels.end(), 0xFF000000u);
     }
     DrawLabDrawings(lab);
+    DrawTakesPanel(lab);
     DrawLabPanel(lab);
+    DrawTimelineBar(lab);
     return lab.canvas;
 }
 
@@ -272,29 +402,22 @@ bool SaveLabScript(Lab& lab) {
     if (path.empty()) {
         return Report(lab, "cannot save: lab-001.keys to lab-999.keys are all taken", false);
     }
+    const int32_t number = ShownTake(lab).number;
+    if (LastFrame(lab.timeline) == 0) {
+        return Report(lab, "take " + std::to_string(number) + " has no frames: nothing saved",
+                      false);
+    }
     const KeyScript script = KeyScriptFromFrames(lab.timeline.keys);
     const std::string text =
         WriteKeyScript(script, "kestrel-lab: " + std::to_string(script.frames) + " frames");
     // Written beside it and renamed into place: a failed save leaves no
     // half script, and an older one there stays whole.
-    OutputFile file{path};
-    std::string reason;
-    bool saved = PrepareOutput(file, reason);
-    if (saved) {
-        errno = 0;
-        std::FILE* out = OpenOutput(file);
-        saved = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size();
-        saved = (out == nullptr || std::fclose(out) == 0) && saved;
-        if (!saved) {
-            reason = errno != 0 ? std::strerror(errno) : "write error";
-        }
-        saved = saved && CommitOutput(file, reason);
-    }
-    if (!saved) {
-        DiscardOutput(file);
+    if (std::string reason; !WriteWholeFile(path, text, reason)) {
         return Report(lab, CannotWrite(path, reason), false);
     }
+    MarkShownTakeSaved(lab, path);
     return Report(lab,
-                  "saved " + std::to_string(script.frames) + " frames to '" + Printable(path) + "'",
+                  "saved take " + std::to_string(number) + ", " + std::to_string(script.frames) +
+                      " frames, to '" + Printable(path) + "'",
                   true);
 }

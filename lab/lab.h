@@ -13,6 +13,7 @@
 #include "gfx/display.h"
 #include "key_script/key_script.h"
 #include "lab/canvas.h"
+#include "lab/takes.h"
 #include "lab/timeline.h"
 #include "player/seams.h"
 
@@ -25,14 +26,33 @@ constexpr int32_t LAB_STAGE_TOP = VISIBLE_TOP;
 constexpr int32_t LAB_STAGE_WIDTH = VISIBLE_WIDTH;
 constexpr int32_t LAB_STAGE_HEIGHT = VISIBLE_HEIGHT;
 constexpr int32_t LAB_PANEL_WIDTH = 216;
+// The timeline of the takes, under the stage area (lab/timeline_bar.h).
+constexpr int32_t LAB_TIMELINE_HEIGHT = 32;
 constexpr int32_t LAB_CANVAS_WIDTH = LAB_STAGE_WIDTH + LAB_PANEL_WIDTH;
-constexpr int32_t LAB_CANVAS_HEIGHT = LAB_STAGE_HEIGHT;
+constexpr int32_t LAB_CANVAS_HEIGHT = LAB_STAGE_HEIGHT + LAB_TIMELINE_HEIGHT;
 
 constexpr int32_t LAB_TRAIL_LENGTH = 120;
 
 // The most frames the lab keeps: some 80 MB of records and keys, over four
 // hours of play. A longer script is replayed up to here.
 constexpr int64_t LAB_MAX_FRAMES = 1000000;
+
+// The speeds, as frames a tick: 1/8 to 8 (LabControl's keys 4 to 1, then 5
+// to 7).
+constexpr int32_t LAB_SLOWEST = -3;  // a frame every 1 << 3 ticks
+constexpr int32_t LAB_FASTEST = 3;   // 1 << 3 frames a tick
+
+// '.' and ',' held: after this many ticks they repeat, a step each tick
+// that plays at the chosen speed.
+constexpr int64_t LAB_STEP_REPEAT_DELAY = 20;
+
+// While the takes change, the unsaved ones are written to the recovery file
+// at most this many ticks apart (3 s at 60 Hz): a lab that is killed loses
+// no more.
+constexpr int64_t LAB_AUTOSAVE_TICKS = 180;
+
+// The longest frame number that can be typed (G).
+constexpr size_t LAB_FRAME_ENTRY_DIGITS = 7;
 
 // What is drawn over the frame; every drawing starts off.
 struct LabDrawings {
@@ -44,25 +64,45 @@ struct LabDrawings {
 };
 
 struct Lab {
-    LabTimeline timeline;
-    KeyScript script;                    // the script given on the command line, if any
-    std::vector<int64_t> scriptRunEnds;  // the last frame of each of its runs
-    bool replaying = false;              // frames up to script.frames take the script's keys
-    KeyReader live;                      // the keys of frames that are not replayed
-    SoundSeam sound;                     // plays the landing sound
-    PlatformWindow* window = nullptr;    // for F11; may be null
+    LabTimeline timeline;  // the shown take
+    LabTakes takes;        // every take, the shown one included
+    // The frames kept in the shown take after the shown one replay its keys;
+    // false after Tab: the keys held play, and the first frame played with
+    // other keys than the take's starts a new take there. Past the take's
+    // last frame the keys held play either way.
+    bool replaying = true;
+    bool livePastEnd = false;          // played on past the end of a replay
+    bool looking = false;              // the last move was a look back or a replayed frame
+    KeyReader live;                    // the keys of frames that are not replayed
+    SoundSeam sound;                   // plays the landing sound
+    PlatformWindow* window = nullptr;  // for F11; may be null
 
     int64_t maxFrames = LAB_MAX_FRAMES;  // play pauses at this frame
     bool paused = false;
-    int32_t speedShift = 0;  // a frame every 1 << speedShift ticks: 1, 1/2, 1/4, 1/8
+    // Frames a tick as a power of two: from LAB_SLOWEST (1/8) to
+    // LAB_FASTEST (8); 0 is the game's speed.
+    int32_t speed = 0;
     int64_t ticks = 0;
-    bool rewinding = false;    // Backspace held
-    bool muted = false;        // M
-    bool audioPaused = false;  // what AudioSetPaused was last told
+    bool rewinding = false;  // Backspace held
+    int32_t stepHeld = 0;    // 1 while '.' is held, -1 while ',' is
+    int64_t stepHeldTicks = 0;
+    bool showTakes = false;      // T: the takes panel
+    bool enteringFrame = false;  // G: a frame number is being typed
+    std::string frameEntry;      // its digits so far
+    bool dragging = false;       // the pointer was pressed on the timeline
+    bool muted = false;          // M
+    bool audioPaused = false;    // what AudioSetPaused was last told
     LabDrawings drawings;
 
     std::string savePath;  // F9 writes here; empty: the next free lab-NNN.keys
     std::string message;   // one line for the panel (the last save, say)
+
+    // The unsaved takes are written here (lab/recovery.h) every few seconds
+    // while they change and when the lab ends; empty: nowhere.
+    std::string recoveryPath;
+    int64_t recoveredChanges = 0;  // takes.changes when it was last written
+    int64_t recoveryTick = 0;      // the tick it was last written
+    bool recoveryWritten = false;  // this run wrote it
 
     Display display;
     Canvas canvas;
@@ -74,15 +114,21 @@ struct Lab {
     Player reachStart;
 };
 
-// The lab at frame 0, replaying script when it has frames.
+// The lab at frame 0 of take 1: the script's frames (up to lab.maxFrames),
+// to be replayed, or none.
 void StartLab(Lab& lab, const KeyScript& script);
 
-// Plays frames up to frame, at once and without sound, and pauses there:
-// the script's keys, and past its end no key (the keyboard is not read).
+// Shows frame of the shown take and pauses there; past its end plays on at
+// once and without sound, with no key held (the keyboard is not read).
 // False when frame is negative or past lab.maxFrames (it then pauses at
 // lab.maxFrames), or when a stop signal came meanwhile: it is answered
 // within a few thousand frames, well under 0.1 s.
 bool PauseAt(Lab& lab, int64_t frame);
+
+// Looking back and forth: shows frame of the shown take (clamped to its
+// frames), replaying from there; nothing of any take changes. False when
+// the frame was past the take's end (its last frame is shown).
+bool SeekFrame(Lab& lab, int64_t frame);
 
 // The lab's controls, one per key of its help (F1).
 enum LabControlKey : int32_t {
@@ -92,11 +138,24 @@ enum LabControlKey : int32_t {
     CONTROL_COMMA,
     CONTROL_BACKSPACE,
     CONTROL_TAB,
+    CONTROL_0,  // CONTROL_0 + d: the digit d
     CONTROL_1,
     CONTROL_2,
     CONTROL_3,
     CONTROL_4,
+    CONTROL_5,
+    CONTROL_6,
+    CONTROL_7,
+    CONTROL_8,
+    CONTROL_9,
     CONTROL_R,
+    CONTROL_T,
+    CONTROL_G,
+    CONTROL_RETURN,
+    CONTROL_HOME,
+    CONTROL_END,
+    CONTROL_PAGE_UP,
+    CONTROL_PAGE_DOWN,
     CONTROL_M,
     CONTROL_F1,
     CONTROL_F2,
@@ -121,7 +180,12 @@ void LabTick(Lab& lab);
 // must be loaded) and returns it.
 const Canvas& ComposeLab(Lab& lab);
 
-// Writes the keys of every frame kept as a script to lab.savePath (or the
-// next free lab-NNN.keys); the message says where, or why not. True when
-// written.
+// The pointer pressed, dragged or released (POINTER_PRESS and so on,
+// platform/platform.h) at canvas pixel (x, y): a press on the timeline
+// seeks there, and so does dragging from it.
+void LabPointer(Lab& lab, int32_t x, int32_t y, int32_t phase);
+
+// Writes the keys of every frame of the shown take as a script to
+// lab.savePath (or the next free lab-NNN.keys); the message says where, or
+// why not. True when written.
 bool SaveLabScript(Lab& lab);

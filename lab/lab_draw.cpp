@@ -10,6 +10,7 @@
 #include "key_script/key_script.h"
 #include "key_script/key_script_writer.h"
 #include "lab/lab.h"
+#include "lab/takes_panel.h"
 #include "player/stage.h"
 #include "player/states.h"
 
@@ -111,11 +112,16 @@ void DrawProbes(Lab& lab, PathCanvas& view) {
 
 constexpr const char* HELP_LINES[] = {
     "Space   pause / play",
-    ".  ,    step forward / back",
+    ".  ,    step forward / back (hold)",
     "1 2 3 4 speed 1 1/2 1/4 1/8",
+    "5 6 7   speed 2 4 8",
     "Bksp    rewind (hold)",
-    "R       reset to the start",
-    "Tab     take the keys",
+    "G       go to a frame (type it)",
+    "Home End  first / last frame",
+    "R       a new take from the start",
+    "Tab     play your keys from here",
+    "T       the takes",
+    "PgUp PgDn  the take before / after",
     "M       mute",
     "F1      this help",
     "F2      hit box and probes",
@@ -124,7 +130,8 @@ constexpr const char* HELP_LINES[] = {
     "F5      tile grid",
     "F9      save the keys",
     "F11     full screen",
-    "Esc     quit",
+    "Esc     quit (unsaved takes kept)",
+    "click or drag the timeline: seek",
     "",
     "H L K J / arrows / pad: move",
     "X / pad south button: jump",
@@ -132,7 +139,7 @@ constexpr const char* HELP_LINES[] = {
 
 void DrawHelp(PathCanvas& canvas) {
     const int32_t count = int32_t(std::size(HELP_LINES));
-    const int32_t width = 32 * LAB_TEXT_ADVANCE;
+    const int32_t width = 36 * LAB_TEXT_ADVANCE;
     const int32_t height = count * LINE + 16;
     const int32_t left = (LAB_STAGE_WIDTH - width) / 2;
     const int32_t top = (LAB_STAGE_HEIGHT - height) / 2;
@@ -198,17 +205,16 @@ void DrawLabPanel(Lab& lab) {
         y += LINE;
     };
     const LabTimeline& timeline = lab.timeline;
-    static constexpr const char* SPEEDS[] = {"1", "1/2", "1/4", "1/8"};
+    static constexpr const char* SPEEDS[] = {"1/8", "1/4", "1/2", "1", "2", "4", "8"};
     line("frame " + std::to_string(timeline.frame) + " of " + std::to_string(LastFrame(timeline)),
          TEXT_HEAD);
     std::string mode = lab.rewinding ? "rewind" : lab.paused ? "paused" : "play";
-    mode += std::string("  speed ") + SPEEDS[lab.speedShift];
+    mode += std::string("  speed ") + SPEEDS[lab.speed - LAB_SLOWEST];
     if (lab.muted) {
         mode += "  muted";
     }
     line(mode);
-    line(lab.replaying ? "replay of " + std::to_string(lab.script.frames) + " frames"
-                       : "live keys");
+    line(TakeModeLine(lab));
     y += 4;
 
     const uint32_t keys = timeline.frame > 0 ? timeline.keys[size_t(timeline.frame - 1)] : 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lab/lab.h"
+#include "lab/recovery.h"
 #include "outputs/output_file.h"
 #include "platform/frame_loop.h"
 #include "platform/platform.h"
@@ -15,15 +16,18 @@ constexpr int EXIT_START_FAILED = 1;
 constexpr int EXIT_BAD_INPUT = 2;
 
 const char* const USAGE =
-    "usage: kestrel-lab [--pause-at FRAME] [--save FILE] [SCRIPT]\n"
+    "usage: kestrel-lab [--pause-at FRAME] [--save FILE] [SCRIPT | --recover FILE]\n"
     "\n"
     "The game in a window, with time controls and drawings over the frame (F1\n"
     "lists the keys). With SCRIPT (the trace tool's format) the lab replays it;\n"
-    "Tab takes the keys from the shown frame on.\n"
+    "Tab takes the keys from the shown frame on, as a new take. The takes not\n"
+    "saved are kept in a recovery file (its name is printed at the start).\n"
     "\n"
     "  --pause-at FRAME  open paused at FRAME (0 is the start)\n"
-    "  --save FILE       F9 writes the keys played to FILE (default: the next\n"
-    "                    free lab-NNN.keys in the working folder)\n"
+    "  --save FILE       F9 writes the shown take's keys to FILE (default: the\n"
+    "                    next free lab-NNN.keys in the working folder)\n"
+    "  --recover FILE    bring back the takes of a recovery file, and go on\n"
+    "                    keeping them there\n"
     "  --help            print this help\n";
 
 int Fail(int code, const std::string& message) {
@@ -40,6 +44,10 @@ PlatformPicture RunLabFrame(void* context) {
                            PixelRect{0, 0, canvas.width, canvas.height}};
 }
 
+void OnPointer(void* context, int32_t x, int32_t y, int32_t phase) {
+    LabPointer(*static_cast<Lab*>(context), x, y, phase);
+}
+
 void OnKey(void* context, int32_t keyCode, bool down) {
     const int32_t control = LabControlOfKey(keyCode);
     if (control != CONTROL_NONE) {
@@ -52,6 +60,7 @@ void OnKey(void* context, int32_t keyCode, bool down) {
 int main(int argc, char** argv) {
     std::string scriptPath;
     std::string savePath;
+    std::string recoverPath;
     int64_t pauseAt = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -59,7 +68,7 @@ int main(int argc, char** argv) {
             std::fputs(USAGE, stdout);
             return 0;
         }
-        if (arg == "--pause-at" || arg == "--save") {
+        if (arg == "--pause-at" || arg == "--save" || arg == "--recover") {
             if (i + 1 >= argc) {
                 return Fail(EXIT_BAD_INPUT, arg + " needs a value (see --help)");
             }
@@ -69,6 +78,13 @@ int main(int argc, char** argv) {
                     return Fail(EXIT_BAD_INPUT, "empty path for --save");
                 }
                 savePath = value;
+                continue;
+            }
+            if (arg == "--recover") {
+                if (value.empty()) {
+                    return Fail(EXIT_BAD_INPUT, "--recover needs a file name");
+                }
+                recoverPath = value;
                 continue;
             }
             if (!ParseFrameNumber(value, pauseAt)) {
@@ -86,8 +102,16 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!recoverPath.empty() && !scriptPath.empty()) {
+        return Fail(EXIT_BAD_INPUT, "a script and --recover: give one of them");
+    }
     KeyScript script;
     if (std::string error; !scriptPath.empty() && !ReadKeyScriptFile(scriptPath, script, error)) {
+        return Fail(EXIT_BAD_INPUT, error);
+    }
+    RecoveredTakes recovered;
+    if (std::string error;
+        !recoverPath.empty() && !ReadRecoveryFile(recoverPath, recovered, error)) {
         return Fail(EXIT_BAD_INPUT, error);
     }
     if (pauseAt > LAB_MAX_FRAMES) {
@@ -131,19 +155,43 @@ int main(int argc, char** argv) {
     lab.sound = SoundSeam{PlayLandingSoundSeam, nullptr};
     lab.live = LiveKeyReader();
     lab.savePath = savePath;
-    StartLab(lab, script);
+    if (recoverPath.empty()) {
+        StartLab(lab, script);
+        lab.recoveryPath = NewRecoveryPath();
+        lab.message = "unsaved takes go to " + lab.recoveryPath;
+    } else {
+        StartLabFromRecovery(lab, recovered);
+        lab.recoveryPath = recoverPath;
+        lab.message = "recovered " + std::to_string(lab.takes.list.size()) + " takes";
+    }
     if (pauseAt >= 0 && !PauseAt(lab, pauseAt) && StopSignalled()) {
         // Stopped on the way, as Escape would have stopped it.
+        WriteRecovery(lab);
         DestroyScreen(screen);
         DestroyMainWindow(lab.window);
         return 0;
     }
+    std::fprintf(stderr, "kestrel-lab: takes not saved are kept in %s\n",
+                 Printable(lab.recoveryPath).c_str());
     ObserveKeys(KeyObserver{OnKey, &lab});
+    ObservePointer(PointerObserver{OnPointer, &lab});
     ShowMainWindow(lab.window);
 
     RunFrameLoop(screen, FrameCallback{RunLabFrame, &lab}, -1);
 
+    // Escape, the window closed or a stop signal: the unsaved takes are
+    // written before anything else is let go.
     ObserveKeys(KeyObserver{});
+    ObservePointer(PointerObserver{});
+    int32_t unsaved = 0;
+    for (size_t i = 0; i < lab.takes.list.size(); ++i) {
+        unsaved += TakeUnsaved(lab, i) ? 1 : 0;
+    }
+    if (WriteRecovery(lab) && unsaved > 0) {
+        std::fprintf(stderr,
+                     "kestrel-lab: %s holds the takes not saved (kestrel-lab --recover %s)\n",
+                     Printable(lab.recoveryPath).c_str(), Printable(lab.recoveryPath).c_str());
+    }
     DestroyScreen(screen);
     DestroyMainWindow(lab.window);
     return 0;

@@ -53,3 +53,22 @@ int32_t LabWindowScale(int32_t canvasWidth, int32_t canvasHeight, int32_t usable
                        int32_t usableHeight) {
     return 2 * canvasWidth <= usableWidth && 2 * canvasHeight <= usableHeight ? 2 : 1;
 }
+
+namespace {
+
+// Floor of a * b / c for c > 0: a point left of the picture stays left of it.
+int32_t ScaledFloor(int64_t a, int64_t b, int64_t c) {
+    const int64_t product = a * b;
+    return int32_t(product >= 0 ? product / c : -((-product + c - 1) / c));
+}
+
+}  // namespace
+
+PicturePoint PointOnPicture(const PixelRect& placed, int32_t pictureWidth, int32_t pictureHeight,
+                            int32_t outputX, int32_t outputY) {
+    if (placed.width <= 0 || placed.height <= 0) {
+        return PicturePoint{-1, -1};
+    }
+    return PicturePoint{ScaledFloor(outputX - placed.x, pictureWidth, placed.width),
+                        ScaledFloor(outputY - placed.y, pictureHeight, placed.height)};
+}

@@ -26,6 +26,17 @@ WindowOrigin CentredWindowOrigin(int32_t screenWidth, int32_t screenHeight, int3
 PixelRect PlacePicture(int32_t outputWidth, int32_t outputHeight, int32_t pictureWidth,
                        int32_t pictureHeight, const PixelRect& shown);
 
+// The pixel of a pictureWidth by pictureHeight picture drawn into the
+// output rectangle placed (PlacePicture's) that lies under output pixel
+// (outputX, outputY); outside the picture (negative, or past its size) for
+// a point outside placed.
+struct PicturePoint {
+    int32_t x, y;
+    bool operator==(const PicturePoint&) const = default;
+};
+PicturePoint PointOnPicture(const PixelRect& placed, int32_t pictureWidth, int32_t pictureHeight,
+                            int32_t outputX, int32_t outputY);
+
 // True when the picture has pixels and its shown part is not empty, lies
 // inside it and covers at least half of it each way: what DrawPicture
 // draws. The whole picture is scaled and drawn, so a wider margin would

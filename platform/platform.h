@@ -202,6 +202,26 @@ struct KeyObserver {
 // own. An observer without changed() stops that.
 void ObserveKeys(KeyObserver observer);
 
+// The pointer's main button (the left mouse button, a touch): pressed,
+// moved while pressed, released.
+constexpr int32_t POINTER_PRESS = 0;
+constexpr int32_t POINTER_DRAG = 1;
+constexpr int32_t POINTER_RELEASE = 2;
+
+// Told of each press, drag and release of the pointer, with the pixel of the
+// last picture drawn (PlatformPicture's own pixels, by PointOnPicture,
+// platform/placement.h) under it: outside the picture when the pointer is.
+struct PointerObserver {
+    void (*changed)(void* context, int32_t x, int32_t y, int32_t phase) = nullptr;
+    void* context = nullptr;
+};
+
+// Called by the lab before its frame loop: from then on HandleEvents hands
+// every press, drag and release of the pointer to observer, in the order
+// they happened, before it returns. An observer without changed() stops
+// that.
+void ObservePointer(PointerObserver observer);
+
 // ---------------------------------------------------------------------------
 // Audio
 // ---------------------------------------------------------------------------

@@ -127,6 +127,10 @@ void ObserveKeys(KeyObserver) {
     // itself.
 }
 
+void ObservePointer(PointerObserver) {
+    // As with the keys: a headless driver calls the program's handler itself.
+}
+
 bool AudioOpen() {
     return true;
 }

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/key_events.h"
+#include "platform/sdl/pointer_events.h"
 #include "platform/sdl/window_surface.h"
 
 bool HandleEvents(PlatformScreen* screen) {
@@ -16,6 +17,7 @@ bool HandleEvents(PlatformScreen* screen) {
     while (!stop && SDL_PollEvent(&event)) {
         ObserveGamepadEvent(event);
         ObserveKeyEvent(event);
+        ObservePointerEvent(event, screen);
         switch (event.type) {
             case SDL_QUIT:
                 stop = true;

@@ -19,6 +19,9 @@ bool DrawPicture(PlatformScreen* screen, const PlatformPicture& picture) {
     }
     const PixelRect place =
         PlacePicture(outputWidth, outputHeight, picture.width, picture.height, picture.shown);
+    screen->placed = place;
+    screen->pictureWidth = picture.width;
+    screen->pictureHeight = picture.height;
     if (screen->onSurface) {
         return SurfaceDrawPicture(screen, picture, place);
     }

@@ -19,6 +19,11 @@ struct PlatformScreen {
     SDL_Texture* texture = nullptr;
     int32_t textureWidth = 0;
     int32_t textureHeight = 0;
+    // Where DrawPicture drew the last picture, and its size: for the
+    // pointer's position on it.
+    PixelRect placed;
+    int32_t pictureWidth = 0;
+    int32_t pictureHeight = 0;
     bool pacedByVsync = false;
     // While > 0, the frames left in which a full-screen request is checked
     // against the window's real size; the misses in a row so far.

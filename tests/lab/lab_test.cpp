@@ -153,7 +153,8 @@ TEST_F(LabTest, PlayPauseStepRewindAndPlayAgainKeepAFreshRunOfTheKeysAndTheScrip
     EXPECT_EQ(lab.timeline.frame, 32);
 
     Hold(FRAME_KEY_LEFT | FRAME_KEY_X);
-    Ticks(30);  // play goes on from frame 32 with the new keys
+    Press(CONTROL_TAB);
+    Ticks(30);  // play goes on from frame 32 with the new keys, as a new take
     Hold(0);
     Ticks(90);  // and lands
     EXPECT_EQ(lab.timeline.frame, 152);
@@ -163,6 +164,8 @@ TEST_F(LabTest, PlayPauseStepRewindAndPlayAgainKeepAFreshRunOfTheKeysAndTheScrip
     EXPECT_EQ(Shown().state, STATE_STOP);
     EXPECT_GT(lab.timeline.landingSounds.back(), 0);
     ExpectKeptFramesAreAFreshRun();
+    ASSERT_EQ(lab.takes.list.size(), 2u);  // the take it branched from stays whole
+    EXPECT_EQ(TakeLength(lab, 0), 45);
 
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("lab-test-" + std::to_string(getpid()) + ".keys"))
@@ -195,7 +198,7 @@ TEST_F(LabTest, PlayPauseStepRewindAndPlayAgainKeepAFreshRunOfTheKeysAndTheScrip
     }
 }
 
-TEST_F(LabTest, AFramePlayedAgainWithItsOwnKeysKeepsWhatFollowsOtherKeysDropIt) {
+TEST_F(LabTest, AFramePlayedAgainWithItsOwnKeysKeepsWhatFollowsOtherKeysStartANewTake) {
     Hold(FRAME_KEY_RIGHT);
     Ticks(20);
     Press(CONTROL_SPACE);
@@ -205,11 +208,17 @@ TEST_F(LabTest, AFramePlayedAgainWithItsOwnKeysKeepsWhatFollowsOtherKeysDropIt) 
     EXPECT_EQ(lab.timeline.frame, 19);
     EXPECT_EQ(LastFrame(lab.timeline), 20);
     Hold(FRAME_KEY_X);
-    Press(CONTROL_PERIOD);  // other keys: a new frame 20, nothing after it
+    Press(CONTROL_PERIOD);  // a look back replays the take: frame 20 as it was
+    EXPECT_EQ(lab.timeline.keys.back(), uint32_t(FRAME_KEY_RIGHT));
+    Press(CONTROL_COMMA);
+    Press(CONTROL_TAB);
+    Press(CONTROL_PERIOD);  // the keys held: a new take whose frame 20 has them
     EXPECT_EQ(lab.timeline.frame, 20);
     EXPECT_EQ(LastFrame(lab.timeline), 20);
     EXPECT_EQ(lab.timeline.keys.back(), uint32_t(FRAME_KEY_X));
     ExpectKeptFramesAreAFreshRun();
+    ASSERT_EQ(lab.takes.list.size(), 2u);
+    EXPECT_EQ(TakeKeys(lab, 0), std::vector<uint32_t>(20, FRAME_KEY_RIGHT));
 }
 
 // Every key of the help is its control; any other key is none, the game's
@@ -219,19 +228,43 @@ TEST(LabControlOfKeyTest, TheKeysOfTheHelpAndNoOthers) {
         int32_t keyCode;
         int32_t control;
     } cases[] = {
-        {KEY_SPACE, CONTROL_SPACE}, {KEY_PERIOD, CONTROL_PERIOD},
-        {KEY_COMMA, CONTROL_COMMA}, {KEY_BACKSPACE, CONTROL_BACKSPACE},
-        {KEY_TAB, CONTROL_TAB},     {'1', CONTROL_1},
-        {'2', CONTROL_2},           {'3', CONTROL_3},
-        {'4', CONTROL_4},           {'R', CONTROL_R},
-        {'M', CONTROL_M},           {KEY_F1, CONTROL_F1},
-        {KEY_F1 + 1, CONTROL_F2},   {KEY_F1 + 2, CONTROL_F3},
-        {KEY_F1 + 3, CONTROL_F4},   {KEY_F1 + 4, CONTROL_F5},
-        {KEY_F1 + 8, CONTROL_F9},   {KEY_F1 + 10, CONTROL_F11},
-        {'5', CONTROL_NONE},        {'Q', CONTROL_NONE},
-        {KEY_F1 + 5, CONTROL_NONE}, {KEY_F12, CONTROL_NONE},
-        {KEY_ESCAPE, CONTROL_NONE}, {KEY_X, CONTROL_NONE},
-        {VK_LEFT, CONTROL_NONE},    {0, CONTROL_NONE},
+        {KEY_SPACE, CONTROL_SPACE},
+        {KEY_PERIOD, CONTROL_PERIOD},
+        {KEY_COMMA, CONTROL_COMMA},
+        {KEY_BACKSPACE, CONTROL_BACKSPACE},
+        {KEY_TAB, CONTROL_TAB},
+        {'1', CONTROL_1},
+        {'2', CONTROL_2},
+        {'3', CONTROL_3},
+        {'4', CONTROL_4},
+        {'5', CONTROL_5},
+        {'7', CONTROL_7},
+        {'0', CONTROL_0},
+        {'9', CONTROL_9},
+        {'R', CONTROL_R},
+        {'T', CONTROL_T},
+        {'G', CONTROL_G},
+        {KEY_RETURN, CONTROL_RETURN},
+        {KEY_HOME, CONTROL_HOME},
+        {KEY_END, CONTROL_END},
+        {KEY_PAGE_UP, CONTROL_PAGE_UP},
+        {KEY_PAGE_DOWN, CONTROL_PAGE_DOWN},
+        {'M', CONTROL_M},
+        {KEY_F1, CONTROL_F1},
+        {KEY_F1 + 1, CONTROL_F2},
+        {KEY_F1 + 2, CONTROL_F3},
+        {KEY_F1 + 3, CONTROL_F4},
+        {KEY_F1 + 4, CONTROL_F5},
+        {KEY_F1 + 8, CONTROL_F9},
+        {KEY_F1 + 10, CONTROL_F11},
+        {KEY_DELETE, CONTROL_NONE},
+        {'Q', CONTROL_NONE},
+        {KEY_F1 + 5, CONTROL_NONE},
+        {KEY_F12, CONTROL_NONE},
+        {KEY_ESCAPE, CONTROL_NONE},
+        {KEY_X, CONTROL_NONE},
+        {VK_LEFT, CONTROL_NONE},
+        {0, CONTROL_NONE},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LabControlOfKey(c.keyCode), c.control) << "key code " << c.keyCode;
@@ -294,7 +327,7 @@ TEST_F(LabTest, ASaveSaysWhereAsAFailureWouldTheNameMadePrintable) {
     std::filesystem::create_directories(folder);
     lab.savePath = (folder / "a\033[7mb.keys").string();
     EXPECT_TRUE(SaveLabScript(lab)) << lab.message;
-    EXPECT_EQ(lab.message, "saved 7 frames to '" + folder.string() + "/a\\x1b[7mb.keys'");
+    EXPECT_EQ(lab.message, "saved take 1, 7 frames, to '" + folder.string() + "/a\\x1b[7mb.keys'");
     EXPECT_TRUE(std::filesystem::exists(lab.savePath));
     std::filesystem::remove_all(folder);
 }
@@ -389,7 +422,9 @@ TEST_F(LabTest, AReplayPausedAtAFrameIsThatFrameOfTheScriptAndTabTakesTheKeys) {
         k.insert(k.end(), 3, 0u);
         return k;
     }();
-    EXPECT_EQ(lab.timeline.keys, expectedKeys);
+    ASSERT_EQ(LastFrame(lab.timeline), script.frames);  // the whole script is the take
+    EXPECT_EQ(std::vector<uint32_t>(lab.timeline.keys.begin(), lab.timeline.keys.begin() + 45),
+              expectedKeys);
     ExpectKeptFramesAreAFreshRun();
 
     Press(CONTROL_SPACE);
@@ -401,6 +436,8 @@ TEST_F(LabTest, AReplayPausedAtAFrameIsThatFrameOfTheScriptAndTabTakesTheKeys) {
     EXPECT_EQ(lab.timeline.keys.back(), uint32_t(FRAME_KEY_LEFT));
     EXPECT_EQ(LastFrame(lab.timeline), 55);
     ExpectKeptFramesAreAFreshRun();
+    ASSERT_EQ(lab.takes.list.size(), 2u);  // the script's take stays whole
+    EXPECT_EQ(TakeLength(lab, 0), script.frames);
 }
 
 TEST_F(LabTest, AReplayStopsOnItsLastFrameThenPlaysLive) {
@@ -423,7 +460,7 @@ TEST_F(LabTest, TheLandingSoundIsHeardInItsFrameOnlyWhilePlaying) {
     EXPECT_EQ(landingsHeard, landings);
     EXPECT_FALSE(NullLog().audioPaused);
 
-    Press(CONTROL_R);  // the replay again, this time paused and stepped
+    Press(CONTROL_HOME);  // the replay again, this time paused and stepped
     Press(CONTROL_SPACE);
     EXPECT_TRUE(NullLog().audioPaused);
     for (int i = 0; i < 84; ++i) {
@@ -442,7 +479,7 @@ TEST_F(LabTest, TheLandingSoundIsHeardInItsFrameOnlyWhilePlaying) {
     Ticks(84);
     EXPECT_EQ(landingsHeard, landings);  // muted
     Press(CONTROL_M);
-    Press(CONTROL_R);
+    Press(CONTROL_HOME);
     Ticks(84);
     EXPECT_EQ(landingsHeard, 2 * landings);
 }

@@ -1,0 +1,18 @@
+// The takes panel (T), over the stage area: every take with its length,
+// where it branches from, whether a save holds it; and the recovery file.
+#pragma once
+
+#include <string>
+
+struct Lab;
+
+// Draws the panel into lab.canvas when lab.showTakes is on.
+void DrawTakesPanel(Lab& lab);
+
+// The panel's mode line: whether the frames after the shown one replay the
+// take, play the keys held over it, or add to it (past the end of a
+// replay, it says so). At most 26 characters.
+std::string TakeModeLine(const Lab& lab);
+
+// One take's line in the panel: "3  104 frames  from 1 at 40  unsaved".
+std::string TakeLine(const Lab& lab, size_t index);
