@@ -178,6 +178,8 @@ void StartLab(Lab& lab, const KeyScript& script) {
     lab.livePastEnd = false;
     lab.looking = false;
     lab.ticks = 0;
+    lab.recoveredChanges = lab.takes.changes;
+    lab.recoveryTick = -LAB_AUTOSAVE_TICKS;
     ResizeCanvas(lab.canvas, LAB_CANVAS_WIDTH, LAB_CANVAS_HEIGHT);
 }
 

@@ -100,9 +100,9 @@ struct Lab {
     // The unsaved takes are written here (lab/recovery.h) every few seconds
     // while they change and when the lab ends; empty: nowhere.
     std::string recoveryPath;
-    int64_t recoveredChanges = 0;  // takes.changes when it was last written
-    int64_t recoveryTick = 0;      // the tick it was last written
-    bool recoveryWritten = false;  // this run wrote it
+    int64_t recoveredChanges = 0;                // takes.changes when it was last written
+    int64_t recoveryTick = -LAB_AUTOSAVE_TICKS;  // the tick it was last written
+    bool recoveryWritten = false;                // this run wrote it
 
     Display display;
     Canvas canvas;

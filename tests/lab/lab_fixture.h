@@ -1,0 +1,123 @@
+// What the lab's tests share: a lab on the null backend whose held keys a
+// test sets, records compared field by field, a fresh run of keys, and the
+// trace tool's CSV of a script file.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "key_script/frame_keys.h"
+#include "key_script/key_script.h"
+#include "lab/lab.h"
+#include "platform/null/null_backend.h"
+#include "platform/platform.h"
+#include "player/game.h"
+
+inline std::vector<int32_t> Fields(const Player& p) {
+    return {p.state,     p.prevState, p.facing,    p.counter,      p.running,
+            p.jumpLatch, p.jumpPhase, p.jumpStart, p.fullRiseDone, p.hopIndex,
+            p.hopReset,  p.cellX,     p.cellY,     p.cellW,        p.cellH};
+}
+
+inline void ExpectSameRecord(const Player& a, const Player& b, int64_t frame) {
+    EXPECT_EQ(Fields(a), Fields(b)) << "frame " << frame;
+    EXPECT_EQ(a.x, b.x) << "frame " << frame;
+    EXPECT_EQ(a.y, b.y) << "frame " << frame;
+}
+
+// The records of a fresh run of the game on these keys, from the start.
+inline std::vector<Player> FreshRun(const std::vector<uint32_t>& keys) {
+    Game game;
+    ScriptedKeys scripted;
+    ConnectScriptedKeys(game, scripted);
+    std::vector<Player> records = {game.player};
+    for (uint32_t k : keys) {
+        scripted.current = k;
+        UpdatePlayer(game);
+        records.push_back(game.player);
+    }
+    return records;
+}
+
+inline KeyScript ScriptOf(const std::string& text) {
+    std::istringstream in(text);
+    KeyScript script;
+    std::string error;
+    EXPECT_TRUE(ParseKeyScript(in, script, error)) << error;
+    return script;
+}
+
+// A lab with no window whose held keys the test sets, counting landing
+// sounds.
+struct LabTest : testing::Test {
+    Lab lab;
+    ScriptedKeys held;
+    int64_t landingsHeard = 0;
+
+    void SetUp() override {
+        NullReset();
+        Game reader;
+        ConnectScriptedKeys(reader, held);
+        NullUseKeys(reader.keys);
+        lab.live = LiveKeyReader();
+        lab.sound = SoundSeam{[](void* c) { ++*static_cast<int64_t*>(c); }, &landingsHeard};
+        StartLab(lab, KeyScript{});
+    }
+    void TearDown() override { NullReset(); }
+
+    void Hold(uint32_t keys) { held.current = keys; }
+    void Press(int32_t control) {
+        LabControl(lab, control, true);
+        LabControl(lab, control, false);
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) {
+            LabTick(lab);
+        }
+    }
+    const Player& Shown() const { return lab.timeline.records[size_t(lab.timeline.frame)]; }
+
+    void ExpectKeptFramesAreAFreshRun() {
+        const std::vector<Player> fresh = FreshRun(lab.timeline.keys);
+        ASSERT_EQ(fresh.size(), lab.timeline.records.size());
+        for (size_t f = 0; f < fresh.size(); ++f) {
+            ExpectSameRecord(lab.timeline.records[f], fresh[f], int64_t(f));
+        }
+    }
+};
+
+// The CSV kestrel-trace prints for a script file.
+inline std::vector<std::string> TraceRows(const std::string& scriptPath) {
+    const std::string command =
+        std::string(KESTREL_BUILD_DIR) + "/kestrel-trace '" + scriptPath + "'";
+    std::vector<std::string> rows;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return rows;
+    }
+    std::string text;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        text.append(buffer, got);
+    }
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+inline std::vector<std::string> Split(const std::string& row) {
+    std::vector<std::string> cells;
+    std::istringstream in(row);
+    for (std::string cell; std::getline(in, cell, ',');) {
+        cells.push_back(cell);
+    }
+    return cells;
+}
