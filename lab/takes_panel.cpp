@@ -62,7 +62,7 @@ void DrawTakesPanel(Lab& lab) {
         DrawLabText(view, left + 6, y, text.substr(0, columns), colour);
         y += LINE;
     };
-    line("takes  (T hides; PgUp PgDn or a click on the timeline shows one)", TEXT_HEAD);
+    line("takes  (T hides it; PgUp PgDn or a click on a lane: another)", TEXT_HEAD);
     line("  take  length  branches from  saved", TEXT);
     for (size_t i = first; i < first + lines; ++i) {
         line(TakeLine(lab, i), TakeUnsaved(lab, i) ? TEXT_UNSAVED : TEXT);

@@ -7,6 +7,10 @@
 # the trace tool replays to the same CSV; F11 fills the screen; Escape ends it
 # with exit code 0, and so does closing the window; a window sized past what
 # the renderer draws is sized back; the X server's end is one kestrel-lab line.
+# Every way out (Escape, the close request, SIGINT, SIGTERM, SIGHUP) writes
+# the takes played to the recovery file the lab names; killed with SIGKILL
+# during play, the lab's last autosave brings the take back (kestrel-lab
+# --recover) at the frame it names, and that frame is the trace tool's.
 #
 # usage: lab.sh KESTREL_LAB KESTREL_TRACE OUT_DIR [WAY]
 # WAY: how the canvas is shown, "surface" (the window's own pixels, the
@@ -27,9 +31,10 @@ FIRST_FRAME_TIMEOUT=20
 SETTLE_TIMEOUT=10
 EXIT_TIMEOUT=5
 
-# The lab's canvas: the 512 by 448 stage area at its left, panels beside.
+# The lab's canvas: the 512 by 448 stage area at its left, panels beside,
+# the timeline under it.
 CANVAS_WIDTH=728
-CANVAS_HEIGHT=448
+CANVAS_HEIGHT=480
 STAGE_WIDTH=512
 STAGE_HEIGHT=448
 
@@ -120,8 +125,9 @@ press() {
 
 expected="$out/expected-$FRAME.png"
 started=$(nowMs)
-SDL_AUDIODRIVER=dummy "$lab" --pause-at "$FRAME" --save "$out/saved.keys" "$out/route.keys" \
-    >"$out/lab.out" 2>"$out/lab.err" &
+# In $out: a recovery file goes to the working folder.
+(cd "$out" && SDL_AUDIODRIVER=dummy exec "$lab" --pause-at "$FRAME" --save "$out/saved.keys" \
+    "$out/route.keys") >"$out/lab.out" 2>"$out/lab.err" &
 labPid=$!
 if ! findWindow; then
     fail "the lab's window did not appear"
@@ -177,10 +183,9 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 if [ -s "$out/saved.keys" ]; then
-    # Frames 0 to FRAME + 1 were played: the header and FRAME + 2 rows.
-    head -n $((FRAME + 3)) "$out/route.csv" >"$out/route-head.csv"
-    if "$trace" --expect "$out/route-head.csv" "$out/saved.keys" >"$out/saved-expect.txt" 2>&1; then
-        pass "F9 saved $(grep -vc '^#' "$out/saved.keys") lines for $((FRAME + 1)) frames; kestrel-trace --expect: they replay to the CSV of the play exactly"
+    # The shown take is the whole route.
+    if "$trace" --expect "$out/route.csv" "$out/saved.keys" >"$out/saved-expect.txt" 2>&1; then
+        pass "F9 saved the shown take in $(grep -vc '^#' "$out/saved.keys") lines; kestrel-trace --expect: they replay to the route's CSV exactly"
     else
         fail "the saved script does not replay to the CSV of the play:"
         cat "$out/saved-expect.txt"
@@ -208,7 +213,7 @@ waitForExit labPid "$EXIT_TIMEOUT"
 [ "$code" = 0 ] && pass "Escape ends the lab with exit code 0" || fail "Escape: exit code $code, expected 0"
 
 # The window manager's close request (Openbox's Alt+F4).
-SDL_AUDIODRIVER=dummy "$lab" >"$out/close.out" 2>"$out/close.err" &
+(cd "$out" && SDL_AUDIODRIVER=dummy exec "$lab") >"$out/close.out" 2>"$out/close.err" &
 labPid=$!
 if findWindow; then
     press alt+F4
@@ -224,7 +229,8 @@ fi
 # Sized 32760 pixels square, past what X11 requests can carry: the lab sizes
 # it back to what the renderer draws (16384 at most) and goes on; sized to
 # twice the canvas, the stage area is the frame again.
-SDL_AUDIODRIVER=dummy "$lab" --pause-at "$FRAME" "$out/route.keys" >"$out/huge.out" 2>"$out/huge.err" &
+(cd "$out" && SDL_AUDIODRIVER=dummy exec "$lab" --pause-at "$FRAME" "$out/route.keys") \
+    >"$out/huge.out" 2>"$out/huge.err" &
 labPid=$!
 if findWindow; then
     xdotool windowsize "$windowId" 32760 32760
@@ -248,9 +254,103 @@ else
     fail "large window: the lab's window did not appear"
 fi
 
+# --- Every way out keeps the takes ----------------------------------------------------
+
+# The recovery file in folder $1: its path in recovery, and the frame, x, y
+# and state its "shown:" line names in shownFrame, shownX, shownY and
+# shownState.
+readRecovery() {
+    recovery=$(ls "$1"/lab-recovery-*.keys 2>/dev/null | head -n 1)
+    shownFrame=""
+    [ -n "$recovery" ] || return 1
+    read -r shownFrame shownX shownY shownState < <(sed -n \
+        's/^# shown: take [0-9]*, frame \([0-9]*\), x \([^,]*\), y \([^,]*\), state \([0-9]*\) .*/\1 \2 \3 \4/p' \
+        "$recovery")
+    [ -n "$shownFrame" ]
+}
+
+for way in Escape close INT TERM HUP; do
+    dir="$out/exit-$way"
+    mkdir -p "$dir"
+    (cd "$dir" && SDL_AUDIODRIVER=dummy exec "$lab") >"$dir/lab.out" 2>"$dir/lab.err" &
+    labPid=$!
+    if ! findWindow; then
+        fail "$way: the lab's window did not appear"
+        continue
+    fi
+    sleep 1
+    case $way in
+        Escape) press Escape ;;
+        close) press alt+F4 ;;
+        *) kill -"$way" "$labPid" ;;
+    esac
+    waitForExit labPid "$EXIT_TIMEOUT"
+    if [ "$code" = 0 ] && readRecovery "$dir" && grep -q "holds the takes not saved" "$dir/lab.err" &&
+        grep -q "kept in $(basename "$recovery")" "$dir/lab.err"; then
+        pass "$way: exit code 0, and the $(sed -n 's/^# take 1: \([0-9]*\) frames.*/\1/p' "$recovery") frames played are in the recovery file it named at the start, $(basename "$recovery")"
+    else
+        fail "$way: exit code $code; the takes played are not in a recovery file:"
+        cat "$dir/lab.err"
+    fi
+done
+
+# --- Killed during play: the last autosave brings the take back ------------------------
+
+dir="$out/kill"
+mkdir -p "$dir"
+(cd "$dir" && SDL_AUDIODRIVER=dummy exec "$lab") >"$dir/lab.out" 2>"$dir/lab.err" &
+labPid=$!
+if findWindow; then
+    timeout 5 xdotool windowactivate --sync "$windowId" >/dev/null 2>&1
+    xdotool keydown l
+    # The first autosave names frame 1; one that names a later frame was
+    # written while running right.
+    limit=$(($(nowMs) + 20000))
+    while ! { readRecovery "$dir" && [ "$shownFrame" -ge 100 ]; } && [ "$(nowMs)" -lt "$limit" ]; do
+        sleep 0.1
+    done
+    sleep 0.5
+    kill -KILL "$labPid"
+    wait "$labPid" 2>/dev/null
+    labPid=""
+    xdotool keyup l
+    if readRecovery "$dir" && [ "$shownFrame" -ge 100 ]; then
+        "$trace" "$recovery" >"$dir/recovered.csv"
+        row=$(awk -F, -v f="$shownFrame" 'NR == f + 2 { print $2, $13, $14 }' "$dir/recovered.csv")
+        if [ -n "$row" ] && awk -v row="$row" -v x="$shownX" -v y="$shownY" -v s="$shownState" \
+            'BEGIN { split(row, r, " "); exit !(r[1] == s && r[2] + 0 == x + 0 && r[3] + 0 == y + 0) }'; then
+            pass "SIGKILL during play: $(basename "$recovery") replays (kestrel-trace) to frame $shownFrame as its last autosave names it (state $shownState, x $shownX, y $shownY)"
+        else
+            fail "SIGKILL: frame $shownFrame of $(basename "$recovery") is '$row', the file names state $shownState x $shownX y $shownY"
+        fi
+        "$trace" --shot "$shownFrame:$dir/expected-full.png" "$recovery" >/dev/null &&
+            convert "$dir/expected-full.png" -crop "${STAGE_WIDTH}x${STAGE_HEIGHT}+64+16" +repage \
+                "$dir/expected.png"
+        (cd "$dir" && SDL_AUDIODRIVER=dummy exec "$lab" --recover "$recovery") \
+            >"$dir/recover.out" 2>"$dir/recover.err" &
+        labPid=$!
+        if findWindow && waitForStage "$dir/expected.png" same "$FIRST_FRAME_TIMEOUT" "$dir/recovered.png"; then
+            pass "kestrel-lab --recover shows the take at frame $shownFrame, as kestrel-trace --shot draws it"
+        else
+            fail "kestrel-lab --recover does not show frame $shownFrame of the take"
+            cat "$dir/recover.err"
+        fi
+        press Escape
+        waitForExit labPid "$EXIT_TIMEOUT"
+        [ "$code" = 0 ] && readRecovery "$dir" && [ "$shownFrame" -ge 100 ] &&
+            pass "the recovered lab ends with exit code 0 and keeps the take in the same file" ||
+            fail "the recovered lab: exit code $code, or the take is no longer in $recovery"
+    else
+        fail "SIGKILL: no autosave named a frame of the run within 20 s"
+        cat "$dir/lab.err"
+    fi
+else
+    fail "SIGKILL: the lab's window did not appear"
+fi
+
 # --- The X server dies under the lab ------------------------------------------------
 
-SDL_AUDIODRIVER=dummy "$lab" >"$out/dead-server.out" 2>"$out/dead-server.err" &
+(cd "$out" && SDL_AUDIODRIVER=dummy exec "$lab") >"$out/dead-server.out" 2>"$out/dead-server.err" &
 labPid=$!
 if findWindow; then
     lostDisplay=$DISPLAY
