@@ -1,13 +1,19 @@
 // kestrel-lab-bench: what one frame of the lab costs, so the reach can be
 // recomputed every frame at 60 frames a second: composing the canvas with
-// the drawings off and on, the reach alone, and a step of the timeline.
+// the drawings off and on (the timeline and the takes panel with a dozen
+// takes included), the reach alone, a step of the timeline, showing
+// another take, and writing the recovery file.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "analysis/reach.h"
 #include "lab/lab.h"
+#include "lab/recovery.h"
+#include "lab/takes.h"
 #include "platform/platform.h"
 
 namespace {
@@ -24,6 +30,18 @@ void OpenLab(Lab& lab, int64_t frame) {
     PauseAt(lab, frame);
 }
 
+// A dozen takes, each branching from the route at another frame with its
+// own 200 frames, and the route shown again at frame.
+void BranchTakes(Lab& lab, int64_t frame) {
+    const int32_t route = ShownTake(lab).number;
+    for (int64_t fork = 10; fork <= 230; fork += 20) {
+        ShowTake(lab, route, fork);
+        StartTakeFrom(lab, fork, std::vector<uint32_t>(200, FRAME_KEY_LEFT | FRAME_KEY_X));
+    }
+    ShowTake(lab, route, frame);
+    lab.paused = true;
+}
+
 void BM_ComposeDrawingsOff(benchmark::State& state) {
     Lab lab;
     OpenLab(lab, 96);
@@ -37,7 +55,9 @@ BENCHMARK(BM_ComposeDrawingsOff)->Unit(benchmark::kMicrosecond);
 void BM_ComposeEveryDrawing(benchmark::State& state) {
     Lab lab;
     OpenLab(lab, state.range(0));
+    BranchTakes(lab, state.range(0));
     lab.drawings = LabDrawings{true, true, true, true, true};
+    lab.showTakes = true;
     for (auto _ : state) {
         benchmark::DoNotOptimize(ComposeLab(lab).pixels.data());
     }
@@ -50,10 +70,13 @@ void BM_PlayEveryDrawing(benchmark::State& state) {
     Lab lab;
     OpenLab(lab, 0);
     lab.paused = false;
+    BranchTakes(lab, 0);
+    lab.paused = false;
     lab.drawings = LabDrawings{true, true, true, true, true};
+    lab.showTakes = true;
     for (auto _ : state) {
         if (lab.paused) {
-            LabControl(lab, CONTROL_R, true);
+            LabControl(lab, CONTROL_HOME, true);
             lab.paused = false;
         }
         LabTick(lab);
@@ -85,6 +108,34 @@ void BM_StepForward(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StepForward)->Unit(benchmark::kNanosecond);
+
+// Showing another take plays its keys again: here a take of 10,000 frames.
+void BM_ShowAnotherTake(benchmark::State& state) {
+    Lab lab;
+    StartLab(lab, KeyScript{});
+    StartTakeFrom(lab, 0, std::vector<uint32_t>(10000, FRAME_KEY_RIGHT));
+    StartTakeFrom(lab, 0, std::vector<uint32_t>(10000, FRAME_KEY_LEFT));
+    int32_t other = ShownTake(lab).number - 1;
+    for (auto _ : state) {
+        const int32_t shown = ShownTake(lab).number;
+        ShowTake(lab, other, -1);
+        other = shown;
+    }
+}
+BENCHMARK(BM_ShowAnotherTake)->Unit(benchmark::kMicrosecond);
+
+// The autosave: a dozen unsaved takes written through the safe writer.
+void BM_WriteRecovery(benchmark::State& state) {
+    Lab lab;
+    OpenLab(lab, 96);
+    BranchTakes(lab, 96);
+    lab.recoveryPath = "kestrel-lab-bench-recovery.keys";
+    for (auto _ : state) {
+        WriteRecovery(lab);
+    }
+    std::remove(lab.recoveryPath.c_str());
+}
+BENCHMARK(BM_WriteRecovery)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
