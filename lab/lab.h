@@ -103,6 +103,7 @@ struct Lab {
     int64_t recoveredChanges = 0;                // takes.changes when it was last written
     int64_t recoveryTick = -LAB_AUTOSAVE_TICKS;  // the tick it was last written
     bool recoveryWritten = false;                // this run wrote it
+    bool recoveryFailing = false;  // the last write failed (said once, not every time)
 
     Display display;
     Canvas canvas;

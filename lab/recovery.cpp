@@ -172,9 +172,13 @@ bool WriteRecovery(Lab& lab) {
     std::string reason;
     if (!WriteWholeFile(lab.recoveryPath, RecoveryText(lab), reason)) {
         lab.message = "cannot write " + Printable(lab.recoveryPath) + ": " + reason;
-        std::fprintf(stderr, "kestrel-lab: %s\n", lab.message.c_str());
+        if (!lab.recoveryFailing) {
+            std::fprintf(stderr, "kestrel-lab: %s\n", lab.message.c_str());
+        }
+        lab.recoveryFailing = true;
         return false;
     }
+    lab.recoveryFailing = false;
     lab.recoveryWritten = true;
     return true;
 }
