@@ -23,6 +23,10 @@ namespace {
 // The prefix of a take's lines in the file when they are not the script.
 constexpr const char* COMMENTED = "#: ";
 
+// The most frames a recovery file may bring back, all its takes together:
+// some 64 MB of keys.
+constexpr int64_t RECOVERY_MAX_FRAMES = 16 * LAB_MAX_FRAMES;
+
 std::string Coordinate(float value) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -231,6 +235,7 @@ bool ReadRecoveryFile(const std::string& path, RecoveredTakes& recovered, std::s
     } else {
         texts.erase(texts.begin());
     }
+    int64_t total = 0;
     for (size_t i = 0; i < takes.size(); ++i) {
         std::istringstream lines(texts[i]);
         KeyScript script;
@@ -245,8 +250,16 @@ bool ReadRecoveryFile(const std::string& path, RecoveredTakes& recovered, std::s
                 return false;
             }
         }
+        // A take holds at most the frames the lab keeps.
         for (const ScriptRun& run : script.runs) {
-            takes[i].keys.insert(takes[i].keys.end(), size_t(run.count), run.keys);
+            const int64_t room = LAB_MAX_FRAMES - int64_t(takes[i].keys.size());
+            takes[i].keys.insert(takes[i].keys.end(), size_t(std::min(run.count, room)), run.keys);
+        }
+        total += int64_t(takes[i].keys.size());
+        if (total > RECOVERY_MAX_FRAMES) {
+            error = Printable(path) + ": more than " + std::to_string(RECOVERY_MAX_FRAMES) +
+                    " frames in its takes";
+            return false;
         }
     }
     recovered.takes = std::move(takes);

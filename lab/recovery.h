@@ -47,9 +47,10 @@ struct RecoveredTakes {
     int64_t frame = 0;
 };
 
-// Reads a recovery file; a plain script is one take. False with a one-line
-// message that names the file (and the take) when it cannot be read or a
-// take's lines are wrong.
+// Reads a recovery file; a plain script is one take. Each take keeps at
+// most LAB_MAX_FRAMES frames. False with a one-line message that names the
+// file (and the take) when it cannot be read, a take's lines are wrong, or
+// its takes hold more than 16 times LAB_MAX_FRAMES frames together.
 bool ReadRecoveryFile(const std::string& path, RecoveredTakes& recovered, std::string& error);
 
 // The lab with the recovered takes (none saved), showing the named take at

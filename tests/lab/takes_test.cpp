@@ -449,6 +449,19 @@ TEST(RecoveryFileTest, APlainScriptIsOneTakeAndWrongLinesNameTheFileAndTheTake) 
          true, 2, ""},
         {"# take 1: 2 frames\n#: 2 Q\n", false, 0, "take 1, line 1: unknown key 'Q'"},
         {"# take 2: 1 frames\n1 X\n# take 2: 1 frames\n#: 1 X\n", false, 0, "take 2 twice"},
+        {"# take 1: 9 frames\n#: 9000000 X\n# take 2: 9 frames\n#: 9000000 X\n"
+         "# take 3: 9 frames\n#: 9000000 X\n",
+         true, 3, ""},  // each cut to the frames the lab keeps
+        {"# take 1: 9 frames\n#: 90000000 X\n# take 2: 9 frames\n#: 90000000 X\n"
+         "# take 3: 9 frames\n#: 90000000 X\n# take 4: 9 frames\n#: 90000000 X\n"
+         "# take 5: 9 frames\n#: 90000000 X\n# take 6: 9 frames\n#: 90000000 X\n"
+         "# take 7: 9 frames\n#: 90000000 X\n# take 8: 9 frames\n#: 90000000 X\n"
+         "# take 9: 9 frames\n#: 90000000 X\n# take 10: 9 frames\n#: 90000000 X\n"
+         "# take 11: 9 frames\n#: 90000000 X\n# take 12: 9 frames\n#: 90000000 X\n"
+         "# take 13: 9 frames\n#: 90000000 X\n# take 14: 9 frames\n#: 90000000 X\n"
+         "# take 15: 9 frames\n#: 90000000 X\n# take 16: 9 frames\n#: 90000000 X\n"
+         "# take 17: 9 frames\n#: 90000000 X\n",
+         false, 0, "frames in its takes"},
     };
     const std::filesystem::path path = TempPath("cases.keys");
     for (const auto& c : cases) {
@@ -458,6 +471,9 @@ TEST(RecoveryFileTest, APlainScriptIsOneTakeAndWrongLinesNameTheFileAndTheTake) 
         EXPECT_EQ(ReadRecoveryFile(path.string(), recovered, error), c.read) << c.text;
         if (c.read) {
             EXPECT_EQ(recovered.takes.size(), c.takes) << c.text;
+            for (const LabTake& take : recovered.takes) {
+                EXPECT_LE(int64_t(take.keys.size()), LAB_MAX_FRAMES);
+            }
         } else {
             EXPECT_NE(error.find(path.string()), std::string::npos) << error;
             EXPECT_NE(error.find(c.error), std::string::npos) << error;
