@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
         lab.message = "unsaved takes go to " + lab.recoveryPath;
     } else {
         StartLabFromRecovery(lab, recovered);
-        lab.recoveryPath = recoverPath;
+        // A plain script is the user's: the takes go on in a file of their own.
+        lab.recoveryPath = recovered.fromRecoveryFile ? recoverPath : NewRecoveryPath();
         lab.message = "recovered " + std::to_string(lab.takes.list.size()) + " takes";
     }
     if (pauseAt >= 0 && !PauseAt(lab, pauseAt) && StopSignalled()) {

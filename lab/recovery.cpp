@@ -22,6 +22,8 @@ namespace {
 
 // The prefix of a take's lines in the file when they are not the script.
 constexpr const char* COMMENTED = "#: ";
+// The file's first line, before the count of takes.
+constexpr const char* RECOVERY_HEADING = "# kestrel-lab recovery file: ";
 
 // The most frames a recovery file may bring back, all its takes together:
 // some 64 MB of keys.
@@ -123,7 +125,7 @@ std::string NewRecoveryPath() {
 
 std::string RecoveryText(const Lab& lab) {
     const std::vector<size_t> unsaved = UnsavedTakes(lab);
-    std::string text = "# kestrel-lab recovery file: " + std::to_string(unsaved.size()) +
+    std::string text = RECOVERY_HEADING + std::to_string(unsaved.size()) +
                        (unsaved.size() == 1 ? " take" : " takes") + " not saved\n";
     if (unsaved.empty()) {
         return text;
@@ -211,6 +213,8 @@ bool ReadRecoveryFile(const std::string& path, RecoveredTakes& recovered, std::s
             texts.emplace_back();
         } else if (line.rfind(COMMENTED, 0) == 0) {
             texts.back() += line.substr(std::strlen(COMMENTED)) + "\n";
+        } else if (line.rfind(RECOVERY_HEADING, 0) == 0) {
+            recovered.fromRecoveryFile = true;
         } else if (line.rfind("# shown: take ", 0) == 0) {
             long long frame = 0;
             if (std::sscanf(line.c_str(), "# shown: take %d, frame %lld", &recovered.shown,

@@ -45,6 +45,7 @@ struct RecoveredTakes {
     std::vector<LabTake> takes;
     int32_t shown = 0;
     int64_t frame = 0;
+    bool fromRecoveryFile = false;  // false: from a plain script, which is no place to write takes
 };
 
 // Reads a recovery file; a plain script is one take. Each take keeps at

@@ -167,6 +167,7 @@ TEST_F(TakesTest, TheUnsavedTakesComeBackFromTheRecoveryFileAndItIsTheShownTakeA
     EXPECT_EQ(recovered.takes[1].keys, second);
     EXPECT_EQ(recovered.shown, 2);
     EXPECT_EQ(recovered.frame, shownFrame);
+    EXPECT_TRUE(recovered.fromRecoveryFile);
 
     Lab again;
     again.live = lab.live;
@@ -471,6 +472,7 @@ TEST(RecoveryFileTest, APlainScriptIsOneTakeAndWrongLinesNameTheFileAndTheTake) 
         EXPECT_EQ(ReadRecoveryFile(path.string(), recovered, error), c.read) << c.text;
         if (c.read) {
             EXPECT_EQ(recovered.takes.size(), c.takes) << c.text;
+            EXPECT_FALSE(recovered.fromRecoveryFile) << c.text;  // no heading line
             for (const LabTake& take : recovered.takes) {
                 EXPECT_LE(int64_t(take.keys.size()), LAB_MAX_FRAMES);
             }
