@@ -175,6 +175,41 @@ else
     fail "',' does not show frame $FRAME again"
 fi
 
+# --- The pointer on the timeline ------------------------------------------------------
+
+# Window point of canvas pixel ($1, $2), in pointX and pointY.
+canvasPoint() {
+    local width height s
+    read -r width height < <(xwininfo -id "$windowId" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+    s=$((width / CANVAS_WIDTH < height / CANVAS_HEIGHT ? width / CANVAS_WIDTH : height / CANVAS_HEIGHT))
+    pointX=$(((width - CANVAS_WIDTH * s) / 2 + $1 * s + s / 2))
+    pointY=$(((height - CANVAS_HEIGHT * s) / 2 + $2 * s + s / 2))
+}
+
+# The timeline's track runs from canvas x 8 over 496 pixels for the
+# route's 235 frames; its bar is at canvas y 451 to 459.
+timelineX() {
+    echo $((8 + ($1 * 495 + 117) / 235))
+}
+canvasPoint "$(timelineX $((FRAME + 1)))" $((STAGE_HEIGHT + 6))
+timeout 5 xdotool windowactivate --sync "$windowId" >/dev/null 2>&1
+xdotool mousemove --window "$windowId" "$pointX" "$pointY" click 1
+if waitForStage "$out/expected-$((FRAME + 1)).png" same "$SETTLE_TIMEOUT" "$out/clicked.png"; then
+    pass "a click on the timeline where frame $((FRAME + 1)) is shows it"
+else
+    fail "a click on the timeline does not show frame $((FRAME + 1))"
+fi
+canvasPoint "$(timelineX 20)" $((STAGE_HEIGHT + 6))
+xdotool mousemove --window "$windowId" "$pointX" "$pointY" mousedown 1
+canvasPoint "$(timelineX "$FRAME")" $((STAGE_HEIGHT + 40))  # below the timeline: still dragging
+xdotool mousemove --window "$windowId" "$((pointX - 7))" "$pointY" sleep 0.1 \
+    mousemove --window "$windowId" "$pointX" "$pointY" sleep 0.1 mouseup 1
+if waitForStage "$expected" same "$SETTLE_TIMEOUT" "$out/dragged.png"; then
+    pass "a drag along the timeline to where frame $FRAME is shows it"
+else
+    fail "a drag along the timeline does not end on frame $FRAME"
+fi
+
 # --- F9 saves a script that replays to the same CSV -------------------------------------
 
 press F9
