@@ -172,8 +172,10 @@ int main(int argc, char** argv) {
         DestroyMainWindow(lab.window);
         return 0;
     }
-    std::fprintf(stderr, "kestrel-lab: takes not saved are kept in %s\n",
-                 Printable(lab.recoveryPath).c_str());
+    // On stdout: stderr is for what went wrong.
+    std::printf("kestrel-lab: takes not saved are kept in %s\n",
+                Printable(lab.recoveryPath).c_str());
+    std::fflush(stdout);
     ObserveKeys(KeyObserver{OnKey, &lab});
     ObservePointer(PointerObserver{OnPointer, &lab});
     ShowMainWindow(lab.window);
@@ -189,9 +191,8 @@ int main(int argc, char** argv) {
         unsaved += TakeUnsaved(lab, i) ? 1 : 0;
     }
     if (WriteRecovery(lab) && unsaved > 0) {
-        std::fprintf(stderr,
-                     "kestrel-lab: %s holds the takes not saved (kestrel-lab --recover %s)\n",
-                     Printable(lab.recoveryPath).c_str(), Printable(lab.recoveryPath).c_str());
+        std::printf("kestrel-lab: %s holds the takes not saved (kestrel-lab --recover %s)\n",
+                    Printable(lab.recoveryPath).c_str(), Printable(lab.recoveryPath).c_str());
     }
     DestroyScreen(screen);
     DestroyMainWindow(lab.window);

@@ -177,7 +177,7 @@ bool WriteRecovery(Lab& lab) {
     lab.recoveryTick = lab.ticks;
     std::string reason;
     if (!WriteWholeFile(lab.recoveryPath, RecoveryText(lab), reason)) {
-        lab.message = "cannot write " + Printable(lab.recoveryPath) + ": " + reason;
+        lab.message = CannotWrite(lab.recoveryPath, reason);
         if (!lab.recoveryFailing) {
             std::fprintf(stderr, "kestrel-lab: %s\n", lab.message.c_str());
         }

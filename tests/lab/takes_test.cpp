@@ -234,7 +234,7 @@ TEST_F(TakesTest, ARecoveryFileThatCannotBeWrittenSaysWhyAndLeavesNothing) {
     const std::filesystem::path folder = TempPath("no-such-folder");
     lab.recoveryPath = (folder / "recovery.keys").string();
     Ticks(5);
-    EXPECT_EQ(lab.message.rfind("cannot write " + lab.recoveryPath + ": ", 0), 0u) << lab.message;
+    EXPECT_EQ(lab.message.rfind("cannot write '" + lab.recoveryPath + "': ", 0), 0u) << lab.message;
     EXPECT_FALSE(WriteRecovery(lab));
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_EQ(LastFrame(lab.timeline), 5);  // the lab plays on
