@@ -183,7 +183,8 @@ const Canvas& ComposeLab(Lab& lab);
 
 // The pointer pressed, dragged or released (POINTER_PRESS and so on,
 // platform/platform.h) at canvas pixel (x, y): a press on the timeline
-// seeks there, and so does dragging from it.
+// seeks there, and so does dragging from it; a press on a take's line in
+// the takes panel shows that take.
 void LabPointer(Lab& lab, int32_t x, int32_t y, int32_t phase);
 
 // Writes the keys of every frame of the shown take as a script to

@@ -40,20 +40,57 @@ std::string TakeLine(const Lab& lab, size_t index) {
     return line;
 }
 
+namespace {
+
+// Where the panel is and which takes it lists.
+struct PanelLayout {
+    size_t first, lines;  // the takes listed: lines of them from index first
+    int32_t left, top, width, height;
+    int32_t takesTop;  // the canvas row of the first take's line
+};
+
+PanelLayout LayOut(const Lab& lab) {
+    PanelLayout layout{};
+    const size_t count = lab.takes.list.size();
+    // The shown take's neighbours when there are more takes than lines.
+    layout.lines = std::min<size_t>(count, MOST_LINES);
+    layout.first =
+        std::min(count - layout.lines,
+                 lab.takes.shown > layout.lines / 2 ? lab.takes.shown - layout.lines / 2 : 0);
+    layout.left = 4;
+    layout.top = 4;
+    layout.width = LAB_STAGE_WIDTH - 8;
+    layout.height = int32_t(layout.lines + 4) * LINE + 12;
+    layout.takesTop = layout.top + 6 + 2 * LINE;
+    return layout;
+}
+
+}  // namespace
+
+int32_t TakeAtPanelPoint(const Lab& lab, int32_t x, int32_t y) {
+    if (!lab.showTakes) {
+        return 0;
+    }
+    const PanelLayout layout = LayOut(lab);
+    if (x < layout.left || x >= layout.left + layout.width || y < layout.takesTop) {
+        return 0;
+    }
+    const size_t line = size_t((y - layout.takesTop) / LINE);
+    return line < layout.lines ? lab.takes.list[layout.first + line].number : 0;
+}
+
 void DrawTakesPanel(Lab& lab) {
     if (!lab.showTakes) {
         return;
     }
     PathCanvas view = StageView(lab.canvas);
-    const size_t count = lab.takes.list.size();
-    // The shown take's neighbours when there are more takes than lines.
-    const size_t lines = std::min<size_t>(count, MOST_LINES);
-    const size_t first =
-        std::min(count - lines, lab.takes.shown > lines / 2 ? lab.takes.shown - lines / 2 : 0);
-    const int32_t height = int32_t(lines + 4) * LINE + 12;
-    const int32_t left = 4;
-    const int32_t top = 4;
-    const int32_t width = LAB_STAGE_WIDTH - 8;
+    const PanelLayout layout = LayOut(lab);
+    const size_t first = layout.first;
+    const size_t lines = layout.lines;
+    const int32_t height = layout.height;
+    const int32_t left = layout.left;
+    const int32_t top = layout.top;
+    const int32_t width = layout.width;
     FillRect(view, left, top, width, height, PANEL);
     OutlineRect(view, left, top, width, height, TEXT_HEAD);
     int32_t y = top + 6;
@@ -62,7 +99,7 @@ void DrawTakesPanel(Lab& lab) {
         DrawLabText(view, left + 6, y, text.substr(0, columns), colour);
         y += LINE;
     };
-    line("takes  (T hides it; PgUp PgDn or a click on a lane: another)", TEXT_HEAD);
+    line("takes  (T hides it; PgUp PgDn or a click: another)", TEXT_HEAD);
     line("  take  length  branches from  saved", TEXT);
     for (size_t i = first; i < first + lines; ++i) {
         line(TakeLine(lab, i), TakeUnsaved(lab, i) ? TEXT_UNSAVED : TEXT);

@@ -6,6 +6,7 @@
 
 #include "lab/lab.h"
 #include "lab/takes.h"
+#include "lab/takes_panel.h"
 #include "platform/platform.h"
 
 namespace {
@@ -135,6 +136,10 @@ void LabPointer(Lab& lab, int32_t x, int32_t y, int32_t phase) {
         return;
     }
     if (phase == POINTER_DRAG && !lab.dragging) {
+        return;
+    }
+    if (const int32_t take = TakeAtPanelPoint(lab, x, y); phase == POINTER_PRESS && take != 0) {
+        ShowTake(lab, take, -1);
         return;
     }
     if (phase == POINTER_DRAG) {

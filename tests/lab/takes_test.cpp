@@ -402,7 +402,7 @@ TEST_F(TakesTest, ATypedFrameNumberSeeksAndItsDigitsAreNotSpeeds) {
     EXPECT_EQ(LastFrame(lab.timeline), 200);
 }
 
-TEST_F(TakesTest, APressOrADragOnTheTimelineSeeksAndALaneShowsItsTake) {
+TEST_F(TakesTest, APressOrADragOnTheTimelineSeeksAndALaneOrAPanelLineShowsItsTake) {
     // 495 frames: one frame a pixel on the 496-pixel track from x 8.
     Hold(FRAME_KEY_RIGHT);
     Ticks(495);
@@ -435,6 +435,24 @@ TEST_F(TakesTest, APressOrADragOnTheTimelineSeeksAndALaneShowsItsTake) {
     EXPECT_EQ(LastFrame(lab.timeline), 495);
     LabPointer(lab, 8 + 494, y, POINTER_PRESS);
     EXPECT_EQ(lab.timeline.frame, 494);
+
+    // The takes panel: a press on a take's line shows it, where it was left.
+    EXPECT_EQ(TakeAtPanelPoint(lab, 100, 40), 0);  // the panel is off
+    Press(CONTROL_T);
+    const int32_t takeTwoAt = [&] {
+        for (int32_t row = 0; row < LAB_STAGE_HEIGHT; ++row) {
+            if (TakeAtPanelPoint(lab, 100, row) == 2) {
+                return row;
+            }
+        }
+        return -1;
+    }();
+    ASSERT_GE(takeTwoAt, 0);
+    EXPECT_EQ(TakeAtPanelPoint(lab, 100, takeTwoAt - 12), 1);  // the line above
+    EXPECT_EQ(TakeAtPanelPoint(lab, 100, takeTwoAt + 12), 0);  // none below
+    LabPointer(lab, 100, takeTwoAt, POINTER_PRESS);
+    EXPECT_EQ(ShownTake(lab).number, 2);
+    EXPECT_EQ(lab.timeline.frame, 100);
 }
 
 TEST(RecoveryFileTest, APlainScriptIsOneTakeAndWrongLinesNameTheFileAndTheTake) {
