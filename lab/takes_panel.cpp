@@ -15,33 +15,6 @@ constexpr uint32_t TEXT_UNSAVED = 0xFFFFA040u;
 constexpr int32_t LINE = 12;
 constexpr int32_t MOST_LINES = 30;
 
-}  // namespace
-
-std::string TakeModeLine(const Lab& lab) {
-    const std::string take = "take " + std::to_string(ShownTake(lab).number);
-    if (lab.timeline.frame < LastFrame(lab.timeline)) {
-        return lab.replaying ? "replay of " + take : "your keys over " + take;
-    }
-    return lab.livePastEnd ? "past the end: live keys" : "live keys, " + take;
-}
-
-std::string TakeLine(const Lab& lab, size_t index) {
-    const LabTake& take = lab.takes.list[index];
-    std::string line = (index == lab.takes.shown ? "> " : "  ") + std::to_string(take.number) +
-                       "  " + std::to_string(TakeLength(lab, index)) + " frames  ";
-    line += take.parent == 0
-                ? "from the start"
-                : "from " + std::to_string(take.parent) + " at " + std::to_string(take.fork);
-    if (TakeUnsaved(lab, index)) {
-        line += "  unsaved";
-    } else if (!take.savedTo.empty()) {
-        line += "  in " + take.savedTo;
-    }
-    return line;
-}
-
-namespace {
-
 // Where the panel is and which takes it lists.
 struct PanelLayout {
     size_t first, lines;  // the takes listed: lines of them from index first
@@ -66,6 +39,29 @@ PanelLayout LayOut(const Lab& lab) {
 }
 
 }  // namespace
+
+std::string TakeModeLine(const Lab& lab) {
+    const std::string take = "take " + std::to_string(ShownTake(lab).number);
+    if (lab.timeline.frame < LastFrame(lab.timeline)) {
+        return lab.replaying ? "replay of " + take : "your keys over " + take;
+    }
+    return lab.livePastEnd ? "past the end: live keys" : "live keys, " + take;
+}
+
+std::string TakeLine(const Lab& lab, size_t index) {
+    const LabTake& take = lab.takes.list[index];
+    std::string line = (index == lab.takes.shown ? "> " : "  ") + std::to_string(take.number) +
+                       "  " + std::to_string(TakeLength(lab, index)) + " frames  ";
+    line += take.parent == 0
+                ? "from the start"
+                : "from " + std::to_string(take.parent) + " at " + std::to_string(take.fork);
+    if (TakeUnsaved(lab, index)) {
+        line += "  unsaved";
+    } else if (!take.savedTo.empty()) {
+        line += "  in " + take.savedTo;
+    }
+    return line;
+}
 
 int32_t TakeAtPanelPoint(const Lab& lab, int32_t x, int32_t y) {
     if (!lab.showTakes) {
