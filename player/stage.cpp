@@ -1,6 +1,8 @@
 #include "player/stage.h"
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 
 #include "player/player.h"
 
@@ -33,6 +35,34 @@ bool HitBoxOverlaps(const Player& player, int32_t row, int32_t column) {
            y + HIT_TOP < tileTop + TILE_SIZE && y + HIT_BOTTOM > tileTop;
 }
 
+// The vertical half of HitBoxOverlaps: the hit box spans part of the row.
+bool HitBoxReachesRow(const Player& player, int32_t row) {
+    const double y = player.y;
+    const double tileTop = TILE_SIZE * row;
+    return y + HIT_TOP < tileTop + TILE_SIZE && y + HIT_BOTTOM > tileTop;
+}
+
+constexpr bool SolidCode(int32_t code) {
+    return code == 0 || code == 1 || code == TILE_BLOCK || code == TILE_GROUND;
+}
+
+// The solid tiles of each row, in column order: all the push-out visits.
+struct SolidRow {
+    int32_t count = 0;
+    int32_t columns[STAGE_COLUMNS] = {};
+};
+constexpr std::array<SolidRow, STAGE_ROWS> SolidTiles = [] {
+    std::array<SolidRow, STAGE_ROWS> rows{};
+    for (int32_t row = 0; row < STAGE_ROWS; ++row) {
+        for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
+            if (SolidCode(StageMap[row][column])) {
+                rows[size_t(row)].columns[rows[size_t(row)].count++] = column;
+            }
+        }
+    }
+    return rows;
+}();
+
 }  // namespace
 
 // A null recorder is not counted: it only hides an outer one, which is
@@ -63,7 +93,7 @@ int32_t TileAt(int32_t row, int32_t column) {
 }
 
 bool IsSolidTile(int32_t code) {
-    return code == 0 || code == 1 || code == TILE_BLOCK || code == TILE_GROUND;
+    return SolidCode(code);
 }
 
 int32_t CentreColumn(const Player& player) {
@@ -73,10 +103,14 @@ int32_t CentreColumn(const Player& player) {
 int32_t ResolveCollision(Player& player, int32_t vertical, int32_t horizontal) {
     int32_t result = 0;
     for (int32_t row = 0; row < STAGE_ROWS; ++row) {
-        for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
-            if (!IsSolidTile(StageMap[row][column])) {
-                continue;
-            }
+        // A row the hit box does not reach vertically holds no overlap, and
+        // without an overlap nothing moves: its tiles can be passed over.
+        if (!HitBoxReachesRow(player, row)) {
+            continue;
+        }
+        const SolidRow& solid = SolidTiles[size_t(row)];
+        for (int32_t i = 0; i < solid.count; ++i) {
+            const int32_t column = solid.columns[i];
             if (vertical == 0 && horizontal == 0) {
                 // Nothing to push against: report the overlap, never loop.
                 if (HitBoxOverlaps(player, row, column)) {

@@ -1,0 +1,738 @@
+#include "analysis/route_search.h"
+
+#include <array>
+#include <atomic>
+#include <barrier>
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+
+#include "analysis/reach.h"
+#include "player/game.h"
+#include "player/seams.h"
+#include "player/sheet_cells.h"
+
+static_assert(sizeof(Player) == 17 * 4, "a record is 17 fields of 4 bytes, with no padding");
+
+// ---------------------------------------------------------------------------
+// Key choices
+// ---------------------------------------------------------------------------
+
+std::vector<uint32_t> RouteKeyChoices(RouteKeySet set) {
+    std::vector<uint32_t> choices;
+    if (set == ROUTE_KEYS_ALL) {
+        for (uint32_t keys = 0; keys < 32; ++keys) {
+            choices.push_back(keys);
+        }
+    } else {
+        for (uint32_t side : {0u, uint32_t(PATH_KEY_LEFT), uint32_t(PATH_KEY_RIGHT)}) {
+            for (uint32_t upDown : {0u, uint32_t(PATH_KEY_UP), uint32_t(PATH_KEY_DOWN)}) {
+                for (uint32_t jump : {0u, uint32_t(PATH_KEY_JUMP)}) {
+                    choices.push_back(side | upDown | jump);
+                }
+            }
+        }
+    }
+    std::stable_sort(choices.begin(), choices.end(), [](uint32_t a, uint32_t b) {
+        return std::popcount(a) != std::popcount(b) ? std::popcount(a) < std::popcount(b) : a < b;
+    });
+    return choices;
+}
+
+namespace {
+
+// The keys of one simulated frame, and which of them the rules asked about.
+// The letters of the directions are never held: each direction is its
+// arrow, so a poll of a letter tells nothing about the choice.
+struct ChoiceKeys {
+    uint32_t held = 0;
+    uint32_t polled = 0;
+};
+
+bool ChoiceHeld(void* context, int32_t virtualKey) {
+    ChoiceKeys& keys = *static_cast<ChoiceKeys*>(context);
+    uint32_t bit = 0;
+    switch (virtualKey) {
+        case VK_LEFT:
+            bit = PATH_KEY_LEFT;
+            break;
+        case VK_RIGHT:
+            bit = PATH_KEY_RIGHT;
+            break;
+        case VK_UP:
+            bit = PATH_KEY_UP;
+            break;
+        case VK_DOWN:
+            bit = PATH_KEY_DOWN;
+            break;
+        case KEY_X:
+            bit = PATH_KEY_JUMP;
+            break;
+        default:
+            return false;
+    }
+    keys.polled |= bit;
+    return (keys.held & bit) != 0;
+}
+
+// A game of its own for one thread: a record is stepped with one choice.
+struct Stepper {
+    ChoiceKeys keys;
+    Game game;
+    Stepper() { game.keys = {ChoiceHeld, &keys}; }
+    Stepper(const Stepper&) = delete;  // game.keys points at keys
+    // The record after one frame from `from` with `held`; polled says which
+    // keys the frame's rules read.
+    const Player& Step(const Player& from, uint32_t held) {
+        keys = {held, 0};
+        game.player = from;
+        UpdatePlayer(game);
+        return game.player;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Packing. Bit fields, low to high, each a field minus its lowest value.
+// ---------------------------------------------------------------------------
+
+struct Field {
+    int32_t shift, bits, lowest;
+};
+constexpr Field PACK_CELL = {0, 4, 0};  // index into FrameTable
+constexpr Field PACK_X = {4, 11, -1024};
+constexpr Field PACK_Y = {15, 11, -1024};
+constexpr Field PACK_STATE = {26, 4, 0};
+constexpr Field PACK_PREV_STATE = {30, 4, 0};
+constexpr Field PACK_FACING = {34, 1, 0};
+constexpr Field PACK_COUNTER = {35, 7, 0};
+constexpr Field PACK_RUNNING = {42, 1, 0};
+constexpr Field PACK_JUMP_LATCH = {43, 2, 0};
+constexpr Field PACK_JUMP_PHASE = {45, 3, 0};
+constexpr Field PACK_JUMP_START = {48, 1, 0};
+constexpr Field PACK_HOP_RESET = {49, 1, 0};
+constexpr Field PACK_FULL_RISE_DONE = {50, 1, 0};
+constexpr Field PACK_HOP_INDEX = {51, 4, 0};
+constexpr PackedRecord PACK_MARK = PackedRecord(1) << 63;  // no packed record is 0
+
+bool Put(PackedRecord& packed, Field field, int32_t value) {
+    const int64_t offset = int64_t(value) - field.lowest;
+    if (offset < 0 || offset >= (int64_t(1) << field.bits)) {
+        return false;
+    }
+    packed |= PackedRecord(offset) << field.shift;
+    return true;
+}
+
+int32_t Get(PackedRecord packed, Field field) {
+    return int32_t((packed >> field.shift) & ((PackedRecord(1) << field.bits) - 1)) + field.lowest;
+}
+
+bool PutCoordinate(PackedRecord& packed, Field field, float value) {
+    // Whole values only; the check after packing catches fractions and -0.
+    const float lowest = float(field.lowest);
+    const float highest = float(field.lowest + (1 << field.bits) - 1);
+    return value >= lowest && value <= highest && Put(packed, field, int32_t(value));
+}
+
+int32_t CellIndex(const Player& player) {
+    for (int32_t i = 0; i < FRAME_COUNT; ++i) {
+        if (FrameTable[i].cellX == player.cellX && FrameTable[i].cellY == player.cellY) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// The table of every record found: open addressing over packed records, a
+// slot claimed by one compare-and-swap, so threads insert without a lock.
+// Beside each slot a claim: which parent and choice reached it first in the
+// search's order (see SearchRoutes), or CLAIM_OLD once it belongs to a level.
+// ---------------------------------------------------------------------------
+
+constexpr uint32_t CLAIM_NONE = 0;
+constexpr uint32_t CLAIM_OLD = UINT32_MAX;
+// A claim stores the parent index and the choice as one number that is
+// larger for an earlier way: CLAIM_OLD - 1 - (parent * 32 + choice).
+constexpr uint64_t CLAIM_CHOICES = 32;
+constexpr uint64_t CLAIM_MAX_PARENTS = (uint64_t(CLAIM_OLD) - 1) / CLAIM_CHOICES;
+
+uint32_t ClaimOf(uint64_t parent, uint64_t choice) {
+    return uint32_t(CLAIM_OLD - 1 - (parent * CLAIM_CHOICES + choice));
+}
+uint64_t ParentOfClaim(uint32_t claim) {
+    return (CLAIM_OLD - 1 - uint64_t(claim)) / CLAIM_CHOICES;
+}
+uint8_t ChoiceOfClaim(uint32_t claim) {
+    return uint8_t((CLAIM_OLD - 1 - uint64_t(claim)) % CLAIM_CHOICES);
+}
+
+uint64_t Mix(uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    k *= 0xc4ceb9fe1a85ec53ULL;
+    k ^= k >> 33;
+    return k;
+}
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
+struct RecordTable {
+    std::unique_ptr<uint64_t[], FreeDeleter> keys;
+    std::unique_ptr<uint32_t[], FreeDeleter> claims;
+    uint64_t capacity = 0;
+
+    bool Allocate(uint64_t slots) {
+        // calloc: the pages come zeroed from the system as they are touched.
+        keys.reset(static_cast<uint64_t*>(std::calloc(slots, sizeof(uint64_t))));
+        claims.reset(static_cast<uint32_t*>(std::calloc(slots, sizeof(uint32_t))));
+        capacity = slots;
+        return keys != nullptr && claims != nullptr;
+    }
+
+    void Prefetch(PackedRecord record) const {
+        const uint64_t i = Mix(record) & (capacity - 1);
+        __builtin_prefetch(&keys[i]);
+        __builtin_prefetch(&claims[i]);
+    }
+
+    // The slot of record, claimed for it if it was not there.
+    uint64_t SlotOf(PackedRecord record) {
+        uint64_t i = Mix(record) & (capacity - 1);
+        while (true) {
+            std::atomic_ref<uint64_t> slot(keys[i]);
+            uint64_t found = slot.load(std::memory_order_relaxed);
+            if (found == 0 && slot.compare_exchange_strong(found, record)) {
+                return i;
+            }
+            if (found == record) {
+                return i;
+            }
+            i = (i + 1) & (capacity - 1);
+        }
+    }
+
+    // Offers a way to reach record. Returns its slot while the way may
+    // still be the first; -1 when the record is in a level already or an
+    // earlier way has claimed it.
+    int64_t Offer(PackedRecord record, uint32_t claim) {
+        const uint64_t i = SlotOf(record);
+        std::atomic_ref<uint32_t> held(claims[i]);
+        uint32_t current = held.load(std::memory_order_relaxed);
+        while (current < claim) {
+            if (held.compare_exchange_weak(current, claim, std::memory_order_relaxed)) {
+                return int64_t(i);
+            }
+        }
+        return -1;  // CLAIM_OLD, or an earlier way
+    }
+};
+
+// A way found to a record not in any level yet.
+struct Candidate {
+    PackedRecord record;
+    uint32_t slot;
+    uint32_t claim;
+};
+
+enum Phase { PHASE_EXPAND, PHASE_FILTER, PHASE_COPY, PHASE_REHASH, PHASE_DONE };
+
+constexpr uint64_t TILE_NONE = UINT64_MAX;
+constexpr int32_t TILE_COUNT = STAGE_ROWS * STAGE_COLUMNS;
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The search's shared state. Every level runs in phases, each phase split
+// into chunks that the threads take in turn; between phases all threads
+// meet at a barrier, and one of them runs Advance, which does the little
+// that is serial and chooses the next phase.
+struct Search {
+    const RouteSearchOptions& options;
+    RouteSearchResult& result;
+    RecordTable table;
+    uint64_t tableRecords = 0;
+    int32_t level = 0;  // the level being expanded
+    Phase phase = PHASE_EXPAND;
+    size_t chunkSize = 1;
+    size_t chunkCount = 0;
+    std::atomic<size_t> nextChunk{0};
+    std::vector<std::vector<Candidate>> chunks;  // what each chunk of this level found
+    std::vector<size_t> offsets;                 // where each chunk's records go in the next level
+    std::atomic<uint64_t> goalIndex{UINT64_MAX};
+    std::array<std::atomic<uint64_t>, TILE_COUNT> tiles;  // (frame << 32) | index
+    std::atomic<int64_t> steps{0};
+    std::atomic<bool> failed{false};
+    std::mutex errorMutex;
+    struct Slice {
+        int32_t level;
+        size_t begin, end;
+    };
+    std::vector<Slice> rehash;
+
+    Search(const RouteSearchOptions& o, RouteSearchResult& r) : options(o), result(r) {
+        for (auto& tile : tiles) {
+            tile.store(TILE_NONE);
+        }
+    }
+
+    void Fail(const std::string& message) {
+        std::lock_guard<std::mutex> lock(errorMutex);
+        if (!failed.exchange(true)) {
+            result.error = message;
+        }
+    }
+
+    // Splits n items into chunks for the threads; a few per thread, so a
+    // slow chunk does not hold up the rest.
+    void Chunk(size_t n) {
+        const size_t threads = size_t(result.threads);
+        chunkSize = std::clamp<size_t>(n / (threads * 8 + 1), 32, 2048);
+        chunkCount = (n + chunkSize - 1) / chunkSize;
+        nextChunk.store(0);
+        if (chunks.size() < chunkCount) {
+            chunks.resize(chunkCount);
+        }
+    }
+
+    bool TakeChunk(size_t& chunk) {
+        chunk = nextChunk.fetch_add(1, std::memory_order_relaxed);
+        return chunk < chunkCount;
+    }
+
+    void Expand(Stepper& stepper) {
+        const RouteLevel& from = result.levels[size_t(level)];
+        const std::vector<uint32_t>& choices = result.choices;
+        const size_t n = from.records.size();
+        int64_t stepped = 0;
+        struct Tried {
+            uint32_t held, polled;
+        };
+        std::array<Tried, 32> tried;
+        std::array<Candidate, 32> successors;
+        size_t chunk = 0;
+        while (!failed.load(std::memory_order_relaxed) && TakeChunk(chunk)) {
+            std::vector<Candidate>& found = chunks[chunk];
+            found.clear();
+            const size_t end = std::min(n, (chunk + 1) * chunkSize);
+            for (size_t i = chunk * chunkSize; i < end; ++i) {
+                const Player parent = UnpackRecord(from.records[i]);
+                size_t triedCount = 0;
+                size_t nextCount = 0;
+                for (size_t c = 0; c < choices.size(); ++c) {
+                    // The rules act only on the keys they poll, so a choice
+                    // that agrees with one already tried on every key that
+                    // one polled gives the same record.
+                    bool same = false;
+                    for (size_t t = 0; t < triedCount && !same; ++t) {
+                        same = ((choices[c] ^ tried[t].held) & tried[t].polled) == 0;
+                    }
+                    if (same) {
+                        continue;
+                    }
+                    const Player& next = stepper.Step(parent, choices[c]);
+                    ++stepped;
+                    tried[triedCount++] = {choices[c], stepper.keys.polled};
+                    if (SameRecord(next, parent)) {
+                        continue;
+                    }
+                    PackedRecord packed = 0;
+                    if (!PackRecord(next, packed)) {
+                        Fail("a record outside the packed ranges was reached (x " +
+                             std::to_string(next.x) + ", y " + std::to_string(next.y) +
+                             ", counter " + std::to_string(next.counter) + ")");
+                        break;
+                    }
+                    table.Prefetch(packed);
+                    successors[nextCount++] = {packed, 0, ClaimOf(i, c)};
+                }
+                // The table is offered the records only now, when the
+                // prefetches of their slots have had the steps' time to land.
+                for (size_t k = 0; k < nextCount; ++k) {
+                    const int64_t slot = table.Offer(successors[k].record, successors[k].claim);
+                    if (slot >= 0) {
+                        found.push_back(
+                            {successors[k].record, uint32_t(slot), successors[k].claim});
+                    }
+                }
+            }
+        }
+        steps.fetch_add(stepped, std::memory_order_relaxed);
+    }
+
+    // Keeps, of each chunk's candidates, those whose way is the first.
+    void Filter() {
+        size_t chunk = 0;
+        while (TakeChunk(chunk)) {
+            std::vector<Candidate>& found = chunks[chunk];
+            size_t kept = 0;
+            for (const Candidate& c : found) {
+                std::atomic_ref<uint32_t> held(table.claims[c.slot]);
+                if (held.load(std::memory_order_relaxed) == c.claim) {
+                    held.store(CLAIM_OLD, std::memory_order_relaxed);
+                    found[kept++] = c;
+                }
+            }
+            found.resize(kept);
+        }
+    }
+
+    void Copy() {
+        RouteLevel& to = result.levels[size_t(level) + 1];
+        const uint32_t frame = uint32_t(level) + 1;
+        size_t chunk = 0;
+        while (TakeChunk(chunk)) {
+            size_t at = offsets[chunk];
+            for (const Candidate& c : chunks[chunk]) {
+                to.records[at] = c.record;
+                to.parents[at] = uint32_t(ParentOfClaim(c.claim));
+                to.keys[at] = ChoiceOfClaim(c.claim);
+                const Player p = UnpackRecord(c.record);
+                if (options.goal && options.goal(p)) {
+                    AtomicMin(goalIndex, at);
+                }
+                int32_t column = 0, row = 0;
+                if (StandingTile(p, column, row)) {
+                    AtomicMin(tiles[size_t(row * STAGE_COLUMNS + column)],
+                              (uint64_t(frame) << 32) | at);
+                }
+                ++at;
+            }
+        }
+    }
+
+    void Rehash() {
+        size_t chunk = 0;
+        while (TakeChunk(chunk)) {
+            const Slice& slice = rehash[chunk];
+            const std::vector<PackedRecord>& records = result.levels[size_t(slice.level)].records;
+            for (size_t i = slice.begin; i < slice.end; ++i) {
+                table.claims[table.SlotOf(records[i])] = CLAIM_OLD;
+            }
+        }
+    }
+
+    static void AtomicMin(std::atomic<uint64_t>& value, uint64_t candidate) {
+        uint64_t current = value.load(std::memory_order_relaxed);
+        while (candidate < current &&
+               !value.compare_exchange_weak(current, candidate, std::memory_order_relaxed)) {
+        }
+    }
+
+    void Work() {
+        Stepper stepper;
+        while (phase != PHASE_DONE) {
+            switch (phase) {
+                case PHASE_EXPAND:
+                    Expand(stepper);
+                    break;
+                case PHASE_FILTER:
+                    Filter();
+                    break;
+                case PHASE_COPY:
+                    Copy();
+                    break;
+                case PHASE_REHASH:
+                    Rehash();
+                    break;
+                case PHASE_DONE:
+                    break;
+            }
+            barrier->arrive_and_wait();
+        }
+    }
+
+    // The serial part between phases, on one thread while the others wait.
+    void Advance() {
+        if (failed.load()) {
+            phase = PHASE_DONE;
+            return;
+        }
+        switch (phase) {
+            case PHASE_EXPAND:
+                phase = PHASE_FILTER;
+                nextChunk.store(0);
+                break;
+            case PHASE_FILTER: {
+                offsets.assign(chunkCount, 0);
+                size_t total = 0;
+                for (size_t c = 0; c < chunkCount; ++c) {
+                    offsets[c] = total;
+                    total += chunks[c].size();
+                }
+                RouteLevel& next = result.levels.emplace_back();
+                next.records.resize(total);
+                next.parents.resize(total);
+                next.keys.resize(total);
+                phase = PHASE_COPY;
+                nextChunk.store(0);
+                break;
+            }
+            case PHASE_COPY:
+                FinishLevel();
+                break;
+            case PHASE_REHASH:
+                StartLevel();
+                break;
+            case PHASE_DONE:
+                break;
+        }
+    }
+
+    void FinishLevel() {
+        ++level;
+        const size_t added = result.levels[size_t(level)].records.size();
+        tableRecords += added;
+        if (goalIndex.load() != UINT64_MAX) {
+            result.goal = {level, int32_t(goalIndex.load())};
+            phase = PHASE_DONE;
+            return;
+        }
+        if (added == 0) {
+            result.levels.pop_back();
+            result.complete = true;
+            phase = PHASE_DONE;
+            return;
+        }
+        if (options.maxFrames >= 0 && level >= options.maxFrames) {
+            phase = PHASE_DONE;
+            return;
+        }
+        // Room for every choice of every record of the level to be new.
+        const uint64_t bound = tableRecords + added * result.choices.size();
+        if (bound * 4 > table.capacity * 3) {
+            uint64_t capacity = table.capacity;
+            while (bound * 4 > capacity * 3) {
+                capacity *= 2;
+            }
+            if (capacity > (uint64_t(1) << 32) || !table.Allocate(capacity)) {
+                Fail("out of memory for " + std::to_string(capacity) + " record slots");
+                phase = PHASE_DONE;
+                return;
+            }
+            rehash.clear();
+            for (int32_t l = 0; l <= level; ++l) {
+                const size_t n = result.levels[size_t(l)].records.size();
+                for (size_t b = 0; b < n; b += 4096) {
+                    rehash.push_back({l, b, std::min(n, b + 4096)});
+                }
+            }
+            chunkCount = rehash.size();
+            nextChunk.store(0);
+            phase = PHASE_REHASH;
+            return;
+        }
+        StartLevel();
+    }
+
+    void StartLevel() {
+        const size_t n = result.levels[size_t(level)].records.size();
+        if (n > CLAIM_MAX_PARENTS) {
+            Fail("a level of " + std::to_string(n) + " records is more than the search holds");
+            phase = PHASE_DONE;
+            return;
+        }
+        Chunk(n);
+        phase = PHASE_EXPAND;
+    }
+
+    struct Completion {
+        Search* search;
+        void operator()() noexcept { search->Advance(); }
+    };
+    std::unique_ptr<std::barrier<Completion>> barrier;
+};
+
+}  // namespace
+
+bool SameRecord(const Player& a, const Player& b) {
+    return std::memcmp(&a, &b, sizeof(Player)) == 0;
+}
+
+bool PackRecord(const Player& player, PackedRecord& packed) {
+    packed = PACK_MARK;
+    const int32_t cell = CellIndex(player);
+    const bool fits =
+        cell >= 0 && player.cellW == 64 && player.cellH == 64 && Put(packed, PACK_CELL, cell) &&
+        PutCoordinate(packed, PACK_X, player.x) && PutCoordinate(packed, PACK_Y, player.y) &&
+        Put(packed, PACK_STATE, player.state) && Put(packed, PACK_PREV_STATE, player.prevState) &&
+        Put(packed, PACK_FACING, player.facing) && Put(packed, PACK_COUNTER, player.counter) &&
+        Put(packed, PACK_RUNNING, player.running) &&
+        Put(packed, PACK_JUMP_LATCH, player.jumpLatch) &&
+        Put(packed, PACK_JUMP_PHASE, player.jumpPhase) &&
+        Put(packed, PACK_JUMP_START, player.jumpStart) &&
+        Put(packed, PACK_HOP_RESET, player.hopReset) &&
+        Put(packed, PACK_FULL_RISE_DONE, player.fullRiseDone) &&
+        Put(packed, PACK_HOP_INDEX, player.hopIndex);
+    // The packing must give the very record back.
+    return fits && SameRecord(UnpackRecord(packed), player);
+}
+
+Player UnpackRecord(PackedRecord packed) {
+    Player p;
+    const FrameCell& cell = FrameTable[Get(packed, PACK_CELL) % FRAME_COUNT];
+    p.cellX = cell.cellX;
+    p.cellY = cell.cellY;
+    p.cellW = 64;
+    p.cellH = 64;
+    p.x = float(Get(packed, PACK_X));
+    p.y = float(Get(packed, PACK_Y));
+    p.state = Get(packed, PACK_STATE);
+    p.prevState = Get(packed, PACK_PREV_STATE);
+    p.facing = Get(packed, PACK_FACING);
+    p.counter = Get(packed, PACK_COUNTER);
+    p.running = Get(packed, PACK_RUNNING);
+    p.jumpLatch = Get(packed, PACK_JUMP_LATCH);
+    p.jumpPhase = Get(packed, PACK_JUMP_PHASE);
+    p.jumpStart = Get(packed, PACK_JUMP_START);
+    p.hopReset = Get(packed, PACK_HOP_RESET);
+    p.fullRiseDone = Get(packed, PACK_FULL_RISE_DONE);
+    p.hopIndex = Get(packed, PACK_HOP_INDEX);
+    return p;
+}
+
+bool StandingTile(const Player& player, int32_t& column, int32_t& row) {
+    if (player.state != STATE_STOP) {
+        return false;
+    }
+    const double footX = double(player.x) + (HIT_LEFT + HIT_RIGHT) / 2.0;
+    const double footY = double(player.y) + HIT_BOTTOM;
+    column = int32_t(std::floor(footX / TILE_SIZE));
+    row = int32_t(std::floor(footY / TILE_SIZE));
+    return column >= 0 && column < STAGE_COLUMNS && row >= 0 && row < STAGE_ROWS;
+}
+
+RouteSearchResult SearchRoutes(const RouteSearchOptions& options) {
+    const auto start = std::chrono::steady_clock::now();
+    RouteSearchResult result;
+    result.choices = RouteKeyChoices(options.keys);
+    result.threads = options.threads > 0
+                         ? options.threads
+                         : int32_t(std::max(1u, std::thread::hardware_concurrency()));
+    PackedRecord first = 0;
+    if (!PackRecord(options.start, first)) {
+        result.error = "the start record lies outside the packed ranges";
+        return result;
+    }
+    RouteLevel& zero = result.levels.emplace_back();
+    zero.records = {first};
+    zero.parents = {0};
+    zero.keys = {0};
+    int32_t column = 0, row = 0;
+    if (StandingTile(options.start, column, row)) {
+        result.tiles[row][column] = {0, 0};
+    }
+    if (options.goal && options.goal(options.start)) {
+        result.goal = {0, 0};
+    } else if (options.maxFrames != 0) {
+        Search search(options, result);
+        if (!search.table.Allocate(uint64_t(1) << 16)) {
+            result.error = "out of memory";
+            return result;
+        }
+        search.table.claims[search.table.SlotOf(first)] = CLAIM_OLD;
+        search.tableRecords = 1;
+        search.StartLevel();
+        search.barrier = std::make_unique<std::barrier<Search::Completion>>(
+            result.threads, Search::Completion{&search});
+        std::vector<std::thread> helpers;
+        for (int32_t t = 1; t < result.threads; ++t) {
+            helpers.emplace_back([&search] { search.Work(); });
+        }
+        search.Work();
+        for (std::thread& helper : helpers) {
+            helper.join();
+        }
+        result.steps = search.steps.load();
+        for (int32_t t = 0; t < TILE_COUNT; ++t) {
+            const uint64_t best = search.tiles[size_t(t)].load();
+            if (best != TILE_NONE && result.tiles[t / STAGE_COLUMNS][t % STAGE_COLUMNS].frame < 0) {
+                result.tiles[t / STAGE_COLUMNS][t % STAGE_COLUMNS] = {int32_t(best >> 32),
+                                                                      int32_t(best & 0xFFFFFFFFu)};
+            }
+        }
+    }
+    for (const RouteLevel& level : result.levels) {
+        result.records += int64_t(level.records.size());
+    }
+    result.deepest = int32_t(result.levels.size()) - 1;
+    result.seconds = SecondsSince(start);
+    return result;
+}
+
+Player RecordAt(const RouteSearchResult& result, RouteNode node) {
+    return UnpackRecord(result.levels[size_t(node.frame)].records[size_t(node.index)]);
+}
+
+std::vector<uint32_t> RouteKeysTo(const RouteSearchResult& result, RouteNode node) {
+    std::vector<uint32_t> keys(size_t(std::max(node.frame, 0)));
+    size_t index = size_t(node.index);
+    for (int32_t frame = node.frame; frame > 0; --frame) {
+        const RouteLevel& level = result.levels[size_t(frame)];
+        keys[size_t(frame) - 1] = result.choices[level.keys[index]];
+        index = level.parents[index];
+    }
+    return keys;
+}
+
+// ---------------------------------------------------------------------------
+// The plain search
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct RecordHash {
+    size_t operator()(const Player& p) const {
+        uint32_t words[17];
+        std::memcpy(words, &p, sizeof(words));
+        uint64_t h = 0;
+        for (uint32_t w : words) {
+            h = Mix(h ^ w);
+        }
+        return size_t(h);
+    }
+};
+struct RecordEqual {
+    bool operator()(const Player& a, const Player& b) const { return SameRecord(a, b); }
+};
+
+}  // namespace
+
+PlainSearchResult PlainSearchRoutes(const Player& start, RouteKeySet keys, int32_t maxFrames) {
+    const auto began = std::chrono::steady_clock::now();
+    PlainSearchResult result;
+    const std::vector<uint32_t> choices = RouteKeyChoices(keys);
+    std::unordered_set<Player, RecordHash, RecordEqual> seen{start};
+    std::vector<Player> frontier{start}, next;
+    result.levelSizes.push_back(1);
+    Stepper stepper;
+    for (int32_t frame = 1; !frontier.empty() && (maxFrames < 0 || frame <= maxFrames); ++frame) {
+        next.clear();
+        for (const Player& p : frontier) {
+            for (uint32_t held : choices) {
+                const Player& after = stepper.Step(p, held);
+                ++result.steps;
+                if (seen.insert(after).second) {
+                    next.push_back(after);
+                }
+            }
+        }
+        if (!next.empty()) {
+            result.levelSizes.push_back(int64_t(next.size()));
+        }
+        frontier.swap(next);
+    }
+    result.records = int64_t(seen.size());
+    result.seconds = SecondsSince(began);
+    return result;
+}
