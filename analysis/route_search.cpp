@@ -398,7 +398,7 @@ struct Search {
                 to.parents[at] = uint32_t(ParentOfClaim(c.claim));
                 to.keys[at] = ChoiceOfClaim(c.claim);
                 const Player p = UnpackRecord(c.record);
-                if (options.goal && options.goal(p)) {
+                if (options.goal && result.goal.frame < 0 && options.goal(p)) {
                     AtomicMin(goalIndex, at);
                 }
                 int32_t column = 0, row = 0;
@@ -493,10 +493,12 @@ struct Search {
         ++level;
         const size_t added = result.levels[size_t(level)].records.size();
         tableRecords += added;
-        if (goalIndex.load() != UINT64_MAX) {
+        if (goalIndex.load() != UINT64_MAX && result.goal.frame < 0) {
             result.goal = {level, int32_t(goalIndex.load())};
-            phase = PHASE_DONE;
-            return;
+            if (options.stopAtGoal) {
+                phase = PHASE_DONE;
+                return;
+            }
         }
         if (added == 0) {
             result.levels.pop_back();
@@ -634,7 +636,8 @@ RouteSearchResult SearchRoutes(const RouteSearchOptions& options) {
     }
     if (options.goal && options.goal(options.start)) {
         result.goal = {0, 0};
-    } else if (options.maxFrames != 0) {
+    }
+    if ((result.goal.frame < 0 || !options.stopAtGoal) && options.maxFrames != 0) {
         Search search(options, result);
         if (!search.table.Allocate(uint64_t(1) << 16)) {
             result.error = "out of memory";

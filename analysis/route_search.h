@@ -66,9 +66,11 @@ struct RouteSearchOptions {
     RouteKeySet keys = ROUTE_KEYS_PLAIN;
     int32_t threads = 0;     // 0: one per hardware thread
     int32_t maxFrames = -1;  // the deepest level searched; -1: until nothing new is found
-    // When set, the search ends with the first level that holds a record
-    // for which it returns true. Called from several threads at once.
+    // When set, the first record (fewest frames, then the levels' order)
+    // for which it returns true is the result's goal. Called from several
+    // threads at once.
     std::function<bool(const Player&)> goal;
+    bool stopAtGoal = true;  // end the search with the goal's level
 };
 
 // The records first reached after one number of frames. parents[i] is the

@@ -1,0 +1,22 @@
+// kestrel-route's pictures: the route's path with its key changes' windows,
+// and the map of the fewest frames to stand on each tile, each over the
+// stage at twice the frame's size, as kestrel-trace draws its pictures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/route_plan.h"
+#include "analysis/route_search.h"
+#include "player/player.h"
+#include "tools/output_file.h"
+
+// route: PathKey bits of each frame from start; firstFrame: the frame
+// number of start as the trace counts it. False with the one-line error.
+bool WriteRouteArc(const OutputFile& file, const Player& start, const std::vector<uint32_t>& route,
+                   const std::vector<KeyChange>& changes, const RouteGoal& goal, int64_t firstFrame,
+                   std::string& error);
+
+bool WriteStandingMap(const OutputFile& file, const RouteSearchResult& result,
+                      const std::string& startText, std::string& error);
