@@ -8,3 +8,5 @@ target_link_libraries(kestrel_analysis PUBLIC Threads::Threads)
 add_executable(kestrel-route tools/route.cpp tools/route_pictures.cpp)
 target_link_libraries(kestrel-route PRIVATE kestrel_frame kestrel_platform_null kestrel_png
   kestrel_analysis kestrel_key_script)
+# The core tests run both programs.
+add_dependencies(kestrel-tests kestrel-route kestrel-trace)

@@ -90,30 +90,29 @@ int Fail(const std::string& message) {
     return EXIT_BAD_INPUT;
 }
 
-// Numbers separated by commas, count of them; whole numbers when asked.
+// Exactly count numbers separated by commas.
 bool ParseNumbers(const std::string& text, size_t count, std::vector<double>& out) {
     out.clear();
     size_t at = 0;
-    while (out.size() < count) {
+    while (true) {
         const size_t comma = text.find(',', at);
         const std::string part = text.substr(at, comma == std::string::npos ? comma : comma - at);
-        if (part.empty() || part.size() > 12) {
+        if (part.empty() || part.size() > 12 ||
+            part.find_first_not_of("+-.0123456789") != std::string::npos) {
             return false;
         }
         char* end = nullptr;
         errno = 0;
         const double value = std::strtod(part.c_str(), &end);
-        if (errno != 0 || end != part.c_str() + part.size() || !std::isfinite(value) ||
-            part.find_first_not_of("+-.0123456789") != std::string::npos) {
+        if (errno != 0 || end != part.c_str() + part.size() || !std::isfinite(value)) {
             return false;
         }
         out.push_back(value);
         if (comma == std::string::npos) {
-            break;
+            return out.size() == count;
         }
         at = comma + 1;
     }
-    return out.size() == count && text.find(',', at) == std::string::npos;
 }
 
 bool ParseState(const std::string& text, int32_t& state) {

@@ -1,0 +1,257 @@
+// kestrel-route, run as a user runs it: every route it writes replays
+// through the real kestrel-trace to its goal in exactly the frames it
+// claims; its errors are one line with status 2; its files are whole or
+// absent.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct RouteToolTest : testing::Test {
+    fs::path dir;
+    RouteToolTest() {
+        dir = fs::temp_directory_path() /
+              ("kestrel-route-test-" + std::to_string(::getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        // A lead: run right, then stand; 60 frames.
+        std::ofstream(dir / "lead.keys") << "50 RIGHT\n10 -\n";
+    }
+    ~RouteToolTest() override { fs::remove_all(dir); }
+
+    // Runs a tool of the build with args (@DIR: the test's folder).
+    ToolRun Run(const std::string& tool, std::string args) {
+        for (size_t at; (at = args.find("@DIR")) != std::string::npos;) {
+            args.replace(at, 4, dir.string());
+        }
+        const std::string command = std::string(KESTREL_BUILD_DIR) + "/" + tool + " " + args +
+                                    " > " + (dir / "out").string() + " 2> " +
+                                    (dir / "err").string();
+        const int raw = std::system(command.c_str());
+        ToolRun run;
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = ReadFile(dir / "out");
+        run.err = ReadFile(dir / "err");
+        return run;
+    }
+
+    std::vector<std::string> Listing() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "out" && name != "err" && name != "lead.keys") {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// One row of a trace: the fields a goal looks at.
+struct TraceRow {
+    int64_t frame;
+    int32_t state;
+    double x, y;
+};
+
+std::vector<TraceRow> TraceRows(const std::string& csv) {
+    std::vector<TraceRow> rows;
+    std::istringstream in(csv);
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::istringstream fieldStream(line);
+        for (std::string field; std::getline(fieldStream, field, ',');) {
+            fields.push_back(field);
+        }
+        rows.push_back({std::stoll(fields[0]), std::stoi(fields[1]), std::stod(fields[12]),
+                        std::stod(fields[13])});
+    }
+    return rows;
+}
+
+// The goals of the cases, as the trace's rows show them.
+struct Goal {
+    int32_t column = -1, row = -1;  // standing, the foot in this tile
+    double left = 0, top = 0, right = -1, bottom = -1;
+    int32_t state = -1;
+    bool Met(const TraceRow& r) const {
+        const double footX = r.x + 32, footY = r.y + 60;
+        if (column >= 0 &&
+            (r.state != 0 || std::floor(footX / 32) != column || std::floor(footY / 32) != row)) {
+            return false;
+        }
+        if (right >= left && (footX < left || footX > right || footY < top || footY > bottom)) {
+            return false;
+        }
+        return state < 0 || r.state == state;
+    }
+};
+
+struct ReplayCase {
+    const char* name;
+    const char* args;
+    Goal goal;
+    int64_t fromFrame;
+    int64_t frames;  // the fewest frames, as found before
+};
+
+const ReplayCase REPLAY_CASES[] = {
+    {"floor", "--to-tile 4,12", {4, 12}, 0, 34},
+    {"first_block", "--to-tile 9,10", {9, 10}, 0, 93},
+    {"all_keys", "--all-keys --to-tile 4,12", {4, 12}, 0, 34},
+    {"high_in_a_jump", "--to-box 0,0,511,250 --to-state JUMP", {-1, -1, 0, 0, 511, 250, 4}, 0, 103},
+    {"on_the_ladder", "--to-state LADDER", {-1, -1, 0, 0, -1, -1, 8}, 0, 126},
+    {"from_a_script", "--from @DIR/lead.keys --from-frame 55 --to-tile 2,12", {2, 12}, 55, 0},
+};
+
+class RouteReplay : public RouteToolTest, public testing::WithParamInterface<ReplayCase> {};
+
+TEST_P(RouteReplay, TheWrittenRouteReachesItsGoalInTheFramesClaimed) {
+    const ReplayCase& c = GetParam();
+    const ToolRun route =
+        Run("kestrel-route", std::string(c.args) + " --script @DIR/route.keys --threads 3");
+    ASSERT_EQ(route.status, 0) << route.out << route.err;
+    EXPECT_EQ(route.err, "");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(route.out, found, std::regex(R"(route: .* in (\d+) frames)")))
+        << route.out;
+    const int64_t frames = std::stoll(found[1]);
+    if (c.frames > 0) {
+        EXPECT_EQ(frames, c.frames);
+    }
+    const ToolRun trace = Run("kestrel-trace", "@DIR/route.keys");
+    ASSERT_EQ(trace.status, 0) << trace.err;
+    const std::vector<TraceRow> rows = TraceRows(trace.out);
+    ASSERT_EQ(int64_t(rows.size()), c.fromFrame + frames + 1) << "the script's frames";
+    EXPECT_TRUE(c.goal.Met(rows.back())) << "the goal at the last frame";
+    for (int64_t f = c.fromFrame; f < c.fromFrame + frames; ++f) {
+        EXPECT_FALSE(c.goal.Met(rows[size_t(f)])) << "the goal met before, at frame " << f;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Goals, RouteReplay, testing::ValuesIn(REPLAY_CASES),
+                         [](const testing::TestParamInfo<ReplayCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(RouteToolTest, BadInputIsOneLineWithStatusTwo) {
+    fs::create_directories(dir / "folder.keys");
+    const char* const cases[] = {
+        "--bogus",
+        "stray",
+        "--to-tile 16,3",
+        "--to-tile 3",
+        "--to-tile 3,4,5",
+        "--to-box 10,10,5,20",
+        "--to-state FLYING",
+        "--script @DIR/a.keys",
+        "--arc @DIR/a.png --to-state STOP --arc @DIR/b.png",
+        "--to-tile 4,12 --script @DIR/a.txt",
+        "--to-tile 4,12 --script @DIR/folder.keys",
+        "--to-tile 4,12 --script @DIR/same.keys --map-csv @DIR/same.keys",
+        "--from @DIR/missing.keys",
+        "--from @DIR/lead.keys --from-frame 61",
+        "--from-frame 3",
+        "--threads 0",
+        "--max-frames x",
+        "--to-tile",
+    };
+    for (const char* args : cases) {
+        const ToolRun run = Run("kestrel-route", args);
+        EXPECT_EQ(run.status, 2) << args;
+        EXPECT_EQ(run.out, "") << args;
+        EXPECT_EQ(run.err.rfind("kestrel-route: ", 0), 0u) << args << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << args << ": " << run.err;
+    }
+    EXPECT_EQ(Listing(), std::vector<std::string>{"folder.keys"});
+}
+
+TEST_F(RouteToolTest, AnUnreachableGoalGivesTheNearestStandingPlace) {
+    // The foot is never in column 0: at x 0 it is at 32.
+    const ToolRun run = Run("kestrel-route",
+                            "--to-tile 0,12 --max-frames 20 --script @DIR/u.keys --arc @DIR/u.png");
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("unreachable: no route to stand on tile 0,12 within 20 frames"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("nearest standing place: tile 1,12"), std::string::npos) << run.out;
+    EXPECT_EQ(Listing(), std::vector<std::string>{});
+}
+
+bool PngSize(const fs::path& path, int& width, int& height) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        return false;
+    }
+    width = int(image.width);
+    height = int(image.height);
+    png_image_free(&image);
+    return true;
+}
+
+TEST_F(RouteToolTest, TheMapAndItsCsvGiveTheFewestFramesOfEachTile) {
+    const ToolRun run = Run("kestrel-route",
+                            "--max-frames 60 --map @DIR/map.png --map-csv @DIR/map.csv "
+                            "--to-tile 4,12 --script @DIR/r.keys --arc @DIR/r.png");
+    ASSERT_EQ(run.status, 0) << run.err;
+    int width = 0, height = 0;
+    ASSERT_TRUE(PngSize(dir / "map.png", width, height));
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 960);
+    ASSERT_TRUE(PngSize(dir / "r.png", width, height));
+    const std::string csv = ReadFile(dir / "map.csv");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 16 * 14);
+    EXPECT_EQ(csv.rfind("column,row,code,frames,x,y\n", 0), 0u);
+    EXPECT_NE(csv.find("\n4,12,2,34,"), std::string::npos);
+    EXPECT_NE(csv.find("\n0,12,2,,,\n"), std::string::npos);  // never stood on
+    EXPECT_NE(csv.find("\n1,12,2,0,0,324\n"), std::string::npos);
+    EXPECT_NE(run.out.find("route: stand on tile 4,12 in 34 frames"), std::string::npos);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"map.csv", "map.png", "r.keys", "r.png"}));
+}
+
+TEST_F(RouteToolTest, TheScriptCarriesEachChangesWindowsAsComments) {
+    const ToolRun run = Run("kestrel-route", "--to-tile 4,12 --script @DIR/r.keys");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string script = ReadFile(dir / "r.keys");
+    EXPECT_EQ(script.rfind("# kestrel-route: stand on tile 4,12 in 34 frames", 0), 0u) << script;
+    EXPECT_NE(script.find("# frame 1, may come in 1"), std::string::npos) << script;
+    // Every line of keys of the printed route is a line of the script.
+    std::istringstream lines(run.out);
+    int routeLines = 0;
+    for (std::string line; std::getline(lines, line);) {
+        routeLines += line.rfind("  ", 0) == 0 && line.find("frames") == std::string::npos;
+    }
+    EXPECT_EQ(routeLines, std::count(script.begin(), script.end(), '\n') - 1);
+}
+
+}  // namespace
