@@ -2,16 +2,20 @@
 
 #include <array>
 #include <atomic>
-#include <barrier>
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "analysis/reach.h"
 #include "player/game.h"
@@ -182,21 +186,59 @@ uint64_t Mix(uint64_t k) {
     return k;
 }
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
+// Zeroed memory from the system. The table is touched all over at once, so
+// on Linux it asks for huge pages: a five-hundredth of the page faults.
+struct ZeroedBlock {
+    void* data = nullptr;
+    size_t bytes = 0;
+    ZeroedBlock() = default;
+    ZeroedBlock(const ZeroedBlock&) = delete;
+    ZeroedBlock& operator=(const ZeroedBlock&) = delete;
+    ~ZeroedBlock() { Release(); }
+    bool Allocate(size_t size) {
+        Release();
+#if defined(__linux__)
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            return false;
+        }
+        madvise(p, size, MADV_HUGEPAGE);
+#else
+        void* p = std::calloc(size, 1);
+        if (p == nullptr) {
+            return false;
+        }
+#endif
+        data = p;
+        bytes = size;
+        return true;
+    }
+    void Release() {
+        if (data != nullptr) {
+#if defined(__linux__)
+            munmap(data, bytes);
+#else
+            std::free(data);
+#endif
+        }
+        data = nullptr;
+        bytes = 0;
+    }
 };
 
 struct RecordTable {
-    std::unique_ptr<uint64_t[], FreeDeleter> keys;
-    std::unique_ptr<uint32_t[], FreeDeleter> claims;
+    ZeroedBlock keyBlock, claimBlock;
+    uint64_t* keys = nullptr;
+    uint32_t* claims = nullptr;
     uint64_t capacity = 0;
 
     bool Allocate(uint64_t slots) {
-        // calloc: the pages come zeroed from the system as they are touched.
-        keys.reset(static_cast<uint64_t*>(std::calloc(slots, sizeof(uint64_t))));
-        claims.reset(static_cast<uint32_t*>(std::calloc(slots, sizeof(uint32_t))));
+        const bool ok = keyBlock.Allocate(slots * sizeof(uint64_t)) &&
+                        claimBlock.Allocate(slots * sizeof(uint32_t));
+        keys = static_cast<uint64_t*>(keyBlock.data);
+        claims = static_cast<uint32_t*>(claimBlock.data);
         capacity = slots;
-        return keys != nullptr && claims != nullptr;
+        return ok;
     }
 
     void Prefetch(PackedRecord record) const {
@@ -254,9 +296,9 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // The search's shared state. Every level runs in phases, each phase split
-// into chunks that the threads take in turn; between phases all threads
-// meet at a barrier, and one of them runs Advance, which does the little
-// that is serial and chooses the next phase.
+// into chunks that the threads take in turn; between phases the lead thread
+// runs Advance, which does the little that is serial and chooses the next
+// phase.
 struct Search {
     const RouteSearchOptions& options;
     RouteSearchResult& result;
@@ -266,9 +308,20 @@ struct Search {
     Phase phase = PHASE_EXPAND;
     size_t chunkSize = 1;
     size_t chunkCount = 0;
-    std::atomic<size_t> nextChunk{0};
-    std::vector<std::vector<Candidate>> chunks;  // what each chunk of this level found
-    std::vector<size_t> offsets;                 // where each chunk's records go in the next level
+    std::atomic<uint64_t> work{0};  // generation << 32 | the next chunk to take
+    std::atomic<size_t> done{0};    // chunks of this generation done
+    std::mutex planMutex;
+    std::condition_variable planChanged;
+    uint64_t generation = 0;  // these three under planMutex
+    Phase plannedPhase = PHASE_EXPAND;
+    size_t plannedCount = 0;
+    // What each chunk of this level found; a cache line each, as threads
+    // append to neighbouring chunks at once.
+    struct alignas(64) Found {
+        std::vector<Candidate> candidates;
+    };
+    std::vector<Found> chunks;
+    std::vector<size_t> offsets;  // where each chunk's records go in the next level
     std::atomic<uint64_t> goalIndex{UINT64_MAX};
     std::array<std::atomic<uint64_t>, TILE_COUNT> tiles;  // (frame << 32) | index
     std::atomic<int64_t> steps{0};
@@ -299,18 +352,12 @@ struct Search {
         const size_t threads = size_t(result.threads);
         chunkSize = std::clamp<size_t>(n / (threads * 8 + 1), 32, 2048);
         chunkCount = (n + chunkSize - 1) / chunkSize;
-        nextChunk.store(0);
         if (chunks.size() < chunkCount) {
             chunks.resize(chunkCount);
         }
     }
 
-    bool TakeChunk(size_t& chunk) {
-        chunk = nextChunk.fetch_add(1, std::memory_order_relaxed);
-        return chunk < chunkCount;
-    }
-
-    void Expand(Stepper& stepper) {
+    void ExpandChunk(Stepper& stepper, size_t chunk) {
         const RouteLevel& from = result.levels[size_t(level)];
         const std::vector<uint32_t>& choices = result.choices;
         const size_t n = from.records.size();
@@ -320,9 +367,8 @@ struct Search {
         };
         std::array<Tried, 32> tried;
         std::array<Candidate, 32> successors;
-        size_t chunk = 0;
-        while (!failed.load(std::memory_order_relaxed) && TakeChunk(chunk)) {
-            std::vector<Candidate>& found = chunks[chunk];
+        if (!failed.load(std::memory_order_relaxed)) {
+            std::vector<Candidate>& found = chunks[chunk].candidates;
             found.clear();
             const size_t end = std::min(n, (chunk + 1) * chunkSize);
             for (size_t i = chunk * chunkSize; i < end; ++i) {
@@ -370,11 +416,10 @@ struct Search {
         steps.fetch_add(stepped, std::memory_order_relaxed);
     }
 
-    // Keeps, of each chunk's candidates, those whose way is the first.
-    void Filter() {
-        size_t chunk = 0;
-        while (TakeChunk(chunk)) {
-            std::vector<Candidate>& found = chunks[chunk];
+    // Keeps, of a chunk's candidates, those whose way is the first.
+    void FilterChunk(size_t chunk) {
+        {
+            std::vector<Candidate>& found = chunks[chunk].candidates;
             size_t kept = 0;
             for (const Candidate& c : found) {
                 std::atomic_ref<uint32_t> held(table.claims[c.slot]);
@@ -387,13 +432,12 @@ struct Search {
         }
     }
 
-    void Copy() {
+    void CopyChunk(size_t chunk) {
         RouteLevel& to = result.levels[size_t(level) + 1];
         const uint32_t frame = uint32_t(level) + 1;
-        size_t chunk = 0;
-        while (TakeChunk(chunk)) {
+        {
             size_t at = offsets[chunk];
-            for (const Candidate& c : chunks[chunk]) {
+            for (const Candidate& c : chunks[chunk].candidates) {
                 to.records[at] = c.record;
                 to.parents[at] = uint32_t(ParentOfClaim(c.claim));
                 to.keys[at] = ChoiceOfClaim(c.claim);
@@ -411,9 +455,8 @@ struct Search {
         }
     }
 
-    void Rehash() {
-        size_t chunk = 0;
-        while (TakeChunk(chunk)) {
+    void RehashChunk(size_t chunk) {
+        {
             const Slice& slice = rehash[chunk];
             const std::vector<PackedRecord>& records = result.levels[size_t(slice.level)].records;
             for (size_t i = slice.begin; i < slice.end; ++i) {
@@ -429,27 +472,93 @@ struct Search {
         }
     }
 
-    void Work() {
-        Stepper stepper;
-        while (phase != PHASE_DONE) {
-            switch (phase) {
+    // Work is handed out in generations, one a phase: the lead publishes
+    // the phase, every thread takes chunks while there are any, and the lead
+    // goes on once all chunks are done. A thread that wakes late finds the
+    // chunks taken and waits for the next generation, so a busy machine that
+    // leaves a thread unscheduled does not hold up the search.
+    bool TakeChunk(uint64_t generation, size_t count, size_t& chunk) {
+        uint64_t w = work.load(std::memory_order_acquire);
+        while ((w >> 32) == generation && (w & 0xFFFFFFFFu) < count) {
+            if (work.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel)) {
+                chunk = size_t(w & 0xFFFFFFFFu);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void RunChunks(Stepper& stepper, uint64_t generation, Phase p, size_t count) {
+        size_t chunk = 0;
+        while (TakeChunk(generation, count, chunk)) {
+            switch (p) {
                 case PHASE_EXPAND:
-                    Expand(stepper);
+                    ExpandChunk(stepper, chunk);
                     break;
                 case PHASE_FILTER:
-                    Filter();
+                    FilterChunk(chunk);
                     break;
                 case PHASE_COPY:
-                    Copy();
+                    CopyChunk(chunk);
                     break;
                 case PHASE_REHASH:
-                    Rehash();
+                    RehashChunk(chunk);
                     break;
                 case PHASE_DONE:
                     break;
             }
-            barrier->arrive_and_wait();
+            if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+                done.notify_all();
+            }
         }
+    }
+
+    void Publish() {
+        {
+            std::lock_guard<std::mutex> lock(planMutex);
+            ++generation;
+            plannedPhase = phase;
+            plannedCount = chunkCount;
+            done.store(0, std::memory_order_relaxed);
+            work.store(generation << 32, std::memory_order_release);
+        }
+        planChanged.notify_all();
+    }
+
+    void Help() {
+        Stepper stepper;
+        uint64_t seen = 0;
+        while (true) {
+            uint64_t g = 0;
+            Phase p = PHASE_DONE;
+            size_t count = 0;
+            {
+                std::unique_lock<std::mutex> lock(planMutex);
+                planChanged.wait(lock, [&] { return generation != seen; });
+                g = generation;
+                p = plannedPhase;
+                count = plannedCount;
+            }
+            if (p == PHASE_DONE) {
+                return;
+            }
+            seen = g;
+            RunChunks(stepper, g, p, count);
+        }
+    }
+
+    void Lead() {
+        Stepper stepper;
+        while (phase != PHASE_DONE) {
+            Publish();
+            RunChunks(stepper, generation, phase, chunkCount);
+            for (size_t d = done.load(std::memory_order_acquire); d < chunkCount;
+                 d = done.load(std::memory_order_acquire)) {
+                done.wait(d, std::memory_order_acquire);
+            }
+            Advance();
+        }
+        Publish();  // the helpers see PHASE_DONE and end
     }
 
     // The serial part between phases, on one thread while the others wait.
@@ -461,21 +570,19 @@ struct Search {
         switch (phase) {
             case PHASE_EXPAND:
                 phase = PHASE_FILTER;
-                nextChunk.store(0);
                 break;
             case PHASE_FILTER: {
                 offsets.assign(chunkCount, 0);
                 size_t total = 0;
                 for (size_t c = 0; c < chunkCount; ++c) {
                     offsets[c] = total;
-                    total += chunks[c].size();
+                    total += chunks[c].candidates.size();
                 }
                 RouteLevel& next = result.levels.emplace_back();
                 next.records.resize(total);
                 next.parents.resize(total);
                 next.keys.resize(total);
                 phase = PHASE_COPY;
-                nextChunk.store(0);
                 break;
             }
             case PHASE_COPY:
@@ -530,7 +637,6 @@ struct Search {
                 }
             }
             chunkCount = rehash.size();
-            nextChunk.store(0);
             phase = PHASE_REHASH;
             return;
         }
@@ -547,12 +653,6 @@ struct Search {
         Chunk(n);
         phase = PHASE_EXPAND;
     }
-
-    struct Completion {
-        Search* search;
-        void operator()() noexcept { search->Advance(); }
-    };
-    std::unique_ptr<std::barrier<Completion>> barrier;
 };
 
 }  // namespace
@@ -646,13 +746,11 @@ RouteSearchResult SearchRoutes(const RouteSearchOptions& options) {
         search.table.claims[search.table.SlotOf(first)] = CLAIM_OLD;
         search.tableRecords = 1;
         search.StartLevel();
-        search.barrier = std::make_unique<std::barrier<Search::Completion>>(
-            result.threads, Search::Completion{&search});
         std::vector<std::thread> helpers;
         for (int32_t t = 1; t < result.threads; ++t) {
-            helpers.emplace_back([&search] { search.Work(); });
+            helpers.emplace_back([&search] { search.Help(); });
         }
-        search.Work();
+        search.Lead();
         for (std::thread& helper : helpers) {
             helper.join();
         }

@@ -10,3 +10,8 @@ target_link_libraries(kestrel-route PRIVATE kestrel_frame kestrel_platform_null 
   kestrel_analysis kestrel_key_script)
 # The core tests run both programs.
 add_dependencies(kestrel-tests kestrel-route kestrel-trace)
+
+# kestrel-route-bench: the whole search on 1 to 15 threads beside the plain
+# search (`make bench` runs it).
+add_executable(kestrel-route-bench bench/route_bench.cpp)
+target_link_libraries(kestrel-route-bench PRIVATE kestrel_analysis)

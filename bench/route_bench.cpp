@@ -1,0 +1,182 @@
+// kestrel-route-bench: the whole route search from the game's start, with
+// the 18 key choices and with all 32, on 1, 2, 4, 8 and 15 threads (no more
+// than the machine has), beside the plain search: one thread, whole records
+// in a std::unordered_set, every choice simulated. Each run is a child
+// process of its own, so its peak memory is its own.
+//
+// The plain search of all 32 choices takes minutes; it runs to a horizon
+// (the first PLAIN_HORIZON frames, beside the search to the same horizon)
+// unless KESTREL_BENCH_FULL=1 asks for the whole of it.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "analysis/route_search.h"
+
+namespace {
+
+constexpr int32_t PLAIN_HORIZON = 300;
+
+struct Figures {
+    int64_t records = 0;
+    int32_t deepest = 0;
+    int64_t steps = 0;
+    double seconds = 0.0;
+    int64_t peakKilobytes = 0;
+    bool ok = false;
+};
+
+// Runs one search in a child process; its figures come back through a pipe.
+template <typename Search>
+Figures InChild(Search search) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return {};
+    }
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        Figures f = search();
+        f.ok = true;
+        const ssize_t written = write(pipeEnds[1], &f, sizeof(f));
+        _exit(written == ssize_t(sizeof(f)) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    Figures f;
+    const bool read_ = child > 0 && read(pipeEnds[0], &f, sizeof(f)) == ssize_t(sizeof(f));
+    close(pipeEnds[0]);
+    int status = 0;
+    rusage usage = {};
+    if (child > 0) {
+        wait4(child, &status, 0, &usage);
+    }
+    if (!read_) {
+        return {};
+    }
+    f.peakKilobytes = usage.ru_maxrss;
+    return f;
+}
+
+Figures Ours(RouteKeySet keys, int32_t threads, int32_t maxFrames) {
+    return InChild([=] {
+        RouteSearchOptions options;
+        options.keys = keys;
+        options.threads = threads;
+        options.maxFrames = maxFrames;
+        const RouteSearchResult r = SearchRoutes(options);
+        Figures f;
+        f.records = r.records;
+        f.deepest = r.deepest;
+        f.steps = r.steps;
+        f.seconds = r.seconds;
+        return f;
+    });
+}
+
+Figures Plain(RouteKeySet keys, int32_t maxFrames) {
+    return InChild([=] {
+        const PlainSearchResult r = PlainSearchRoutes(Player{}, keys, maxFrames);
+        Figures f;
+        f.records = r.records;
+        f.deepest = int32_t(r.levelSizes.size()) - 1;
+        f.steps = r.steps;
+        f.seconds = r.seconds;
+        return f;
+    });
+}
+
+void Row(const char* label, const Figures& f, double base) {
+    if (!f.ok) {
+        std::printf("  %-24s failed\n", label);
+        return;
+    }
+    std::printf("  %-24s %8.2f s %10.2f M/s %8.0f MB %9lld %5d %12lld %7.2fx\n", label, f.seconds,
+                double(f.records) / f.seconds / 1e6, double(f.peakKilobytes) / 1024.0,
+                static_cast<long long>(f.records), f.deepest, static_cast<long long>(f.steps),
+                base / f.seconds);
+}
+
+void Header() {
+    std::printf("  %-24s %10s %12s %11s %9s %5s %12s %8s\n", "", "wall", "records/s", "peak",
+                "records", "last", "frames run", "speed-up");
+}
+
+void Machine() {
+    std::string model = "unknown";
+    if (std::FILE* cpu = std::fopen("/proc/cpuinfo", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof(line), cpu)) {
+            if (std::strncmp(line, "model name", 10) == 0) {
+                model = std::strchr(line, ':') ? std::strchr(line, ':') + 2 : line;
+                model.erase(model.find_last_not_of("\n") + 1);
+                break;
+            }
+        }
+        std::fclose(cpu);
+    }
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("machine: %u hardware threads, \"%s\", load average %.1f\n",
+                std::thread::hardware_concurrency(), model.c_str(), load[0]);
+}
+
+void Compare(const char* title, RouteKeySet keys, double targetMany, double targetTwo,
+             double targetMegabytes, bool plainWhole) {
+    std::printf(
+        "\n%s, the whole search from the game's start (targets: %.0f s on 15 threads, "
+        "%.0f s on 2, %.0f MB)\n",
+        title, targetMany, targetTwo, targetMegabytes);
+    Header();
+    const int32_t most = int32_t(std::max(1u, std::thread::hardware_concurrency()));
+    Figures one;
+    for (int32_t threads : {1, 2, 4, 8, 15}) {
+        if (threads > most) {
+            continue;
+        }
+        const Figures f = Ours(keys, threads, -1);
+        if (threads == 1) {
+            one = f;
+        }
+        const std::string label =
+            "search, " + std::to_string(threads) + " thread" + (threads > 1 ? "s" : "");
+        Row(label.c_str(), f, one.seconds);
+    }
+    const int32_t horizon = plainWhole ? -1 : PLAIN_HORIZON;
+    Figures plain = Plain(keys, horizon);
+    Figures oursOne = one, oursMany = Ours(keys, std::min(15, most), horizon);
+    if (!plainWhole) {
+        std::printf("  to frame %d only:\n", PLAIN_HORIZON);
+        oursOne = Ours(keys, 1, horizon);
+        Row("search, 1 thread", oursOne, oursOne.seconds);
+        Row(("search, " + std::to_string(std::min(15, most)) + " threads").c_str(), oursMany,
+            oursOne.seconds);
+    }
+    Row("plain, 1 thread", plain, oursOne.seconds);
+    if (plain.ok && oursOne.ok && oursMany.ok) {
+        std::printf(
+            "  plain / search: %.1f on one thread, %.1f on %d threads; the same records: "
+            "%s\n",
+            plain.seconds / oursOne.seconds, plain.seconds / oursMany.seconds, std::min(15, most),
+            plain.records == oursOne.records && plain.deepest == oursOne.deepest ? "yes" : "NO");
+    }
+}
+
+}  // namespace
+
+int main() {
+    Machine();
+    std::printf("(speed-up: the 1-thread search's wall time / this one's)\n");
+    const char* full = std::getenv("KESTREL_BENCH_FULL");
+    Compare("18 key choices", ROUTE_KEYS_PLAIN, 2, 15, 500, true);
+    Compare("32 key choices", ROUTE_KEYS_ALL, 5, 40, 1200, full != nullptr && full[0] == '1');
+    return 0;
+}
