@@ -10,6 +10,7 @@
 #include "app/frame_sequence.h"
 #include "key_script/key_script_writer.h"
 #include "lab/lab_draw.h"
+#include "lab/lab_route.h"
 #include "lab/recovery.h"
 #include "lab/takes_panel.h"
 #include "lab/timeline_bar.h"
@@ -237,8 +238,14 @@ int32_t LabControlOfKey(int32_t keyCode) {
         {KEY_F1 + 2, CONTROL_F3},
         {KEY_F1 + 3, CONTROL_F4},
         {KEY_F1 + 4, CONTROL_F5},
+        {KEY_F1 + 5, CONTROL_F6},
         {KEY_F1 + 8, CONTROL_F9},
         {KEY_F1 + 10, CONTROL_F11},
+        {'P', CONTROL_P},
+        {VK_LEFT, CONTROL_ARROW_LEFT},
+        {VK_RIGHT, CONTROL_ARROW_RIGHT},
+        {VK_UP, CONTROL_ARROW_UP},
+        {VK_DOWN, CONTROL_ARROW_DOWN},
     };
     if (keyCode >= '0' && keyCode <= '9') {
         return CONTROL_0 + (keyCode - '0');
@@ -253,6 +260,9 @@ int32_t LabControlOfKey(int32_t keyCode) {
 
 void LabControl(Lab& lab, int32_t controlKey, bool down) {
     if (down && lab.enteringFrame && TypeFrameNumber(lab, controlKey)) {
+        return;
+    }
+    if (down && LabRouteControl(lab, controlKey)) {
         return;
     }
     if (controlKey == CONTROL_BACKSPACE) {
@@ -333,6 +343,12 @@ void LabControl(Lab& lab, int32_t controlKey, bool down) {
             break;
         case CONTROL_F5:
             lab.drawings.grid = !lab.drawings.grid;
+            break;
+        case CONTROL_F6:
+            lab.drawings.map = !lab.drawings.map;
+            if (lab.drawings.map) {
+                SearchLabMap(lab);
+            }
             break;
         case CONTROL_F9:
             SaveLabScript(lab);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/reach.h"
+#include "analysis/route_search.h"
 #include "app/frame_sequence.h"
 #include "gfx/display.h"
 #include "key_script/key_script.h"
@@ -61,6 +62,20 @@ struct LabDrawings {
     bool trail = false;   // F3: the last LAB_TRAIL_LENGTH positions
     bool reach = false;   // F4: the reach of a jump from this frame
     bool grid = false;    // F5: the tile grid and codes
+    bool map = false;     // F6: the fewest frames to stand on each tile, from the frame shown then
+};
+
+// P and the arrows pick a tile; Return finds the fastest route from the
+// shown frame to standing on it (kestrel-route's search) and plays it as a
+// new take branching at the shown frame (StartTakeFrom).
+struct LabRoute {
+    bool choosing = false;  // the target is shown and the arrows move it
+    int32_t column = 0, row = 0;
+    // The search of the map drawing (F6), its levels dropped: the tiles,
+    // the counts. mapFrame: the frame it was searched from; -1 for none.
+    RouteSearchResult map;
+    int64_t mapFrame = -1;
+    int32_t maxFrames = -1;  // how deep the searches go; -1: all the way
 };
 
 struct Lab {
@@ -93,6 +108,7 @@ struct Lab {
     bool muted = false;          // M
     bool audioPaused = false;    // what AudioSetPaused was last told
     LabDrawings drawings;
+    LabRoute route;
 
     std::string savePath;  // F9 writes here; empty: the next free lab-NNN.keys
     std::string message;   // one line for the panel (the last save, say)
@@ -163,8 +179,14 @@ enum LabControlKey : int32_t {
     CONTROL_F3,
     CONTROL_F4,
     CONTROL_F5,
+    CONTROL_F6,
     CONTROL_F9,
     CONTROL_F11,
+    CONTROL_P,
+    CONTROL_ARROW_LEFT,  // the arrows are controls only while a route's target is picked
+    CONTROL_ARROW_RIGHT,
+    CONTROL_ARROW_UP,
+    CONTROL_ARROW_DOWN,
 };
 
 // The control of a key the window reports (its code, platform/platform.h);

@@ -10,6 +10,7 @@
 #include "key_script/key_script.h"
 #include "key_script/key_script_writer.h"
 #include "lab/lab.h"
+#include "lab/lab_route.h"
 #include "lab/takes_panel.h"
 #include "player/stage.h"
 #include "player/states.h"
@@ -128,6 +129,9 @@ constexpr const char* HELP_LINES[] = {
     "F3      trail",
     "F4      reach of a jump",
     "F5      tile grid",
+    "F6      standing map from here",
+    "P       route to a tile: arrows,",
+    "        Return plays it as a take",
     "F9      save the keys",
     "F11     full screen",
     "Esc     quit (unsaved takes kept)",
@@ -172,6 +176,9 @@ void DrawPad(PathCanvas& canvas, int32_t left, int32_t top, uint32_t keys) {
 
 void DrawLabDrawings(Lab& lab) {
     PathCanvas view = StageView(lab.canvas);
+    if (lab.drawings.map) {
+        DrawLabMap(lab, view);
+    }
     if (lab.drawings.grid) {
         DrawGrid(view);
     }
@@ -184,6 +191,7 @@ void DrawLabDrawings(Lab& lab) {
     if (lab.drawings.probes) {
         DrawProbes(lab, view);
     }
+    DrawLabRouteTarget(lab, view);
     if (lab.drawings.help) {
         DrawHelp(view);
     }
@@ -257,6 +265,7 @@ void DrawLabPanel(Lab& lab) {
     toggle("F3 trail", d.trail);
     toggle("F4 reach", d.reach);
     toggle("F5 grid", d.grid);
+    toggle("F6 map", d.map);
     if (!lab.message.empty()) {
         y = LAB_CANVAS_HEIGHT - LINE - 2;
         line(lab.message.substr(0, size_t(LAB_PANEL_WIDTH / LAB_TEXT_ADVANCE - 1)), TEXT_HEAD);

@@ -1,0 +1,143 @@
+#include "lab/lab_route.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "analysis/reach.h"
+#include "analysis/route_marks.h"
+#include "analysis/route_plan.h"
+#include "analysis/route_search.h"
+#include "lab/lab.h"
+#include "player/stage.h"
+#include "tools/key_script_writer.h"
+
+namespace {
+
+constexpr uint32_t TARGET = 0xFFFFFFFFu;
+
+const Player& Shown(const Lab& lab) {
+    return lab.timeline.records[size_t(lab.timeline.frame)];
+}
+
+uint32_t ScriptKeysOf(uint32_t pathKeys) {
+    uint32_t keys = 0;
+    keys |= (pathKeys & PATH_KEY_LEFT) != 0 ? uint32_t(SCRIPT_KEY_LEFT) : 0u;
+    keys |= (pathKeys & PATH_KEY_RIGHT) != 0 ? uint32_t(SCRIPT_KEY_RIGHT) : 0u;
+    keys |= (pathKeys & PATH_KEY_UP) != 0 ? uint32_t(SCRIPT_KEY_UP) : 0u;
+    keys |= (pathKeys & PATH_KEY_DOWN) != 0 ? uint32_t(SCRIPT_KEY_DOWN) : 0u;
+    keys |= (pathKeys & PATH_KEY_JUMP) != 0 ? uint32_t(SCRIPT_KEY_X) : 0u;
+    return keys;
+}
+
+std::string TileText(int32_t column, int32_t row) {
+    return "tile " + std::to_string(column) + "," + std::to_string(row);
+}
+
+void FindAndPlayRoute(Lab& lab) {
+    RouteGoal goal;
+    goal.tile = true;
+    goal.column = lab.route.column;
+    goal.row = lab.route.row;
+    RouteSearchOptions options;
+    options.start = Shown(lab);
+    options.maxFrames = lab.route.maxFrames;
+    options.goal = [&goal](const Player& p) { return MeetsGoal(goal, p); };
+    const RouteSearchResult result = SearchRoutes(options);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f s", result.seconds);
+    const std::string target = TileText(goal.column, goal.row);
+    if (!result.error.empty()) {
+        lab.message = "route: " + result.error;
+    } else if (result.goal.frame < 0) {
+        const StandingPlace place = NearestStandingPlace(result, goal);
+        lab.message = "no route to " + target +
+                      (place.node.frame >= 0 ? "; nearest " + TileText(place.column, place.row)
+                                             : std::string());
+    } else if (lab.timeline.frame + result.goal.frame > lab.maxFrames) {
+        lab.message = "the route ends past the lab's last frame";
+    } else {
+        StartTakeFrom(lab, lab.timeline.frame, RouteKeysTo(result, result.goal));
+        lab.message =
+            target + " in " + std::to_string(result.goal.frame) + " frames (" + seconds + ")";
+    }
+    std::fprintf(stderr, "kestrel-lab: %s\n", lab.message.c_str());
+}
+
+}  // namespace
+
+bool LabRouteControl(Lab& lab, int32_t control) {
+    LabRoute& route = lab.route;
+    if (control == CONTROL_P) {
+        route.choosing = !route.choosing;
+        if (route.choosing) {
+            lab.paused = true;
+            // The target starts at the tile of the foot.
+            const RouteFoot foot = FootOf(Shown(lab));
+            route.column = std::clamp(int32_t(foot.x) / TILE_SIZE, 0, STAGE_COLUMNS - 1);
+            route.row = std::clamp(int32_t(foot.y) / TILE_SIZE, 0, STAGE_ROWS - 1);
+            lab.message = "pick a tile: arrows, Return";
+        }
+        return true;
+    }
+    if (!route.choosing) {
+        return false;
+    }
+    switch (control) {
+        case CONTROL_ARROW_LEFT:
+            route.column = std::max(0, route.column - 1);
+            return true;
+        case CONTROL_ARROW_RIGHT:
+            route.column = std::min(STAGE_COLUMNS - 1, route.column + 1);
+            return true;
+        case CONTROL_ARROW_UP:
+            route.row = std::max(0, route.row - 1);
+            return true;
+        case CONTROL_ARROW_DOWN:
+            route.row = std::min(STAGE_ROWS - 1, route.row + 1);
+            return true;
+        case CONTROL_RETURN:
+            route.choosing = false;
+            FindAndPlayRoute(lab);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void SearchLabMap(Lab& lab) {
+    RouteSearchOptions options;
+    options.start = Shown(lab);
+    options.maxFrames = lab.route.maxFrames;
+    lab.route.map = SearchRoutes(options);
+    lab.route.map.levels = {};  // only the tiles and the counts are drawn
+    lab.route.mapFrame = lab.timeline.frame;
+    char text[96];
+    std::snprintf(text, sizeof text, "map from frame %lld: %.1f s",
+                  static_cast<long long>(lab.route.mapFrame), lab.route.map.seconds);
+    lab.message = text;
+}
+
+void DrawLabMap(Lab& lab, PathCanvas& view) {
+    if (lab.route.mapFrame >= 0) {
+        DrawStandingMap(view, lab.route.map);
+    }
+}
+
+void DrawLabRouteTarget(Lab& lab, PathCanvas& view) {
+    if (!lab.route.choosing) {
+        return;
+    }
+    const PathFoot at =
+        ToCanvas(view, {float(lab.route.column * TILE_SIZE), float(lab.route.row * TILE_SIZE)});
+    const int32_t x = int32_t(at.x), y = int32_t(at.y);
+    for (int32_t inset : {0, 1}) {
+        FillRect(view, x + inset, y + inset, TILE_SIZE - 2 * inset, 1, TARGET);
+        FillRect(view, x + inset, y + TILE_SIZE - 1 - inset, TILE_SIZE - 2 * inset, 1, TARGET);
+        FillRect(view, x + inset, y + inset, 1, TILE_SIZE - 2 * inset, TARGET);
+        FillRect(view, x + TILE_SIZE - 1 - inset, y + inset, 1, TILE_SIZE - 2 * inset, TARGET);
+    }
+    DrawLabel(view, x + 3, y + 3,
+              std::to_string(lab.route.column) + " " + std::to_string(lab.route.row), TARGET, 1);
+}
