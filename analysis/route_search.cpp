@@ -532,6 +532,12 @@ struct Search {
             uint64_t g = 0;
             Phase p = PHASE_DONE;
             size_t count = 0;
+            // The next phase mostly comes within microseconds: look for it a
+            // while before sleeping.
+            for (int spin = 0; spin < 2000 && (work.load(std::memory_order_acquire) >> 32) == seen;
+                 ++spin) {
+                std::this_thread::yield();
+            }
             {
                 std::unique_lock<std::mutex> lock(planMutex);
                 planChanged.wait(lock, [&] { return generation != seen; });
