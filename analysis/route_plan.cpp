@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "analysis/reach.h"
+#include "key_script/frame_keys.h"
 #include "player/game.h"
 #include "player/seams.h"
 #include "player/stage.h"
@@ -42,32 +43,15 @@ double DistanceToBox(RouteFoot p, double left, double top, double right, double 
 
 // Plays frame keys on a copy of a record.
 struct Replay {
-    uint32_t held = 0;
+    ScriptedKeys keys;
     Game game;
     explicit Replay(const Player& start) {
         game.player = start;
-        game.keys = {Held, this};
+        ConnectScriptedKeys(game, keys);
     }
-    Replay(const Replay&) = delete;  // game.keys points at this
-    static bool Held(void* context, int32_t virtualKey) {
-        const uint32_t keys = static_cast<const Replay*>(context)->held;
-        switch (virtualKey) {
-            case VK_LEFT:
-                return (keys & PATH_KEY_LEFT) != 0;
-            case VK_RIGHT:
-                return (keys & PATH_KEY_RIGHT) != 0;
-            case VK_UP:
-                return (keys & PATH_KEY_UP) != 0;
-            case VK_DOWN:
-                return (keys & PATH_KEY_DOWN) != 0;
-            case KEY_X:
-                return (keys & PATH_KEY_JUMP) != 0;
-            default:
-                return false;
-        }
-    }
-    const Player& Step(uint32_t keys) {
-        held = keys;
+    Replay(const Replay&) = delete;  // game.keys points at keys
+    const Player& Step(FrameKeys held) {
+        keys.current = held;
         UpdatePlayer(game);
         return game.player;
     }

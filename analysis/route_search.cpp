@@ -18,6 +18,7 @@
 #endif
 
 #include "analysis/reach.h"
+#include "key_script/frame_keys.h"
 #include "player/game.h"
 #include "player/seams.h"
 #include "player/sheet_cells.h"
@@ -28,16 +29,30 @@ static_assert(sizeof(Player) == 17 * 4, "a record is 17 fields of 4 bytes, with 
 // Key choices
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The keys a route holds: the arrows and X.
+constexpr FrameKeys ROUTE_KEYS[] = {FRAME_KEY_LEFT, FRAME_KEY_RIGHT, FRAME_KEY_UP, FRAME_KEY_DOWN,
+                                    FRAME_KEY_X};
+constexpr FrameKeys ROUTE_KEYS_ANY =
+    FRAME_KEY_LEFT | FRAME_KEY_RIGHT | FRAME_KEY_UP | FRAME_KEY_DOWN | FRAME_KEY_X;
+
+}  // namespace
+
 std::vector<uint32_t> RouteKeyChoices(RouteKeySet set) {
     std::vector<uint32_t> choices;
     if (set == ROUTE_KEYS_ALL) {
-        for (uint32_t keys = 0; keys < 32; ++keys) {
+        for (uint32_t subset = 0; subset < 32; ++subset) {
+            FrameKeys keys = 0;
+            for (size_t k = 0; k < std::size(ROUTE_KEYS); ++k) {
+                keys |= (subset & (1u << k)) != 0 ? ROUTE_KEYS[k] : 0u;
+            }
             choices.push_back(keys);
         }
     } else {
-        for (uint32_t side : {0u, uint32_t(PATH_KEY_LEFT), uint32_t(PATH_KEY_RIGHT)}) {
-            for (uint32_t upDown : {0u, uint32_t(PATH_KEY_UP), uint32_t(PATH_KEY_DOWN)}) {
-                for (uint32_t jump : {0u, uint32_t(PATH_KEY_JUMP)}) {
+        for (uint32_t side : {0u, uint32_t(FRAME_KEY_LEFT), uint32_t(FRAME_KEY_RIGHT)}) {
+            for (uint32_t upDown : {0u, uint32_t(FRAME_KEY_UP), uint32_t(FRAME_KEY_DOWN)}) {
+                for (uint32_t jump : {0u, uint32_t(FRAME_KEY_X)}) {
                     choices.push_back(side | upDown | jump);
                 }
             }
@@ -61,28 +76,8 @@ struct ChoiceKeys {
 
 bool ChoiceHeld(void* context, int32_t virtualKey) {
     ChoiceKeys& keys = *static_cast<ChoiceKeys*>(context);
-    uint32_t bit = 0;
-    switch (virtualKey) {
-        case VK_LEFT:
-            bit = PATH_KEY_LEFT;
-            break;
-        case VK_RIGHT:
-            bit = PATH_KEY_RIGHT;
-            break;
-        case VK_UP:
-            bit = PATH_KEY_UP;
-            break;
-        case VK_DOWN:
-            bit = PATH_KEY_DOWN;
-            break;
-        case KEY_X:
-            bit = PATH_KEY_JUMP;
-            break;
-        default:
-            return false;
-    }
-    keys.polled |= bit;
-    return (keys.held & bit) != 0;
+    keys.polled |= FrameKeyOf(virtualKey) & ROUTE_KEYS_ANY;
+    return FrameKeysHold(keys.held, virtualKey);
 }
 
 // A game of its own for one thread: a record is stepped with one choice.

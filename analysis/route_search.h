@@ -18,7 +18,8 @@
 #include "player/stage.h"
 
 // ---------------------------------------------------------------------------
-// Key choices. A choice is a set of PathKey bits held for a whole frame.
+// Key choices. A choice is the FrameKeys held for a whole frame: the
+// arrows and X, never the letters.
 // ---------------------------------------------------------------------------
 
 enum RouteKeySet : int32_t {

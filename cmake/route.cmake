@@ -5,8 +5,9 @@ target_sources(kestrel_analysis PRIVATE analysis/route_search.cpp analysis/route
 target_link_libraries(kestrel_analysis PUBLIC Threads::Threads)
 
 # kestrel-route: the program, on the null backend's core like the trace tool.
-add_executable(kestrel-route tools/route.cpp tools/route_pictures.cpp)
-target_link_libraries(kestrel-route PRIVATE kestrel_frame kestrel_platform_null kestrel_png
+# The stage picture and the PNG of the trace tool's pictures are shared.
+add_executable(kestrel-route route/route_main.cpp route/route_pictures.cpp trace/pictures.cpp)
+target_link_libraries(kestrel-route PRIVATE kestrel_frame kestrel_platform_null kestrel_outputs
   kestrel_analysis kestrel_key_script)
 # The core tests run both programs.
 add_dependencies(kestrel-tests kestrel-route kestrel-trace)

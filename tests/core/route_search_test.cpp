@@ -13,6 +13,7 @@
 
 #include "analysis/reach.h"
 #include "analysis/route_plan.h"
+#include "key_script/frame_keys.h"
 #include "player/game.h"
 #include "player/seams.h"
 #include "player/sheet_cells.h"
@@ -24,35 +25,14 @@ std::string Bytes(const Player& p) {
     return std::string(reinterpret_cast<const char*>(&p), sizeof(Player));
 }
 
-struct PathKeys {
-    uint32_t held = 0;
-};
-bool PathHeld(void* context, int32_t virtualKey) {
-    const uint32_t keys = static_cast<PathKeys*>(context)->held;
-    switch (virtualKey) {
-        case VK_LEFT:
-            return (keys & PATH_KEY_LEFT) != 0;
-        case VK_RIGHT:
-            return (keys & PATH_KEY_RIGHT) != 0;
-        case VK_UP:
-            return (keys & PATH_KEY_UP) != 0;
-        case VK_DOWN:
-            return (keys & PATH_KEY_DOWN) != 0;
-        case KEY_X:
-            return (keys & PATH_KEY_JUMP) != 0;
-        default:
-            return false;
-    }
-}
-
 // The record after frames with the given keys, on the core.
 Player Play(const Player& start, const std::vector<uint32_t>& frames) {
-    PathKeys keys;
+    ScriptedKeys keys;
     Game game;
     game.player = start;
-    game.keys = {PathHeld, &keys};
+    ConnectScriptedKeys(game, keys);
     for (uint32_t k : frames) {
-        keys.held = k;
+        keys.current = k;
         UpdatePlayer(game);
     }
     return game.player;
@@ -81,8 +61,8 @@ void Enumerate(const Player& p, const std::vector<uint32_t>& choices, int32_t fr
     }
 }
 
-constexpr uint32_t L = PATH_KEY_LEFT, R = PATH_KEY_RIGHT, U = PATH_KEY_UP, D = PATH_KEY_DOWN,
-                   X = PATH_KEY_JUMP;
+constexpr uint32_t L = FRAME_KEY_LEFT, R = FRAME_KEY_RIGHT, U = FRAME_KEY_UP, D = FRAME_KEY_DOWN,
+                   X = FRAME_KEY_X;
 
 struct StartCase {
     const char* name;

@@ -34,7 +34,7 @@ struct LabRouteTest : testing::Test {
 
 TEST_F(LabRouteTest, ArrowsAndReturnPlayTheFastestRouteToTheTileAsANewTake) {
     // Some frames of a run first: the take starts from the frame shown.
-    held.current = SCRIPT_KEY_RIGHT;
+    held.current = FRAME_KEY_RIGHT;
     ASSERT_TRUE(PauseAt(lab, 20));
     held.current = 0;
     Press(CONTROL_P);

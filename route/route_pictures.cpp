@@ -1,4 +1,4 @@
-#include "tools/route_pictures.h"
+#include "route/route_pictures.h"
 
 #include <cerrno>
 #include <cmath>
@@ -8,65 +8,27 @@
 #include "analysis/path_marks.h"
 #include "analysis/reach.h"
 #include "analysis/route_marks.h"
-#include "app/frame_sequence.h"
 #include "gfx/display.h"
 #include "gfx/stage_draw.h"
 #include "player/stage.h"
-#include "tools/png_writer.h"
+#include "trace/pictures.h"
 
 namespace {
 
-constexpr int32_t PICTURE_SCALE = 2;
 constexpr uint32_t WHITE = 0xFFFFFFFFu;
 constexpr uint32_t GREY = 0xFFD0D0D0u;
 
-// The stage alone, with the borders, at twice the size.
-std::vector<uint32_t> StagePicture() {
+// The stage alone, at twice the size, as the trace tool draws its paths on.
+std::vector<uint32_t> RouteStage() {
     Display display;
     LoadTextures(display);
     CreateSpriteBatch(display);
-    SpriteBatch& batch = *display.spriteBatch;
-    ClearBackBuffer(batch, COLOUR_CLEAR);
-    BeginBatch(batch);
-    DrawMap(&batch, display.texMapChip.get());
-    DrawBorders(&batch, display.texBlack.get());
-    EndBatch(batch);
-    const int32_t w = BACK_BUFFER_WIDTH * PICTURE_SCALE, h = BACK_BUFFER_HEIGHT * PICTURE_SCALE;
-    std::vector<uint32_t> big(size_t(w) * size_t(h));
-    for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-            big[size_t(y) * size_t(w) + size_t(x)] =
-                batch.backBuffer[size_t(y / PICTURE_SCALE) * BACK_BUFFER_WIDTH +
-                                 size_t(x / PICTURE_SCALE)];
-        }
-    }
-    return big;
+    return StagePicture(display, {}, 0);
 }
 
-PathCanvas BigCanvas(std::vector<uint32_t>& pixels) {
-    PathCanvas canvas;
-    canvas.pixels = pixels.data();
-    canvas.width = BACK_BUFFER_WIDTH * PICTURE_SCALE;
-    canvas.height = BACK_BUFFER_HEIGHT * PICTURE_SCALE;
-    canvas.originX = float(PLAYFIELD_SCREEN_X * PICTURE_SCALE);
-    canvas.originY = 0.0f;
-    canvas.scale = float(PICTURE_SCALE);
-    return canvas;
-}
-
-bool WritePicture(const OutputFile& file, const std::vector<uint32_t>& pixels, std::string& error) {
-    errno = 0;
-    std::FILE* out = OpenOutput(file);
-    const bool written =
-        out != nullptr && WritePng(out, pixels.data(), BACK_BUFFER_WIDTH * PICTURE_SCALE,
-                                   BACK_BUFFER_HEIGHT * PICTURE_SCALE);
-    const int reason = errno;
-    const bool closed = out != nullptr && std::fclose(out) == 0;
-    if (!written || !closed) {
-        error = CannotWrite(file.path, reason != 0 ? std::strerror(reason) : "");
-        return false;
-    }
-    return true;
+bool WriteBig(const OutputFile& file, const std::vector<uint32_t>& pixels, std::string& error) {
+    return WritePicture(file, pixels, BACK_BUFFER_WIDTH * PICTURE_SCALE,
+                        BACK_BUFFER_HEIGHT * PICTURE_SCALE, error);
 }
 
 // A frame of thin lines around a playfield box.
@@ -83,7 +45,7 @@ void Outline(PathCanvas& canvas, float left, float top, float right, float botto
 bool WriteRouteArc(const OutputFile& file, const Player& start, const std::vector<uint32_t>& route,
                    const std::vector<KeyChange>& changes, const RouteGoal& goal, int64_t firstFrame,
                    std::string& error) {
-    std::vector<uint32_t> pixels = StagePicture();
+    std::vector<uint32_t> pixels = RouteStage();
     PathCanvas canvas = BigCanvas(pixels);
     if (goal.tile) {
         Outline(canvas, float(goal.column * TILE_SIZE), float(goal.row * TILE_SIZE),
@@ -109,12 +71,12 @@ bool WriteRouteArc(const OutputFile& file, const Player& start, const std::vecto
     DrawLabel(canvas, 26, y + 6, "SAME", GREY, 2);
     FillRect(canvas, 6, y + 24, 16, 10, 0xFF40A0FFu);
     DrawLabel(canvas, 26, y + 24, "+1 FRAME", GREY, 2);
-    return WritePicture(file, pixels, error);
+    return WriteBig(file, pixels, error);
 }
 
 bool WriteStandingMap(const OutputFile& file, const RouteSearchResult& result,
                       const std::string& startText, std::string& error) {
-    std::vector<uint32_t> pixels = StagePicture();
+    std::vector<uint32_t> pixels = RouteStage();
     PathCanvas canvas = BigCanvas(pixels);
     DrawStandingMap(canvas, result);
     int32_t most = 0;
@@ -148,5 +110,5 @@ bool WriteStandingMap(const OutputFile& file, const RouteSearchResult& result,
     DrawLabel(canvas, 6, 258, "DARK:", GREY, 2);
     DrawLabel(canvas, 6, 272, "NEVER", GREY, 2);
     DrawLabel(canvas, 6, 286, "STANDS", GREY, 2);
-    return WritePicture(file, pixels, error);
+    return WriteBig(file, pixels, error);
 }

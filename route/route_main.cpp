@@ -13,12 +13,14 @@
 #include "analysis/reach.h"
 #include "analysis/route_plan.h"
 #include "analysis/route_search.h"
+#include "key_script/frame_keys.h"
+#include "key_script/key_script.h"
+#include "key_script/key_script_writer.h"
+#include "outputs/output_file.h"
+#include "outputs/printable.h"
 #include "player/game.h"
 #include "player/player.h"
-#include "tools/key_script_writer.h"
-#include "tools/output_file.h"
-#include "tools/route_pictures.h"
-#include "tools/trace_script.h"
+#include "route/route_pictures.h"
 
 namespace {
 
@@ -339,21 +341,6 @@ bool WriteText(const OutputFile& file, const std::string& text, std::string& err
     return true;
 }
 
-// ---------------------------------------------------------------------------
-// Keys: the search holds PathKey bits, the scripts name script keys. A
-// route holds the arrows and X.
-// ---------------------------------------------------------------------------
-
-uint32_t ScriptKeysOf(uint32_t pathKeys) {
-    uint32_t keys = 0;
-    keys |= (pathKeys & PATH_KEY_LEFT) != 0 ? uint32_t(SCRIPT_KEY_LEFT) : 0u;
-    keys |= (pathKeys & PATH_KEY_RIGHT) != 0 ? uint32_t(SCRIPT_KEY_RIGHT) : 0u;
-    keys |= (pathKeys & PATH_KEY_UP) != 0 ? uint32_t(SCRIPT_KEY_UP) : 0u;
-    keys |= (pathKeys & PATH_KEY_DOWN) != 0 ? uint32_t(SCRIPT_KEY_DOWN) : 0u;
-    keys |= (pathKeys & PATH_KEY_JUMP) != 0 ? uint32_t(SCRIPT_KEY_X) : 0u;
-    return keys;
-}
-
 // The record after the first frames of a script, played on the core.
 Player PlayScript(const KeyScript& script, int64_t frames) {
     Game game;
@@ -384,7 +371,7 @@ std::string StartText(const Options& options, int64_t fromFrame) {
 // with the change of keys that starts it (null for none).
 struct RouteRun {
     int64_t first, count;
-    uint32_t pathKeys;
+    FrameKeys keys;
     const KeyChange* change;
 };
 
@@ -422,8 +409,7 @@ std::string RouteScriptText(const KeyScript& from, int64_t fromFrame,
         left -= count;
     }
     for (const RouteRun& run : runs) {
-        std::string line =
-            std::to_string(run.count) + " " + ScriptKeysText(ScriptKeysOf(run.pathKeys));
+        std::string line = std::to_string(run.count) + " " + ScriptKeysText(run.keys);
         if (run.change != nullptr) {
             line.resize(std::max<size_t>(line.size() + 1, 16), ' ');
             line += "# frame " + std::to_string(run.first) + ", may come in " +
@@ -569,7 +555,7 @@ int main(int argc, char** argv) {
                       "change may come", "with one frame more");
         out += line;
         for (const RouteRun& run : runs) {
-            const std::string keys = ScriptKeysText(ScriptKeysOf(run.pathKeys));
+            const std::string keys = ScriptKeysText(run.keys);
             const int64_t offset = run.first - (run.change ? run.change->frame : 0);
             std::snprintf(line, sizeof(line), "  %-11s %-14s %-18s %s\n",
                           FramesText(run.first, run.first + run.count - 1).c_str(), keys.c_str(),

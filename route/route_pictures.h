@@ -9,10 +9,10 @@
 
 #include "analysis/route_plan.h"
 #include "analysis/route_search.h"
+#include "outputs/output_file.h"
 #include "player/player.h"
-#include "tools/output_file.h"
 
-// route: PathKey bits of each frame from start; firstFrame: the frame
+// route: the keys of each frame from start; firstFrame: the frame
 // number of start as the trace counts it. False with the one-line error.
 bool WriteRouteArc(const OutputFile& file, const Player& start, const std::vector<uint32_t>& route,
                    const std::vector<KeyChange>& changes, const RouteGoal& goal, int64_t firstFrame,
