@@ -58,8 +58,17 @@ std::vector<uint32_t> RouteKeyChoices(RouteKeySet set) {
             }
         }
     }
-    std::stable_sort(choices.begin(), choices.end(), [](uint32_t a, uint32_t b) {
-        return std::popcount(a) != std::popcount(b) ? std::popcount(a) < std::popcount(b) : a < b;
+    // Fewer keys first; among as many, by the keys in ROUTE_KEYS' order.
+    auto rank = [](FrameKeys keys) {
+        uint32_t r = 0;
+        for (size_t k = 0; k < std::size(ROUTE_KEYS); ++k) {
+            r |= (keys & ROUTE_KEYS[k]) != 0 ? 1u << k : 0u;
+        }
+        return r;
+    };
+    std::stable_sort(choices.begin(), choices.end(), [&](uint32_t a, uint32_t b) {
+        return std::popcount(a) != std::popcount(b) ? std::popcount(a) < std::popcount(b)
+                                                    : rank(a) < rank(b);
     });
     return choices;
 }
