@@ -2,8 +2,10 @@
 // fewest frames to a goal and the keys that get there, written as a script
 // that kestrel-trace and kestrel-lab replay; how exact each key change must
 // be; and the map of the fewest frames to stand on each tile.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -85,6 +87,21 @@ struct Options {
     int32_t maxFrames = -1;
     int32_t threads = 0;
 };
+
+// printf into a string of any length.
+[[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(size_t(std::max(size, 0)) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, again);
+    va_end(again);
+    text.pop_back();
+    return text;
+}
 
 int Fail(const std::string& message) {
     const std::string line = "kestrel-route: " + message + "\n";
@@ -502,22 +519,22 @@ int main(int argc, char** argv) {
     const std::string keysText = std::to_string(result.choices.size()) + " key choices";
     const std::string startText = StartText(options, fromFrame);
     std::string out;
-    char line[256];
+    std::string line;
     if (result.complete || !HasGoal(goal) || result.goal.frame < 0) {
-        std::snprintf(line, sizeof(line),
-                      "searched: %lld distinct records from %s with %s, the last first reached "
-                      "after %d frames%s; %d tiles stood on; %.2f s on %d threads, %lld frames "
-                      "simulated\n",
-                      static_cast<long long>(result.records), startText.c_str(), keysText.c_str(),
-                      result.deepest, result.complete ? "" : " (the search was cut short there)",
-                      TilesStoodOn(result), result.seconds, result.threads,
-                      static_cast<long long>(result.steps));
+        line = Format(
+            "searched: %lld distinct records from %s with %s, the last first reached "
+            "after %d frames%s; %d tiles stood on; %.2f s on %d threads, %lld frames "
+            "simulated\n",
+            static_cast<long long>(result.records), startText.c_str(), keysText.c_str(),
+            result.deepest, result.complete ? "" : " (the search was cut short there)",
+            TilesStoodOn(result), result.seconds, result.threads,
+            static_cast<long long>(result.steps));
     } else {
-        std::snprintf(line, sizeof(line),
-                      "searched: %lld distinct records from %s with %s, to %d frames; %.2f s on "
-                      "%d threads\n",
-                      static_cast<long long>(result.records), startText.c_str(), keysText.c_str(),
-                      result.deepest, result.seconds, result.threads);
+        line = Format(
+            "searched: %lld distinct records from %s with %s, to %d frames; %.2f s on "
+            "%d threads\n",
+            static_cast<long long>(result.records), startText.c_str(), keysText.c_str(),
+            result.deepest, result.seconds, result.threads);
     }
     out += line;
 
@@ -534,12 +551,11 @@ int main(int argc, char** argv) {
         const StandingPlace place = NearestStandingPlace(result, goal);
         if (place.node.frame >= 0) {
             const Player p = RecordAt(result, place.node);
-            std::snprintf(line, sizeof(line),
-                          "nearest standing place: tile %d,%d (x %lld, y %lld, the foot %.0f "
-                          "pixels from the goal) after %lld frames\n",
-                          place.column, place.row, static_cast<long long>(p.x),
-                          static_cast<long long>(p.y), place.distance,
-                          static_cast<long long>(fromFrame + place.node.frame));
+            line = Format(
+                "nearest standing place: tile %d,%d (x %lld, y %lld, the foot %.0f "
+                "pixels from the goal) after %lld frames\n",
+                place.column, place.row, static_cast<long long>(p.x), static_cast<long long>(p.y),
+                place.distance, static_cast<long long>(fromFrame + place.node.frame));
             out += line;
         } else {
             out += "nearest standing place: none (the search stood nowhere)\n";
@@ -551,13 +567,13 @@ int main(int argc, char** argv) {
         out += "route: " + DescribeGoal(goal) + " in " + std::to_string(route.size()) +
                " frames from " + startText + ", after frame " +
                std::to_string(fromFrame + int64_t(route.size())) + " of the game\n";
-        std::snprintf(line, sizeof(line), "  %-11s %-14s %-18s %s\n", "frames", "keys",
-                      "change may come", "with one frame more");
+        line = Format("  %-11s %-14s %-18s %s\n", "frames", "keys", "change may come",
+                      "with one frame more");
         out += line;
         for (const RouteRun& run : runs) {
             const std::string keys = ScriptKeysText(run.keys);
             const int64_t offset = run.first - (run.change ? run.change->frame : 0);
-            std::snprintf(line, sizeof(line), "  %-11s %-14s %-18s %s\n",
+            line = Format("  %-11s %-14s %-18s %s\n",
                           FramesText(run.first, run.first + run.count - 1).c_str(), keys.c_str(),
                           run.change ? WindowText(*run.change, offset, false).c_str() : "",
                           run.change ? WindowText(*run.change, offset, true).c_str() : "");
