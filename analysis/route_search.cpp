@@ -290,7 +290,7 @@ struct Candidate {
     uint32_t claim;
 };
 
-enum Phase { PHASE_EXPAND, PHASE_FILTER, PHASE_COPY, PHASE_REHASH, PHASE_DONE };
+enum Phase { PHASE_EXPAND, PHASE_FILTER, PHASE_REHASH, PHASE_DONE };
 
 constexpr uint64_t TILE_NONE = UINT64_MAX;
 constexpr int32_t TILE_COUNT = STAGE_ROWS * STAGE_COLUMNS;
@@ -326,8 +326,12 @@ struct Search {
     };
     std::vector<Found> chunks;
     std::vector<size_t> offsets;  // where each chunk's records go in the next level
-    std::atomic<uint64_t> goalIndex{UINT64_MAX};
-    std::array<std::atomic<uint64_t>, TILE_COUNT> tiles;  // (frame << 32) | index
+    // The first goal of the level being filtered, as PlaceInChunk, and its
+    // index once the level is collected.
+    std::atomic<uint64_t> goalPlace{UINT64_MAX};
+    uint64_t goalIndex = UINT64_MAX;
+    // Each tile's first standing record: (frame << 44) | PlaceInChunk.
+    std::array<std::atomic<uint64_t>, TILE_COUNT> tiles;
     std::atomic<int64_t> steps{0};
     std::atomic<bool> failed{false};
     std::mutex errorMutex;
@@ -421,40 +425,72 @@ struct Search {
     }
 
     // Keeps, of a chunk's candidates, those whose way is the first.
+    // Keeps, of a chunk's candidates, those whose way is the first, and
+    // looks at each for the goal and the tile it stands on. Their places in
+    // the next level are not known yet, so a place is noted as the chunk and
+    // the position in it (PlaceInChunk), which sorts the same way.
     void FilterChunk(size_t chunk) {
-        {
-            std::vector<Candidate>& found = chunks[chunk].candidates;
-            size_t kept = 0;
-            for (const Candidate& c : found) {
-                std::atomic_ref<uint32_t> held(table.claims[c.slot]);
-                if (held.load(std::memory_order_relaxed) == c.claim) {
-                    held.store(CLAIM_OLD, std::memory_order_relaxed);
-                    found[kept++] = c;
-                }
+        std::vector<Candidate>& found = chunks[chunk].candidates;
+        const uint64_t frame = uint64_t(level) + 1;
+        size_t kept = 0;
+        for (const Candidate& c : found) {
+            std::atomic_ref<uint32_t> held(table.claims[c.slot]);
+            if (held.load(std::memory_order_relaxed) != c.claim) {
+                continue;
             }
-            found.resize(kept);
+            held.store(CLAIM_OLD, std::memory_order_relaxed);
+            const uint64_t place = PlaceInChunk(chunk, kept);
+            found[kept++] = c;
+            const Player p = UnpackRecord(c.record);
+            if (options.goal && result.goal.frame < 0 && options.goal(p)) {
+                AtomicMin(goalPlace, place);
+            }
+            int32_t column = 0, row = 0;
+            if (StandingTile(p, column, row)) {
+                AtomicMin(tiles[size_t(row * STAGE_COLUMNS + column)], (frame << 44) | place);
+            }
         }
+        found.resize(kept);
     }
 
-    void CopyChunk(size_t chunk) {
-        RouteLevel& to = result.levels[size_t(level) + 1];
-        const uint32_t frame = uint32_t(level) + 1;
-        {
-            size_t at = offsets[chunk];
-            for (const Candidate& c : chunks[chunk].candidates) {
-                to.records[at] = c.record;
-                to.parents[at] = uint32_t(ParentOfClaim(c.claim));
-                to.keys[at] = ChoiceOfClaim(c.claim);
-                const Player p = UnpackRecord(c.record);
-                if (options.goal && result.goal.frame < 0 && options.goal(p)) {
-                    AtomicMin(goalIndex, at);
-                }
-                int32_t column = 0, row = 0;
-                if (StandingTile(p, column, row)) {
-                    AtomicMin(tiles[size_t(row * STAGE_COLUMNS + column)],
-                              (uint64_t(frame) << 32) | at);
-                }
+    static uint64_t PlaceInChunk(size_t chunk, size_t position) {
+        return (uint64_t(chunk) << 24) | uint64_t(position);
+    }
+
+    size_t IndexOfPlace(uint64_t place) const {
+        return offsets[size_t((place >> 24) & 0xFFFFF)] + size_t(place & 0xFFFFFF);
+    }
+
+    // The next level, the chunks' records one after the other.
+    void CollectLevel() {
+        offsets.assign(chunkCount, 0);
+        size_t total = 0;
+        for (size_t c = 0; c < chunkCount; ++c) {
+            offsets[c] = total;
+            total += chunks[c].candidates.size();
+        }
+        RouteLevel& next = result.levels.emplace_back();
+        next.records.resize(total);
+        next.parents.resize(total);
+        next.keys.resize(total);
+        size_t at = 0;
+        for (size_t c = 0; c < chunkCount; ++c) {
+            for (const Candidate& candidate : chunks[c].candidates) {
+                next.records[at] = candidate.record;
+                next.parents[at] = uint32_t(ParentOfClaim(candidate.claim));
+                next.keys[at] = ChoiceOfClaim(candidate.claim);
                 ++at;
+            }
+        }
+        const int32_t frame = level + 1;
+        if (const uint64_t place = goalPlace.load(); place != UINT64_MAX) {
+            goalIndex = IndexOfPlace(place);
+        }
+        for (int32_t t = 0; t < TILE_COUNT; ++t) {
+            const uint64_t best = tiles[size_t(t)].load();
+            RouteNode& node = result.tiles[t / STAGE_COLUMNS][t % STAGE_COLUMNS];
+            if (best != TILE_NONE && int32_t(best >> 44) == frame && node.frame < 0) {
+                node = {frame, int32_t(IndexOfPlace(best & ((uint64_t(1) << 44) - 1)))};
             }
         }
     }
@@ -501,9 +537,6 @@ struct Search {
                     break;
                 case PHASE_FILTER:
                     FilterChunk(chunk);
-                    break;
-                case PHASE_COPY:
-                    CopyChunk(chunk);
                     break;
                 case PHASE_REHASH:
                     RehashChunk(chunk);
@@ -581,21 +614,8 @@ struct Search {
             case PHASE_EXPAND:
                 phase = PHASE_FILTER;
                 break;
-            case PHASE_FILTER: {
-                offsets.assign(chunkCount, 0);
-                size_t total = 0;
-                for (size_t c = 0; c < chunkCount; ++c) {
-                    offsets[c] = total;
-                    total += chunks[c].candidates.size();
-                }
-                RouteLevel& next = result.levels.emplace_back();
-                next.records.resize(total);
-                next.parents.resize(total);
-                next.keys.resize(total);
-                phase = PHASE_COPY;
-                break;
-            }
-            case PHASE_COPY:
+            case PHASE_FILTER:
+                CollectLevel();
                 FinishLevel();
                 break;
             case PHASE_REHASH:
@@ -610,8 +630,8 @@ struct Search {
         ++level;
         const size_t added = result.levels[size_t(level)].records.size();
         tableRecords += added;
-        if (goalIndex.load() != UINT64_MAX && result.goal.frame < 0) {
-            result.goal = {level, int32_t(goalIndex.load())};
+        if (goalIndex != UINT64_MAX && result.goal.frame < 0) {
+            result.goal = {level, int32_t(goalIndex)};
             if (options.stopAtGoal) {
                 phase = PHASE_DONE;
                 return;
@@ -661,6 +681,11 @@ struct Search {
             return;
         }
         Chunk(n);
+        if (chunkCount >= (size_t(1) << 20)) {  // PlaceInChunk has 20 bits for the chunk
+            Fail("a level of " + std::to_string(n) + " records is more than the search holds");
+            phase = PHASE_DONE;
+            return;
+        }
         phase = PHASE_EXPAND;
     }
 };
@@ -765,13 +790,6 @@ RouteSearchResult SearchRoutes(const RouteSearchOptions& options) {
             helper.join();
         }
         result.steps = search.steps.load();
-        for (int32_t t = 0; t < TILE_COUNT; ++t) {
-            const uint64_t best = search.tiles[size_t(t)].load();
-            if (best != TILE_NONE && result.tiles[t / STAGE_COLUMNS][t % STAGE_COLUMNS].frame < 0) {
-                result.tiles[t / STAGE_COLUMNS][t % STAGE_COLUMNS] = {int32_t(best >> 32),
-                                                                      int32_t(best & 0xFFFFFFFFu)};
-            }
-        }
     }
     for (const RouteLevel& level : result.levels) {
         result.records += int64_t(level.records.size());
