@@ -195,6 +195,17 @@ TEST_F(RouteToolTest, BadInputIsOneLineWithStatusTwo) {
     EXPECT_EQ(Listing(), std::vector<std::string>{"folder.keys"});
 }
 
+TEST_F(RouteToolTest, HelpTellsTheOptionsTheGoalsAndTheStatuses) {
+    const ToolRun run = Run("kestrel-route", "--help");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("usage: kestrel-route [OPTION]...\n", 0), 0u);
+    for (const char* option :
+         {"--from", "--from-frame", "--all-keys", "--to-tile", "--to-box", "--to-state", "--script",
+          "--arc", "--map", "--map-csv", "--max-frames", "--threads", "Exit status"}) {
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    }
+}
+
 TEST_F(RouteToolTest, AnUnreachableGoalGivesTheNearestStandingPlace) {
     // The foot is never in column 0: at x 0 it is at 32.
     const ToolRun run = Run("kestrel-route",
