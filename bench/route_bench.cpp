@@ -66,7 +66,7 @@ Figures InChild(Search search) {
     return f;
 }
 
-Figures Ours(RouteKeySet keys, int32_t threads, int32_t maxFrames) {
+Figures OursOnce(RouteKeySet keys, int32_t threads, int32_t maxFrames) {
     return InChild([=] {
         RouteSearchOptions options;
         options.keys = keys;
@@ -82,6 +82,28 @@ Figures Ours(RouteKeySet keys, int32_t threads, int32_t maxFrames) {
     });
 }
 
+constexpr int RUNS = 3;
+
+// The median wall time of RUNS searches (the machine is shared: one run can
+// meet a burst of other work), with the best beside it.
+Figures Ours(RouteKeySet keys, int32_t threads, int32_t maxFrames, double* best = nullptr) {
+    std::vector<Figures> runs;
+    for (int i = 0; i < RUNS; ++i) {
+        runs.push_back(OursOnce(keys, threads, maxFrames));
+    }
+    std::sort(runs.begin(), runs.end(),
+              [](const Figures& a, const Figures& b) { return a.seconds < b.seconds; });
+    if (best != nullptr) {
+        *best = runs.front().seconds;
+    }
+    Figures median = runs[RUNS / 2];
+    for (const Figures& f : runs) {
+        median.ok = median.ok && f.ok;
+        median.peakKilobytes = std::max(median.peakKilobytes, f.peakKilobytes);
+    }
+    return median;
+}
+
 Figures Plain(RouteKeySet keys, int32_t maxFrames) {
     return InChild([=] {
         const PlainSearchResult r = PlainSearchRoutes(Player{}, keys, maxFrames);
@@ -94,20 +116,24 @@ Figures Plain(RouteKeySet keys, int32_t maxFrames) {
     });
 }
 
-void Row(const char* label, const Figures& f, double base) {
+void Row(const char* label, const Figures& f, double base, double best = 0.0) {
     if (!f.ok) {
         std::printf("  %-24s failed\n", label);
         return;
     }
-    std::printf("  %-24s %8.2f s %10.2f M/s %8.0f MB %9lld %5d %12lld %7.2fx\n", label, f.seconds,
-                double(f.records) / f.seconds / 1e6, double(f.peakKilobytes) / 1024.0,
-                static_cast<long long>(f.records), f.deepest, static_cast<long long>(f.steps),
-                base / f.seconds);
+    char bestText[32] = "";
+    if (best > 0.0) {
+        std::snprintf(bestText, sizeof bestText, "%7.2f s", best);
+    }
+    std::printf("  %-24s %8.2f s %9s %9.2f M/s %7.0f MB %9lld %5d %11lld %7.2fx\n", label,
+                f.seconds, bestText, double(f.records) / f.seconds / 1e6,
+                double(f.peakKilobytes) / 1024.0, static_cast<long long>(f.records), f.deepest,
+                static_cast<long long>(f.steps), base / f.seconds);
 }
 
 void Header() {
-    std::printf("  %-24s %10s %12s %11s %9s %5s %12s %8s\n", "", "wall", "records/s", "peak",
-                "records", "last", "frames run", "speed-up");
+    std::printf("  %-24s %10s %9s %13s %10s %9s %5s %11s %8s\n", "", "median", "best", "records/s",
+                "peak", "records", "last", "frames run", "speed-up");
 }
 
 void Machine() {
@@ -137,7 +163,7 @@ void Compare(const char* title, RouteKeySet keys, double targetMany, double targ
         title, targetMany, targetTwo, targetMegabytes);
     Header();
     const int32_t most = int32_t(std::max(1u, std::thread::hardware_concurrency()));
-    Figures one;
+    Figures one, many;
     for (int32_t threads : {1, 2, 4, 8, 15}) {
         if (threads > most) {
             continue;
@@ -146,15 +172,17 @@ void Compare(const char* title, RouteKeySet keys, double targetMany, double targ
         if (threads == 1) {
             one = f;
         }
+        many = f;
         const std::string label =
             "search, " + std::to_string(threads) + " thread" + (threads > 1 ? "s" : "");
         Row(label.c_str(), f, one.seconds);
     }
     const int32_t horizon = plainWhole ? -1 : PLAIN_HORIZON;
     Figures plain = Plain(keys, horizon);
-    Figures oursOne = one, oursMany = Ours(keys, std::min(15, most), horizon);
+    Figures oursOne = one, oursMany = many;
     if (!plainWhole) {
         std::printf("  to frame %d only:\n", PLAIN_HORIZON);
+        oursMany = Ours(keys, std::min(15, most), horizon);
         oursOne = Ours(keys, 1, horizon);
         Row("search, 1 thread", oursOne, oursOne.seconds);
         Row(("search, " + std::to_string(std::min(15, most)) + " threads").c_str(), oursMany,
@@ -174,7 +202,10 @@ void Compare(const char* title, RouteKeySet keys, double targetMany, double targ
 
 int main() {
     Machine();
-    std::printf("(speed-up: the 1-thread search's wall time / this one's)\n");
+    std::printf(
+        "(each search run %d times, the median shown with the best; speed-up: the 1-thread\n"
+        "search's median wall time / this one's; peak: the most resident memory)\n",
+        RUNS);
     const char* full = std::getenv("KESTREL_BENCH_FULL");
     Compare("18 key choices", ROUTE_KEYS_PLAIN, 2, 15, 500, true);
     Compare("32 key choices", ROUTE_KEYS_ALL, 5, 40, 1200, full != nullptr && full[0] == '1');
