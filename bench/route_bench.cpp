@@ -168,14 +168,15 @@ void Compare(const char* title, RouteKeySet keys, double targetMany, double targ
         if (threads > most) {
             continue;
         }
-        const Figures f = Ours(keys, threads, -1);
+        double best = 0.0;
+        const Figures f = Ours(keys, threads, -1, &best);
         if (threads == 1) {
             one = f;
         }
         many = f;
         const std::string label =
             "search, " + std::to_string(threads) + " thread" + (threads > 1 ? "s" : "");
-        Row(label.c_str(), f, one.seconds);
+        Row(label.c_str(), f, one.seconds, best);
     }
     const int32_t horizon = plainWhole ? -1 : PLAIN_HORIZON;
     Figures plain = Plain(keys, horizon);
