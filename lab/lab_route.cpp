@@ -10,8 +10,8 @@
 #include "analysis/route_plan.h"
 #include "analysis/route_search.h"
 #include "lab/lab.h"
+#include "lab/takes.h"
 #include "player/stage.h"
-#include "tools/key_script_writer.h"
 
 namespace {
 
@@ -19,16 +19,6 @@ constexpr uint32_t TARGET = 0xFFFFFFFFu;
 
 const Player& Shown(const Lab& lab) {
     return lab.timeline.records[size_t(lab.timeline.frame)];
-}
-
-uint32_t ScriptKeysOf(uint32_t pathKeys) {
-    uint32_t keys = 0;
-    keys |= (pathKeys & PATH_KEY_LEFT) != 0 ? uint32_t(SCRIPT_KEY_LEFT) : 0u;
-    keys |= (pathKeys & PATH_KEY_RIGHT) != 0 ? uint32_t(SCRIPT_KEY_RIGHT) : 0u;
-    keys |= (pathKeys & PATH_KEY_UP) != 0 ? uint32_t(SCRIPT_KEY_UP) : 0u;
-    keys |= (pathKeys & PATH_KEY_DOWN) != 0 ? uint32_t(SCRIPT_KEY_DOWN) : 0u;
-    keys |= (pathKeys & PATH_KEY_JUMP) != 0 ? uint32_t(SCRIPT_KEY_X) : 0u;
-    return keys;
 }
 
 std::string TileText(int32_t column, int32_t row) {
