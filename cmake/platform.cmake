@@ -11,6 +11,7 @@ pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 add_library(kestrel_platform_sdl STATIC
   platform/sdl/video.cpp platform/sdl/window.cpp platform/sdl/full_screen.cpp
   platform/sdl/screen.cpp platform/sdl/present_way.cpp platform/sdl/picture.cpp
+  platform/sdl/sharp_picture.cpp
   platform/sdl/window_surface.cpp platform/sdl/events.cpp
   platform/sdl/key_events.cpp platform/sdl/pointer_events.cpp platform/sdl/keyboard.cpp platform/sdl/gamepad.cpp
   platform/sdl/audio.cpp platform/sdl/clock.cpp platform/sdl/x11.cpp platform/sdl/error.cpp

@@ -9,7 +9,7 @@ WindowOrigin CentredWindowOrigin(int32_t screenWidth, int32_t screenHeight, int3
 }
 
 PixelRect PlacePicture(int32_t outputWidth, int32_t outputHeight, int32_t pictureWidth,
-                       int32_t pictureHeight, const PixelRect& shown) {
+                       int32_t pictureHeight, const PixelRect& shown, int32_t scaling) {
     if (shown.width <= 0 || shown.height <= 0) {
         return PixelRect{};
     }
@@ -20,14 +20,14 @@ PixelRect PlacePicture(int32_t outputWidth, int32_t outputHeight, int32_t pictur
     // its picture.
     const int32_t scale = std::min(outputWidth / shown.width, outputHeight / shown.height);
     PixelRect place{};
-    if (scale >= 1) {
+    if (scale >= 1 && scaling != PICTURE_SCALE_SHARP) {
         place.width = pictureWidth * scale;
         place.height = pictureHeight * scale;
         place.x = (outputWidth - shown.width * scale) / 2 - shown.x * scale;
         place.y = (outputHeight - shown.height * scale) / 2 - shown.y * scale;
         return place;
     }
-    // Below 1: the shown part as large as fits, aspect kept.
+    // Below 1, or sharp: the shown part as large as fits, aspect kept.
     int64_t shownWidth = outputWidth;
     int64_t shownHeight = int64_t(outputWidth) * shown.height / shown.width;
     if (shownHeight > outputHeight) {
@@ -71,4 +71,13 @@ PicturePoint PointOnPicture(const PixelRect& placed, int32_t pictureWidth, int32
     }
     return PicturePoint{ScaledFloor(outputX - placed.x, pictureWidth, placed.width),
                         ScaledFloor(outputY - placed.y, pictureHeight, placed.height)};
+}
+
+int32_t SharpPrescale(const PixelRect& place, int32_t pictureWidth, int32_t pictureHeight) {
+    if (pictureWidth <= 0 || pictureHeight <= 0) {
+        return 1;
+    }
+    const int32_t across = (place.width + pictureWidth - 1) / pictureWidth;
+    const int32_t down = (place.height + pictureHeight - 1) / pictureHeight;
+    return std::max({1, across, down});
 }

@@ -22,9 +22,17 @@ WindowOrigin CentredWindowOrigin(int32_t screenWidth, int32_t screenHeight, int3
 // and the centring; the rest of the picture may fall off the output. An
 // output too small for scale 1 gets the shown part as large as fits, its
 // aspect kept (the whole picture scaled alike). Empty for an empty shown
-// part. For pictures that PictureIsDrawable accepts.
+// part. For pictures that PictureIsDrawable accepts. With scaling
+// PICTURE_SCALE_SHARP the shown part is always as large as fits, aspect
+// kept, centred.
 PixelRect PlacePicture(int32_t outputWidth, int32_t outputHeight, int32_t pictureWidth,
-                       int32_t pictureHeight, const PixelRect& shown);
+                       int32_t pictureHeight, const PixelRect& shown,
+                       int32_t scaling = PICTURE_SCALE_WHOLE);
+
+// The whole scale a picture placed at place is prescaled to before the
+// smooth step of PICTURE_SCALE_SHARP: the smallest that reaches place each
+// way (1 when place is smaller than the picture).
+int32_t SharpPrescale(const PixelRect& place, int32_t pictureWidth, int32_t pictureHeight);
 
 // The pixel of a pictureWidth by pictureHeight picture drawn into the
 // output rectangle placed (PlacePicture's) that lies under output pixel

@@ -39,7 +39,18 @@ struct PlatformPicture {
     int32_t width = 0;
     int32_t height = 0;
     PixelRect shown;
+    int32_t scaling = 0;  // PICTURE_SCALE_WHOLE or PICTURE_SCALE_SHARP
 };
+
+// How a picture is scaled to the output (PlacePicture):
+// - WHOLE: the largest whole scale that fits, every pixel a square of
+//   screen pixels (what the game uses);
+// - SHARP: as large as fits, its aspect kept. At a whole size it is drawn
+//   as WHOLE; otherwise each pixel is first made a square at the smallest
+//   whole scale that reaches the size (nearest), and that is smoothed down
+//   to it, so edges blur by at most one screen pixel.
+constexpr int32_t PICTURE_SCALE_WHOLE = 0;
+constexpr int32_t PICTURE_SCALE_SHARP = 1;
 
 // ---------------------------------------------------------------------------
 // Start-up and stop
@@ -108,6 +119,12 @@ bool ScreenPacedByVsync(const PlatformScreen* screen);
 // Called by the frame loop when the vsync proved not to hold: from then on
 // presenting does not wait and the frame loop paces itself.
 void StopRelyingOnVsync(PlatformScreen* screen);
+
+// Called by a program that lays its picture out for the output (the lab)
+// before it composes a frame: the output's size in pixels, the size
+// DrawPicture places the next picture in. False when the backend cannot say
+// (the null backend has no output).
+bool ScreenOutputSize(PlatformScreen* screen, int32_t* width, int32_t* height);
 
 // For reports: the name of what presents (SDL: the renderer's name, or
 // "window surface" for the window's own pixels).

@@ -99,6 +99,11 @@ std::string ScreenRendererName(const PlatformScreen*) {
     return "null";
 }
 
+// There is no output to measure.
+bool ScreenOutputSize(PlatformScreen*, int32_t*, int32_t*) {
+    return false;
+}
+
 bool DrawPicture(PlatformScreen* screen, const PlatformPicture& picture) {
     return screen != nullptr && PictureIsDrawable(picture);
 }

@@ -17,8 +17,8 @@ bool DrawPicture(PlatformScreen* screen, const PlatformPicture& picture) {
     if (OutputTooLarge(screen) || !OutputSize(screen, &outputWidth, &outputHeight)) {
         return false;
     }
-    const PixelRect place =
-        PlacePicture(outputWidth, outputHeight, picture.width, picture.height, picture.shown);
+    const PixelRect place = PlacePicture(outputWidth, outputHeight, picture.width, picture.height,
+                                         picture.shown, picture.scaling);
     screen->placed = place;
     screen->pictureWidth = picture.width;
     screen->pictureHeight = picture.height;
@@ -29,6 +29,10 @@ bool DrawPicture(PlatformScreen* screen, const PlatformPicture& picture) {
         SDL_UpdateTexture(screen->texture, nullptr, picture.pixels,
                           picture.width * int(sizeof(uint32_t))) != 0) {
         return false;
+    }
+    if (picture.scaling == PICTURE_SCALE_SHARP &&
+        SharpPrescale(place, picture.width, picture.height) * picture.width != place.width) {
+        return DrawSharpPicture(screen, place);
     }
     const SDL_Rect target{place.x, place.y, place.width, place.height};
     SDL_SetRenderDrawColor(screen->renderer, 0, 0, 0, 255);

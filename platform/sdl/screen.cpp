@@ -56,6 +56,7 @@ bool MakeRenderer(PlatformScreen* screen, std::string* error) {
 }
 
 void DropTexture(PlatformScreen* screen) {
+    DropPrescaled(screen);
     if (screen->texture != nullptr) {
         SDL_DestroyTexture(screen->texture);
         screen->texture = nullptr;
@@ -219,6 +220,18 @@ bool OutputTooLarge(PlatformScreen* screen) {
     }
     SDL_SetWindowSize(screen->window, std::min(width, largestWidth),
                       std::min(height, largestHeight));
+    return true;
+}
+
+bool ScreenOutputSize(PlatformScreen* screen, int32_t* width, int32_t* height) {
+    int w = 0;
+    int h = 0;
+    if (screen == nullptr || (screen->renderer == nullptr && !screen->onSurface) ||
+        !OutputSize(screen, &w, &h)) {
+        return false;
+    }
+    *width = w;
+    *height = h;
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include "platform/changed_part.h"
 #include "platform/platform.h"
 
+#include "platform/platform.h"
+
 struct PlatformScreen {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -24,6 +26,11 @@ struct PlatformScreen {
     PixelRect placed;
     int32_t pictureWidth = 0;
     int32_t pictureHeight = 0;
+    // The picture at a whole scale, for a sharp scaling's smooth step
+    // (platform/sdl/sharp_picture.cpp); made when first needed.
+    SDL_Texture* prescaled = nullptr;
+    int32_t prescaledWidth = 0;
+    int32_t prescaledHeight = 0;
     bool pacedByVsync = false;
     // While > 0, the frames left in which a full-screen request is checked
     // against the window's real size; the misses in a row so far.
@@ -82,3 +89,17 @@ bool CoverDisplay(PlatformScreen* screen, std::string* error);
 // window looks whether a window manager ended or came, and covers the
 // display again as CoverDisplay would now.
 void WatchFullScreen(PlatformScreen* screen);
+
+// --- sharp scaling (platform/sdl/sharp_picture.cpp) --------------------------
+
+// Called by DrawPicture for a PICTURE_SCALE_SHARP picture that does not land
+// at a whole scale, once the picture is in the screen's texture: clears the
+// output to black and draws the texture into place, through a whole-scale
+// copy made with nearest sampling and smoothed down from there. Where the
+// renderer cannot draw into a texture, or the copy would be larger than it
+// allows, the texture itself is smoothed to place.
+bool DrawSharpPicture(PlatformScreen* screen, const PixelRect& place);
+
+// Lets go of the whole-scale copy (when the renderer goes, or its targets
+// were lost).
+void DropPrescaled(PlatformScreen* screen);
