@@ -35,15 +35,27 @@ uint32_t WithAlpha(uint32_t argb, uint32_t alpha) {
 // The labels drawn so far in one picture, so a later one does not cover an
 // earlier one.
 struct LabelBoxes {
-    std::vector<int32_t> boxes;  // x, y, w, h
+    std::vector<int32_t> boxes;      // x, y, w, h
+    std::vector<std::string> texts;  // of the hold labels, by box (empty for others)
+    bool Overlaps(size_t i, int32_t x, int32_t y, int32_t w, int32_t h) const {
+        return x < boxes[i] + boxes[i + 2] && boxes[i] < x + w && y < boxes[i + 1] + boxes[i + 3] &&
+               boxes[i + 1] < y + h;
+    }
     bool Free(int32_t x, int32_t y, int32_t w, int32_t h) const {
         for (size_t i = 0; i < boxes.size(); i += 4) {
-            if (x < boxes[i] + boxes[i + 2] && boxes[i] < x + w &&
-                y < boxes[i + 1] + boxes[i + 3] && boxes[i + 1] < y + h) {
+            if (Overlaps(i, x, y, w, h)) {
                 return false;
             }
         }
         return true;
+    }
+    bool SameTextAt(int32_t x, int32_t y, int32_t w, int32_t h, const std::string& text) const {
+        for (size_t i = 0; i < boxes.size(); i += 4) {
+            if (i / 4 < texts.size() && texts[i / 4] == text && Overlaps(i, x, y, w, h)) {
+                return true;
+            }
+        }
+        return false;
     }
 };
 
@@ -69,6 +81,33 @@ void PlaceLabel(PathCanvas& canvas, LabelBoxes& taken, float cx, float cy, float
             taken.Free(lx - size, ly, w + 2 * size, h)) {
             DrawLabel(canvas, lx + 1, ly + 1, text, argb, size);
             taken.boxes.insert(taken.boxes.end(), {lx, ly, w, h});
+            taken.texts.emplace_back();
+            return;
+        }
+    }
+}
+
+// A path's hold length under its end, centred; where that is taken, a row
+// lower, down to a few rows. The same number already there in the first row
+// it would take stands for both.
+void PlaceHoldLabel(PathCanvas& canvas, LabelBoxes& taken, float cx, float top,
+                    const std::string& text, uint32_t argb, int32_t size) {
+    constexpr int32_t ROWS = 5;
+    const int32_t w = LabelWidth(text, size);
+    const int32_t h = 5 * size + 2;
+    const int32_t x = int32_t(std::lround(cx)) - w / 2;
+    for (int32_t row = 0; row < ROWS; ++row) {
+        const int32_t y = int32_t(std::lround(top)) + row * h;
+        if (x < 0 || y < 0 || x + w > canvas.width || y + h > canvas.height) {
+            return;
+        }
+        if (taken.Free(x - size, y, w + 2 * size, h)) {
+            DrawLabel(canvas, x + 1, y + 1, text, argb, size);
+            taken.boxes.insert(taken.boxes.end(), {x, y, w, h});
+            taken.texts.push_back(text);
+            return;
+        }
+        if (taken.SameTextAt(x, y, w, h, text)) {
             return;
         }
     }
@@ -263,7 +302,7 @@ int32_t DrawPathLegend(PathCanvas& canvas, int32_t x, int32_t y, int32_t size) {
     FillRect(canvas, int32_t(cx - s / 2), y - size, std::max(1, size), 6 * size, OUTLINE);
     line("EVERY 10");
     DrawApexMark(canvas, cx, float(y) + 2 * s, 2.5f * s, MARK_WHITE);
-    line("APEX: Y");
+    line("APEX: PX UP");
     DrawLandingMark(canvas, cx, float(y) + 2 * s, 2.0f * s, MARK_WHITE);
     line("LANDING");
     DrawKeyChangeMark(canvas, cx, float(y) + 2 * s, 2.0f * s, 0xFF000000u);
@@ -309,7 +348,20 @@ int32_t DrawReachLegend(PathCanvas& canvas, int32_t x, int32_t y, int32_t size) 
     y += 8 * size;
     DrawRing(canvas, cx, float(y) + 2 * s, 2.5f * s, OUTLINE);
     DrawLabel(canvas, x + 7 * size, y, "START", 0xFFD8D8D8u, size);
+    y += 8 * size;
+    DrawLabel(canvas, x, y, "PX: APEX HEIGHT", 0xFFD8D8D8u, size);
+    y += 8 * size;
+    DrawLabel(canvas, x, y, "N: FRAMES X HELD", 0xFFD8D8D8u, size);
     return y + 8 * size;
+}
+
+int32_t ApexHeight(const std::vector<PathPoint>& points, const JumpSpan& jump) {
+    const PathPoint& from = points[size_t(std::max(jump.takeOff - 1, 0))];
+    return int32_t(std::lround(from.y - points[size_t(jump.apex)].y));
+}
+
+std::string ApexLabel(int32_t height) {
+    return std::to_string(height) + "PX";
 }
 
 void DrawPath(PathCanvas& canvas, const std::vector<PathPoint>& points, const PathStyle& style) {
@@ -338,11 +390,20 @@ void DrawPath(PathCanvas& canvas, const std::vector<PathPoint>& points, const Pa
     const uint32_t white = WithAlpha(MARK_WHITE, style.alpha);
     if (style.jumpMarks) {
         for (const JumpSpan& jump : FindJumps(points)) {
+            // Still rising (or level at the top): it may go higher yet.
+            // A walk off a ledge falls at once: it has no apex to mark.
+            const bool past = jump.landing >= 0 || points.back().y > points[size_t(jump.apex)].y;
+            if (!past || ApexHeight(points, jump) <= 0) {
+                if (jump.landing >= 0) {
+                    const PathFoot land = at[size_t(jump.landing)];
+                    DrawLandingMark(canvas, land.x, land.y, 3.0f * s, white);
+                }
+                continue;
+            }
             const PathFoot apex = at[size_t(jump.apex)];
             DrawApexMark(canvas, apex.x, apex.y - radius - 4 * s, 3.0f * s, white);
-            const int32_t height = int32_t(std::lround(points[size_t(jump.apex)].y));
             PlaceLabel(canvas, labels, apex.x, apex.y - radius - 7.5f * s, 0.0f,
-                       "Y" + std::to_string(height), white, labelSize, LabelSide::ABOVE);
+                       ApexLabel(ApexHeight(points, jump)), white, labelSize, LabelSide::ABOVE);
             if (jump.landing >= 0) {
                 const PathFoot land = at[size_t(jump.landing)];
                 DrawLandingMark(canvas, land.x, land.y, 3.0f * s, white);
@@ -406,4 +467,75 @@ void DrawReach(PathCanvas& canvas, const std::vector<ReachPath>& paths, const Pa
     const PathFoot start = ToCanvas(canvas, FootPoint(paths.front().points.front()));
     DrawRing(canvas, start.x, start.y, 4 * s, WithAlpha(OUTLINE, style.alpha));
     DrawRing(canvas, start.x, start.y, 4 * s - 1, WithAlpha(MARK_WHITE, style.alpha));
+    if (!style.jumpMarks && !style.holdLabels) {
+        return;
+    }
+    // Smaller than a path's labels: there are many.
+    const int32_t labelSize = std::max(1, int32_t(std::lround(s)));
+    LabelBoxes labels;
+    // No label covers an apex's dot.
+    const int32_t dot = int32_t(std::ceil(1.8f * s));
+    for (const ReachPath& path : paths) {
+        if (path.apex >= 0) {
+            const PathFoot apex = ToCanvas(canvas, FootPoint(path.points[size_t(path.apex)]));
+            labels.boxes.insert(labels.boxes.end(),
+                                {int32_t(std::lround(apex.x)) - dot,
+                                 int32_t(std::lround(apex.y)) - dot, 2 * dot + 1, 2 * dot + 1});
+            labels.texts.emplace_back();
+        }
+    }
+    if (style.jumpMarks) {
+        // The unsteered paths' apexes, the highest first: where they crowd,
+        // the top ones keep their labels.
+        std::vector<const ReachPath*> straight;
+        for (const ReachPath& path : paths) {
+            if (path.steer == REACH_STEER_NONE && path.apex > 0) {
+                straight.push_back(&path);
+            }
+        }
+        std::stable_sort(straight.begin(), straight.end(),
+                         [](const ReachPath* a, const ReachPath* b) {
+                             return a->points[size_t(a->apex)].y < b->points[size_t(b->apex)].y;
+                         });
+        for (const ReachPath* path : straight) {
+            const std::vector<JumpSpan> jumps = FindJumps(path->points);
+            if (jumps.empty() || ApexHeight(path->points, jumps.front()) <= 0) {
+                continue;
+            }
+            const PathFoot apex = ToCanvas(canvas, FootPoint(path->points[size_t(path->apex)]));
+            PlaceLabel(canvas, labels, apex.x, apex.y, 3.0f * s,
+                       ApexLabel(ApexHeight(path->points, jumps.front())),
+                       WithAlpha(MARK_WHITE, style.alpha), labelSize, LabelSide::ABOVE);
+        }
+    }
+    if (style.holdLabels) {
+        // Paths of one steering choice that end on the same pixel share a
+        // label: the range of their holds.
+        struct End {
+            ReachSteer steer;
+            int32_t x, y, fewest, most;
+        };
+        std::vector<End> ends;
+        for (const ReachPath& path : paths) {
+            const size_t last = path.landing >= 0 ? size_t(path.landing) : path.points.size() - 1;
+            const PathFoot at = ToCanvas(canvas, FootPoint(path.points[last]));
+            const int32_t x = int32_t(std::lround(at.x)), y = int32_t(std::lround(at.y));
+            auto same = std::find_if(ends.begin(), ends.end(), [&](const End& e) {
+                return e.steer == path.steer && e.x == x && e.y == y;
+            });
+            if (same == ends.end()) {
+                ends.push_back({path.steer, x, y, path.hold, path.hold});
+            } else {
+                same->fewest = std::min(same->fewest, path.hold);
+                same->most = std::max(same->most, path.hold);
+            }
+        }
+        for (const End& end : ends) {
+            const std::string text =
+                std::to_string(end.fewest) +
+                (end.most > end.fewest ? "-" + std::to_string(end.most) : std::string());
+            PlaceHoldLabel(canvas, labels, float(end.x), float(end.y) + 3.0f * s, text,
+                           WithAlpha(SteerColour(end.steer), style.alpha), labelSize);
+        }
+    }
 }

@@ -72,17 +72,29 @@ struct PathStyle {
     int32_t firstFrame = 0;   // the frame number of points[0]
     int32_t tickEvery = 10;   // a tick and the frame number every this many frames; 0: none
     bool keyChanges = true;   // mark the frames where the held keys change
-    bool jumpMarks = true;    // mark each jump's apex and touch-down
+    bool jumpMarks = true;    // mark each jump's apex (once past it) and touch-down
+    bool holdLabels = true;   // DrawReach: each path's hold length at its end
     uint32_t alpha = 0xFF;    // the marks' opacity
     float markRadius = 1.5f;  // in playfield pixels
 };
 
-// A path over the canvas, through the foot point of each record.
+// The height of a jump's apex above its take-off, in whole playfield
+// pixels: from the last point before the jump (the jump's first point when
+// it starts the list).
+int32_t ApexHeight(const std::vector<PathPoint>& points, const JumpSpan& jump);
+
+// What an apex is labelled with: "107PX".
+std::string ApexLabel(int32_t height);
+
+// A path over the canvas, through the foot point of each record. A jump's
+// apex is marked once the path is past it (falling again, or landed), and
+// only when it rose above its take-off.
 void DrawPath(PathCanvas& canvas, const std::vector<PathPoint>& points,
               const PathStyle& style = {});
 
 // The envelope of a jump: every path as a thin line in its steering
 // choice's colour, each apex as a dot, each landing as a cross, the start as
-// a ring.
+// a ring; the apexes of the unsteered paths with their heights, and each
+// path's hold length where it ends.
 void DrawReach(PathCanvas& canvas, const std::vector<ReachPath>& paths,
                const PathStyle& style = {});

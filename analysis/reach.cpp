@@ -61,11 +61,19 @@ ReachPath FollowChoice(const Player& start, int32_t hold, ReachSteer steer, int3
     if (inAir) {
         path.apex = 0;
     }
+    // The first frame the jump key is held; 0 until the latch is armed
+    // again after letting go.
+    int32_t holdFrom = ReachLetsGoFirst(start) ? 0 : 1;
     for (int32_t frame = 1; frame <= maxFrames; ++frame) {
+        const bool jumpHeld = holdFrom > 0 && frame >= holdFrom && frame < holdFrom + hold;
         const uint32_t keys =
-            SteerKeys(steer, frame, switchFrame) | (frame <= hold ? uint32_t(FRAME_KEY_X) : 0u);
+            SteerKeys(steer, frame, switchFrame) | (jumpHeld ? uint32_t(FRAME_KEY_X) : 0u);
         const PathPoint p = simulation.Step(keys);
         path.points.push_back(p);
+        if (holdFrom == 0 && simulation.game.player.jumpLatch == JUMP_LATCH_ARMED) {
+            holdFrom = frame + 1;
+            path.release = frame;
+        }
         if (IsAirborne(p.state, p.jumpPhase)) {
             if (path.apex < 0 || p.y < path.points[size_t(path.apex)].y) {
                 path.apex = frame;
@@ -91,6 +99,10 @@ PathFoot FootPoint(const PathPoint& point) {
 
 bool IsAirborne(int32_t state, int32_t jumpPhase) {
     return state == STATE_JUMP && (jumpPhase == JUMP_RISE || jumpPhase == JUMP_FALL);
+}
+
+bool ReachLetsGoFirst(const Player& start) {
+    return start.jumpLatch == JUMP_LATCH_USED && !IsAirborne(start.state, start.jumpPhase);
 }
 
 std::vector<JumpSpan> FindJumps(const std::vector<PathPoint>& points) {

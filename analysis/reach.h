@@ -58,7 +58,14 @@ enum ReachSteer : int32_t {
 const char* ReachSteerName(ReachSteer steer);
 
 struct ReachPath {
-    int32_t hold = 0;  // the jump key is held in frames 1 to hold, released after
+    // The jump key is held for hold frames from frame release + 1 on (from
+    // frame 1 when release is 0), and let go after.
+    int32_t hold = 0;
+    // A start that has the jump key held and its latch used on the ground
+    // (just after a landing with X held, say) cannot jump before X is let
+    // go: each path then first lets go, for the frames until the record's
+    // latch is armed again, and release counts them. 0 otherwise.
+    int32_t release = 0;
     ReachSteer steer = REACH_STEER_NONE;
     // The first frame of the second direction for the switching choices: half
     // the frames the unsteered path of the same hold takes to land. -1 for
@@ -80,6 +87,12 @@ struct ReachOptions {
     int32_t maxHold = 120;
 };
 
+// True when the jumps from start come only after letting go of the jump key:
+// it is held (the latch used) and the character is not in the air, where
+// holding it on only lengthens a rise.
+bool ReachLetsGoFirst(const Player& start);
+
 // Every hold length from 0 to the longest that still changes a path, each
-// with the REACH_STEER_COUNT steering choices, in that order (hold-major).
+// with the REACH_STEER_COUNT steering choices, in that order (hold-major);
+// after letting go first where ReachLetsGoFirst says so.
 std::vector<ReachPath> ComputeReach(const Player& start, const ReachOptions& options = {});

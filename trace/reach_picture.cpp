@@ -24,16 +24,23 @@ void DrawReachPicture(TraceRun& trace, const FramePicture& request) {
     DrawLabel(canvas, 6, 60, "FRAME " + std::to_string(request.frame), 0xFFFFFFFFu, 2);
     DrawLabel(canvas, 6, 80, std::to_string(paths.size()) + " PATHS", 0xFFD0D0D0u, 2);
     DrawLabel(canvas, 6, 100, "HOLD 0-" + std::to_string(longestHold), 0xFFD0D0D0u, 2);
-    DrawReachLegend(canvas, 6, 130, 2);
+    // X still held from before: no jump until it is let go.
+    const bool letGo = ReachLetsGoFirst(snapshot);
+    if (letGo) {
+        DrawLabel(canvas, 6, 120, "AFTER LETTING", 0xFFFFD040u, 2);
+        DrawLabel(canvas, 6, 134, "GO OF X", 0xFFFFD040u, 2);
+    }
+    DrawReachLegend(canvas, 6, letGo ? 160 : 130, 2);
     if (!WritePicture(request.file, pixels, canvas.width, canvas.height, trace.failure)) {
         return;
     }
     if (trace.options->timing) {
         std::fprintf(stderr,
-                     "kestrel-trace: reach %lld: %zu paths (holds 0 to %d) simulated in %.2f ms, "
-                     "%.1f ms in all\n",
+                     "kestrel-trace: reach %lld: %zu paths (holds 0 to %d%s) simulated in "
+                     "%.2f ms, %.1f ms in all\n",
                      static_cast<long long>(request.frame), paths.size(), longestHold,
-                     simulated * 1e3, SecondsSince(start) * 1e3);
+                     letGo ? ", after letting go of X" : "", simulated * 1e3,
+                     SecondsSince(start) * 1e3);
     }
 }
 

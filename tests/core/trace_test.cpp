@@ -743,11 +743,16 @@ TEST_F(TraceTest, ArcMarksEachFrameAtItsFootInItsStateColour) {
         path.push_back({p.x, p.y, p.state, p.jumpPhase, core.keys[i]});
     }
     // What is labelled: ticks, key changes, apexes and landings. Marks well
-    // away from all of them are not covered by any label.
+    // away from all of them are not covered by any label; a tick's number
+    // may also sit beside its tick, below it.
     std::vector<PathFoot> labelled;
+    std::vector<PathFoot> ticks;
     for (size_t i = 1; i < path.size(); ++i) {
         if (i % 10 == 0 || path[i].keys != path[i - 1].keys) {
             labelled.push_back(FootPoint(path[i]));
+        }
+        if (i % 10 == 0) {
+            ticks.push_back(FootPoint(path[i]));
         }
     }
     for (const JumpSpan& jump : FindJumps(path)) {
@@ -761,6 +766,10 @@ TEST_F(TraceTest, ArcMarksEachFrameAtItsFootInItsStateColour) {
         bool clear = true;
         for (const PathFoot& l : labelled) {
             clear = clear && std::hypot(l.x - foot.x, l.y - foot.y) > 12.0f;
+        }
+        for (const PathFoot& t : ticks) {
+            clear =
+                clear && !(std::fabs(t.x - foot.x) < 22.0f && foot.y > t.y && foot.y < t.y + 16.0f);
         }
         // A later mark may cover this one where they overlap.
         for (size_t j = i + 1; j < path.size(); ++j) {
