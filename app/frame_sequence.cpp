@@ -22,14 +22,16 @@ void BeginGameFrame(Display& display) {
 
 // What comes after it: the character's cell, the overlay over it, the
 // borders over everything, the batch closed.
-void EndGameFrame(Display& display, const Player& player) {
+void EndGameFrame(Display& display, const Player& player, bool withOverlay = true) {
     SpriteBatch* batch = display.spriteBatch.get();
     if (batch == nullptr) {
         return;
     }
     DrawCell(batch, display.texKestrel.get(), COLOUR_OPAQUE_WHITE, player.cellX, player.cellY,
              player.cellW, player.cellH, player.x, player.y);
-    DrawHud(batch, display.texGlyphs.get(), player);
+    if (withOverlay) {
+        DrawHud(batch, display.texGlyphs.get(), player);
+    }
     DrawBorders(batch, display.texBlack.get());
     EndBatch(*batch);
 }
@@ -51,7 +53,7 @@ void RenderFrame(Game& game, Display& display) {
     EndGameFrame(display, game.player);
 }
 
-void ComposeFrame(Display& display, const Player& player) {
+void ComposeFrame(Display& display, const Player& player, bool withOverlay) {
     BeginGameFrame(display);
-    EndGameFrame(display, player);
+    EndGameFrame(display, player, withOverlay);
 }

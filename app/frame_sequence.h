@@ -30,8 +30,9 @@ void RenderFrame(Game& game, Display& display);
 // Composes the picture of a frame whose step is already done, from the
 // record alone: the same pixels RenderFrame leaves for that record, since
 // nothing drawn before the step depends on it. For tools that draw only
-// some frames.
-void ComposeFrame(Display& display, const Player& player);
+// some frames; the lab may leave the overlay out (withOverlay false) to show
+// the stage under it.
+void ComposeFrame(Display& display, const Player& player, bool withOverlay = true);
 
 // The four black bands around the visible 512 by 448 area.
 void DrawBorders(SpriteBatch* batch, const Texture* texBlack);

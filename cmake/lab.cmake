@@ -3,7 +3,8 @@
 
 # Links no backend: the program and the tests choose one.
 add_library(kestrel_lab_core STATIC lab/timeline.cpp lab/lab.cpp lab/lab_draw.cpp lab/canvas.cpp
-  lab/takes.cpp lab/takes_panel.cpp lab/timeline_bar.cpp lab/recovery.cpp lab/lab_route.cpp)
+  lab/takes.cpp lab/takes_panel.cpp lab/timeline_bar.cpp lab/recovery.cpp lab/lab_route.cpp
+  lab/view.cpp lab/legends.cpp)
 target_link_libraries(kestrel_lab_core PUBLIC kestrel_frame kestrel_analysis kestrel_key_script)
 target_include_directories(kestrel_lab_core PUBLIC ${CMAKE_SOURCE_DIR})
 
@@ -33,3 +34,9 @@ find_package(benchmark REQUIRED)
 add_executable(kestrel-lab-bench bench/lab_bench.cpp)
 target_link_libraries(kestrel-lab-bench PRIVATE kestrel_lab_core kestrel_platform_null
   benchmark::benchmark)
+
+# kestrel-lab-picture: the lab's canvas as a PNG, on the null backend (the
+# README's lab pictures).
+add_executable(kestrel-lab-picture lab/picture_main.cpp)
+target_link_libraries(kestrel-lab-picture PRIVATE kestrel_lab_core kestrel_outputs
+                      kestrel_platform_null)

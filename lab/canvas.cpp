@@ -57,3 +57,36 @@ int32_t DrawLabText(PathCanvas& canvas, int32_t x, int32_t y, std::string_view t
     }
     return x;
 }
+
+std::vector<std::string> WrapLabText(std::string_view text, size_t columns) {
+    std::vector<std::string> lines;
+    if (columns == 0) {
+        return lines;
+    }
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t space = text.find(' ', at);
+        const size_t end = space == std::string_view::npos ? text.size() : space;
+        std::string_view word = text.substr(at, end - at);
+        at = end + (space == std::string_view::npos ? 0 : 1);
+        if (!line.empty() && line.size() + 1 + word.size() <= columns) {
+            line += ' ';
+            line += word;
+            continue;
+        }
+        if (!line.empty()) {
+            lines.push_back(line);
+            line.clear();
+        }
+        while (word.size() > columns) {
+            lines.emplace_back(word.substr(0, columns));
+            word.remove_prefix(columns);
+        }
+        line = word;
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,3 +36,8 @@ constexpr int32_t LAB_TEXT_ADVANCE = 8;
 // 32..126 leave a gap. Returns the x after the last character.
 int32_t DrawLabText(PathCanvas& canvas, int32_t x, int32_t y, std::string_view text,
                     uint32_t colour);
+
+// text broken into lines of at most columns characters: at spaces where it
+// can, inside a word longer than a line where it must. Nothing is dropped
+// but the spaces a line breaks at.
+std::vector<std::string> WrapLabText(std::string_view text, size_t columns);

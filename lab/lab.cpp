@@ -239,6 +239,7 @@ int32_t LabControlOfKey(int32_t keyCode) {
         {KEY_F1 + 3, CONTROL_F4},
         {KEY_F1 + 4, CONTROL_F5},
         {KEY_F1 + 5, CONTROL_F6},
+        {KEY_F1 + 6, CONTROL_F7},
         {KEY_F1 + 8, CONTROL_F9},
         {KEY_F1 + 10, CONTROL_F11},
         {'P', CONTROL_P},
@@ -350,6 +351,9 @@ void LabControl(Lab& lab, int32_t controlKey, bool down) {
                 SearchLabMap(lab);
             }
             break;
+        case CONTROL_F7:
+            lab.drawings.hideOverlay = !lab.drawings.hideOverlay;
+            break;
         case CONTROL_F9:
             SaveLabScript(lab);
             break;
@@ -392,7 +396,7 @@ void LabTick(Lab& lab) {
 
 const Canvas& ComposeLab(Lab& lab) {
     const Player& shown = lab.timeline.records[size_t(lab.timeline.frame)];
-    ComposeFrame(lab.display, shown);
+    ComposeFrame(lab.display, shown, !lab.drawings.hideOverlay);
     if (lab.canvas.width != LAB_CANVAS_WIDTH || lab.canvas.height != LAB_CANVAS_HEIGHT) {
         ResizeCanvas(lab.canvas, LAB_CANVAS_WIDTH, LAB_CANVAS_HEIGHT);
     }

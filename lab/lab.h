@@ -16,12 +16,16 @@
 #include "lab/canvas.h"
 #include "lab/takes.h"
 #include "lab/timeline.h"
+#include "lab/view.h"
 #include "player/seams.h"
 
 struct PlatformWindow;
 
 // The canvas: the visible 512 by 448 stage area of the game's frame at the
-// left, the panels at the right.
+// top left, the timeline's strip under it, the panel at the right and the
+// legends' column beside it. 848 by 480 is a little narrower than 16:9, so
+// on the common full screens (1280x720 to 1920x1080) the height decides the
+// scale and the stage fills 448/480 of the screen's height.
 constexpr int32_t LAB_STAGE_LEFT = VISIBLE_LEFT;  // where the stage area starts in the game's frame
 constexpr int32_t LAB_STAGE_TOP = VISIBLE_TOP;
 constexpr int32_t LAB_STAGE_WIDTH = VISIBLE_WIDTH;
@@ -29,7 +33,9 @@ constexpr int32_t LAB_STAGE_HEIGHT = VISIBLE_HEIGHT;
 constexpr int32_t LAB_PANEL_WIDTH = 216;
 // The timeline of the takes, under the stage area (lab/timeline_bar.h).
 constexpr int32_t LAB_TIMELINE_HEIGHT = 32;
-constexpr int32_t LAB_CANVAS_WIDTH = LAB_STAGE_WIDTH + LAB_PANEL_WIDTH;
+constexpr int32_t LAB_LEGEND_LEFT = LAB_STAGE_WIDTH + LAB_PANEL_WIDTH;
+constexpr int32_t LAB_LEGEND_WIDTH = 120;
+constexpr int32_t LAB_CANVAS_WIDTH = LAB_LEGEND_LEFT + LAB_LEGEND_WIDTH;
 constexpr int32_t LAB_CANVAS_HEIGHT = LAB_STAGE_HEIGHT + LAB_TIMELINE_HEIGHT;
 
 constexpr int32_t LAB_TRAIL_LENGTH = 120;
@@ -63,6 +69,9 @@ struct LabDrawings {
     bool reach = false;   // F4: the reach of a jump from this frame
     bool grid = false;    // F5: the tile grid and codes
     bool map = false;     // F6: the fewest frames to stand on each tile, from the frame shown then
+    // F7: the game's own overlay left out of the stage area, so the stage
+    // under it shows; the stage area is then no longer the game's frame.
+    bool hideOverlay = false;
 };
 
 // P and the arrows pick a tile; Return finds the fastest route from the
@@ -123,6 +132,9 @@ struct Lab {
 
     Display display;
     Canvas canvas;
+    // How the canvas lands on the window's output, chosen for its size
+    // before each frame is composed (lab/view.h); scale 0 while unknown.
+    LabView view;
 
     // The reach drawn last (empty before the first) and the record it is
     // of: a paused frame keeps it, a new record computes it again (the
@@ -180,6 +192,7 @@ enum LabControlKey : int32_t {
     CONTROL_F4,
     CONTROL_F5,
     CONTROL_F6,
+    CONTROL_F7,
     CONTROL_F9,
     CONTROL_F11,
     CONTROL_P,

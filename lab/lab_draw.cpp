@@ -12,25 +12,18 @@
 #include "lab/lab.h"
 #include "lab/lab_route.h"
 #include "lab/takes_panel.h"
+#include "lab/legends.h"
 #include "player/stage.h"
 #include "player/states.h"
 
 namespace {
 
-// Colours of the drawings, ARGB.
-constexpr uint32_t LAB_COLOUR_HIT_BOX = 0xFFFF3030u;
-constexpr uint32_t LAB_COLOUR_PROBE_TILE = 0xFFFFE040u;
-constexpr uint32_t LAB_COLOUR_PROBE_LADDER = 0xFF40FF60u;
-constexpr uint32_t LAB_COLOUR_PROBE_OVERLAP = 0xFF9020FFu;
-constexpr uint32_t LAB_COLOUR_GRID = 0x90FFFFFFu;
-constexpr uint32_t LAB_COLOUR_TILE_CODE = 0xFFFFFFFFu;
-
-constexpr uint32_t TEXT = 0xFFE0E0E0u;
-constexpr uint32_t TEXT_DIM = 0xFF808080u;
-constexpr uint32_t TEXT_HEAD = 0xFF60C0FFu;
+constexpr uint32_t TEXT = LAB_TEXT;
+constexpr uint32_t TEXT_DIM = LAB_TEXT_DIM;
+constexpr uint32_t TEXT_HEAD = LAB_TEXT_HEAD;
 constexpr uint32_t PAD_OFF = 0xFF404040u;
 constexpr uint32_t PAD_ON = 0xFFFFD040u;
-constexpr int32_t LINE = 12;
+constexpr int32_t LINE = LAB_LINE;
 
 // Playfield y to canvas y: the stage area starts at playfield y 16 (and x
 // is the same on both).
@@ -130,6 +123,7 @@ constexpr const char* HELP_LINES[] = {
     "F4      reach of a jump",
     "F5      tile grid",
     "F6      standing map from here",
+    "F7      hide the game's overlay",
     "P       route to a tile: arrows,",
     "        Return plays it as a take",
     "F9      save the keys",
@@ -266,8 +260,17 @@ void DrawLabPanel(Lab& lab) {
     toggle("F4 reach", d.reach);
     toggle("F5 grid", d.grid);
     toggle("F6 map", d.map);
-    if (!lab.message.empty()) {
-        y = LAB_CANVAS_HEIGHT - LINE - 2;
-        line(lab.message.substr(0, size_t(LAB_PANEL_WIDTH / LAB_TEXT_ADVANCE - 1)), TEXT_HEAD);
+    line(std::string("F7 overlay") + (d.hideOverlay ? " hidden" : " shown"),
+         d.hideOverlay ? TEXT : TEXT_DIM);
+    // The message whole, in as many lines as it takes, up from the bottom
+    // as far as the lines above leave room; a longer one keeps its start.
+    const std::vector<std::string> message =
+        WrapLabText(lab.message, size_t(LAB_PANEL_WIDTH / LAB_TEXT_ADVANCE - 1));
+    const int32_t room = std::max(0, (LAB_CANVAS_HEIGHT - 2 - (y + 4)) / LINE);
+    const int32_t count = std::min(int32_t(message.size()), room);
+    y = LAB_CANVAS_HEIGHT - 2 - count * LINE;
+    for (int32_t i = 0; i < count; ++i) {
+        line(message[size_t(i)], TEXT_HEAD);
     }
+    DrawLabLegends(lab);
 }

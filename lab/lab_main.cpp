@@ -35,13 +35,20 @@ int Fail(int code, const std::string& message) {
     return code;
 }
 
-// The whole canvas is shown.
+PlatformScreen* labScreen = nullptr;
+
+// The whole canvas is shown, at the view chosen for the output's size now.
 PlatformPicture RunLabFrame(void* context) {
     Lab& lab = *static_cast<Lab*>(context);
+    int32_t outputWidth = 0;
+    int32_t outputHeight = 0;
+    lab.view = ScreenOutputSize(labScreen, &outputWidth, &outputHeight)
+                   ? ChooseLabView(outputWidth, outputHeight, LAB_CANVAS_WIDTH, LAB_CANVAS_HEIGHT)
+                   : LabView{};
     LabTick(lab);
     const Canvas& canvas = ComposeLab(lab);
     return PlatformPicture{canvas.pixels.data(), canvas.width, canvas.height,
-                           PixelRect{0, 0, canvas.width, canvas.height}};
+                           PixelRect{0, 0, canvas.width, canvas.height}, lab.view.scaling};
 }
 
 void OnPointer(void* context, int32_t x, int32_t y, int32_t phase) {
@@ -143,14 +150,18 @@ int main(int argc, char** argv) {
     if (screen == nullptr) {
         return Fail(EXIT_START_FAILED, "the display could not be started: " + error);
     }
+    labScreen = screen;
     LoadTextures(lab.display);
     CreateSpriteBatch(lab.display);
 
-    // Without an audio device the lab still runs, silent; InitSoundLibrary
-    // has said why.
-    if (InitSoundLibrary() == 0) {
+    // Without an audio device the lab still runs, silent, and says so.
+    if (AudioOpen()) {
         LoadLandingSound();
         PlayGameMusic();
+    } else {
+        std::fprintf(stderr, "kestrel-lab: no audio device (%s); the lab runs silent\n",
+                     AudioError());
+        lab.message = "no audio device: the lab runs silent";
     }
     lab.sound = SoundSeam{PlayLandingSoundSeam, nullptr};
     lab.live = LiveKeyReader();

@@ -152,6 +152,7 @@ TEST(LabControlOfKeyTest, TheKeysOfTheHelpAndNoOthers) {
         {KEY_F1 + 2, CONTROL_F3},
         {KEY_F1 + 3, CONTROL_F4},
         {KEY_F1 + 4, CONTROL_F5},
+        {KEY_F1 + 5, CONTROL_F6},
         {KEY_F1 + 8, CONTROL_F9},
         {KEY_F1 + 10, CONTROL_F11},
         {KEY_F1 + 5, CONTROL_F6},
