@@ -2,7 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test first-frame present-bench sanitize clean format fuzz soak bench
+.PHONY: all deps configure build run test first-frame present-bench sanitize clean format fuzz soak \
+	bench docs-pictures
 
 all: build
 
@@ -88,3 +89,9 @@ format:
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz
+
+# Every picture in docs/ made again from its script (tools/docs-pictures.sh);
+# the ctest docs.pictures fails while a committed one is out of date.
+docs-pictures: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kestrel-artgen kestrel-trace kestrel-lab-picture
+	@sh tools/docs-pictures.sh $(BUILD) docs

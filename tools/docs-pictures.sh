@@ -1,0 +1,35 @@
+#!/bin/sh
+# Writes every picture in docs/ from its script: the art previews
+# (kestrel-artgen), the game at start and the trace tool's pictures
+# (kestrel-trace), the lab's canvas (kestrel-lab-picture, on the null
+# backend). `make docs-pictures` writes them into docs/; the ctest
+# docs.pictures writes them elsewhere and compares.
+#
+# usage: tools/docs-pictures.sh BUILD_DIR OUT_DIR
+set -eu
+
+build=$1
+out=$2
+here=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "$out"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# The art previews.
+"$build/kestrel-artgen" "$here/res/art/kestrel.art" --png "$out/kestrel-sheet.png" --png-scale 2 >/dev/null
+"$build/kestrel-artgen" "$here/res/art/mapchip.art" --png "$out/mapchip.png" --png-scale 3 >/dev/null
+"$build/kestrel-artgen" "$here/res/art/text.art" --png "$out/glyphs.png" --png-scale 3 >/dev/null
+
+# The game at start, and the trace tool's pictures.
+trace="$build/kestrel-trace"
+printf "1 -\n" | "$trace" --shot "1:$out/screenshot.png" >/dev/null
+"$trace" --arc "$out/trace-arc.png" --arc-every 30 "$here/tests/golden/ladder_climb.keys" >/dev/null
+printf '70 RIGHT\n10 -\n' | "$trace" --reach "80:$out/trace-reach.png" >/dev/null
+"$trace" --anim "70:140:$out/trace-anim.gif" --anim-every 2 "$here/tests/golden/run_across.keys" >/dev/null
+
+# The lab's pictures: frames 96, 206 and 165 of the README's route.
+printf '90 RIGHT\n1 -\n30 X RIGHT\n24 RIGHT\n60 -\n30 UP\n' >"$tmp/route.keys"
+lab="$build/kestrel-lab-picture"
+"$lab" "$tmp/route.keys" 96 "$out/lab-reach.png" F4
+"$lab" "$tmp/route.keys" 206 "$out/lab-ladder-probes.png" F2
+"$lab" "$tmp/route.keys" 165 "$out/lab-trail.png" F3
