@@ -2,9 +2,11 @@
 # The lab in a real window on its own X server (Xvfb) with a window manager:
 # opened paused at a frame of a script with its drawings off, the stage area
 # of the window, scaled back, is the trace tool's picture of that frame pixel
-# for pixel; each drawing shows when toggled and goes when toggled again; a
-# step forward and back are the frames after and at; F9 saves a script that
-# the trace tool replays to the same CSV; F11 fills the screen; Escape ends it
+# for pixel; each drawing shows when toggled and goes when toggled again, F6
+# (the game's overlay hidden) too, so the stage area is the frame only while
+# the overlay is shown; a step forward and back are the frames after and at;
+# F9 saves a script that the trace tool replays to the same CSV; F11 fills
+# the screen and F11 again gives the frame pixel for pixel; Escape ends it
 # with exit code 0, and so does closing the window; a window sized past what
 # the renderer draws is sized back; the X server's end is one kestrel-lab line.
 # Every way out (Escape, the close request, SIGINT, SIGTERM, SIGHUP) writes
@@ -31,9 +33,10 @@ FIRST_FRAME_TIMEOUT=20
 SETTLE_TIMEOUT=10
 EXIT_TIMEOUT=5
 
-# The lab's canvas: the 512 by 448 stage area at its left, panels beside,
+# The lab's canvas: the 512 by 448 stage area at its left, the panel and the
+# legends beside,
 # the timeline under it.
-CANVAS_WIDTH=728
+CANVAS_WIDTH=848
 CANVAS_HEIGHT=480
 STAGE_WIDTH=512
 STAGE_HEIGHT=448
@@ -58,7 +61,7 @@ trap 'exit 2' INT TERM
 
 # --- The X server and the window manager -----------------------------------
 
-startXvfb 1600x1000 lab
+startXvfb 1920x1200 lab
 serverPid=$xServerPid
 echo "X server on $DISPLAY"
 startWindowManager lab openbox --sm-disable
@@ -137,14 +140,14 @@ fi
 if waitForStage "$expected" same "$FIRST_FRAME_TIMEOUT" "$out/paused.png"; then
     pass "paused at frame $FRAME, window $windowSize at scale $scale: the stage area scaled back equals kestrel-trace --shot $FRAME, 0 of $((STAGE_WIDTH * STAGE_HEIGHT)) pixels differ ($(($(nowMs) - started)) ms after start)"
     [ "$scale" = 2 ] && pass "the window opened at 2x where it fits" ||
-        fail "the window opened at scale $scale, expected 2 on a 1600x1000 screen"
+        fail "the window opened at scale $scale, expected 2 on a 1920x1200 screen"
 else
     fail "paused at frame $FRAME: the stage area is not kestrel-trace's frame"
 fi
 
 # --- Each drawing shows when on and leaves no trace when off ----------------------
 
-for toggle in F1:help F2:probes F3:trail F4:reach F5:grid; do
+for toggle in F1:help F2:probes F3:trail F4:reach F5:grid F6:overlay-hidden; do
     key=${toggle%%:*}
     name=${toggle#*:}
     press "$key"
@@ -234,13 +237,22 @@ fi
 press F11
 filled=""
 for _ in $(seq 100); do
-    capture "$out/full.png" && [ "$windowSize" = 1600x1000 ] && filled=yes && break
+    capture "$out/full.png" && [ "$windowSize" = 1920x1200 ] && filled=yes && break
     sleep 0.1
 done
-if [ -n "$filled" ] && waitForStage "$expected" same "$SETTLE_TIMEOUT" "$out/full.png"; then
-    pass "F11 fills the 1600x1000 screen and the stage area is still the frame (scale $scale)"
+# 1920x1200 takes the canvas at 2.26: a whole scale of 2 would give the
+# stage less than 90 % of that, so it is scaled sharp, and no longer pixel
+# for pixel (tests/e2e/lab_screens.sh measures it on the common screens).
+if [ -n "$filled" ]; then
+    pass "F11 fills the 1920x1200 screen"
 else
-    fail "F11: the window is $windowSize, not the whole screen, or the stage changed"
+    fail "F11: the window is $windowSize, not the whole screen"
+fi
+press F11
+if waitForStage "$expected" same "$SETTLE_TIMEOUT" "$out/windowed-again.png"; then
+    pass "F11 again: back in the window, the stage area is the frame pixel for pixel (scale $scale)"
+else
+    fail "F11 again: the stage area is not the frame"
 fi
 
 press Escape
