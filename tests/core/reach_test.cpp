@@ -191,6 +191,52 @@ TEST(Reach, FindJumpsSplitsARunIntoItsJumps) {
     EXPECT_EQ(jumps[1].takeOff, 49);
 }
 
+// Just after a landing with X still held the latch is used: holding on
+// would never jump, so each path lets go until the latch is armed and then
+// holds, and the jumps are those of a fresh standing start a frame later.
+TEST_F(GameTest, ReachWithXStillHeldOnTheGroundLetsGoFirst) {
+    for (int i = 0; i < 45; ++i) {
+        keyboard.held = FRAME_KEY_X;
+        UpdatePlayer(game);
+    }
+    ASSERT_EQ(player().state, STATE_STOP);
+    ASSERT_EQ(player().jumpLatch, JUMP_LATCH_USED);
+    ASSERT_TRUE(ReachLetsGoFirst(player()));
+    const std::vector<ReachPath> paths = ComputeReach(player());
+    const std::vector<ReachPath> fresh = ComputeReach(Player{});
+    ASSERT_EQ(paths.size(), fresh.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const ReachPath& path = paths[i];
+        EXPECT_EQ(path.release, 1) << i;  // standing arms it at the first frame let go
+        for (size_t f = 1; f < path.points.size(); ++f) {
+            const bool held = int32_t(f) > path.release && int32_t(f) <= path.release + path.hold;
+            EXPECT_EQ((path.points[f].keys & FRAME_KEY_X) != 0, held) << i << ":" << f;
+        }
+        if (path.apex > 0) {
+            EXPECT_EQ(path.points[size_t(path.apex)].y, fresh[i].points[size_t(fresh[i].apex)].y)
+                << i;
+        }
+    }
+    EXPECT_EQ(paths.back().hold, fresh.back().hold);
+    EXPECT_GT(paths.back().hold, 1);
+}
+
+// In the air X held on only lengthens the rise: no letting go first.
+TEST_F(GameTest, ReachInTheAirWithXHeldHoldsOn) {
+    for (int i = 0; i < 5; ++i) {
+        keyboard.held = FRAME_KEY_X;
+        UpdatePlayer(game);
+    }
+    ASSERT_EQ(player().jumpLatch, JUMP_LATCH_USED);
+    EXPECT_FALSE(ReachLetsGoFirst(player()));
+    const std::vector<ReachPath> paths = ComputeReach(player());
+    EXPECT_GT(paths.back().hold, 1);
+    for (const ReachPath& path : paths) {
+        EXPECT_EQ(path.release, 0);
+    }
+    EXPECT_FALSE(ReachLetsGoFirst(Player{}));  // standing, the latch armed
+}
+
 // ---------------------------------------------------------------------------
 // Marks
 // ---------------------------------------------------------------------------
@@ -303,6 +349,33 @@ TEST(PathMarks, EveryFrameIsMarkedAtItsFootInItsStateColour) {
         }
     }
     EXPECT_GE(states.size(), 3u);  // standing, running and jumping all seen
+}
+
+// The full jump's apex is 107 pixels above the floor it left, and is
+// marked only once the path is past it.
+TEST(PathMarks, AnApexIsMarkedWithItsHeightOnceThePathIsPastIt) {
+    const std::vector<PathPoint> jump = SimulatePath(Player{}, Repeat(FRAME_KEY_X, 42));
+    const std::vector<JumpSpan> jumps = FindJumps(jump);
+    ASSERT_EQ(jumps.size(), 1u);
+    EXPECT_EQ(ApexHeight(jump, jumps[0]), 107);
+    EXPECT_EQ(ApexLabel(107), "107PX");
+    PathStyle bare;
+    bare.tickEvery = 0;
+    bare.keyChanges = false;
+    bare.jumpMarks = false;
+    PathStyle marked = bare;
+    marked.jumpMarks = true;
+    const struct {
+        size_t frames;  // points drawn: frames 0 to frames - 1
+        bool apexMarked;
+    } cases[] = {{12, false}, {21, false}, {22, true}, {43, true}};
+    for (const auto& c : cases) {
+        const std::vector<PathPoint> part(jump.begin(), jump.begin() + ptrdiff_t(c.frames));
+        Picture plain(640, 480), withMarks(640, 480);
+        DrawPath(plain.canvas, part, bare);
+        DrawPath(withMarks.canvas, part, marked);
+        EXPECT_EQ(plain.pixels != withMarks.pixels, c.apexMarked) << c.frames << " points";
+    }
 }
 
 }  // namespace

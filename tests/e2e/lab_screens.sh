@@ -2,7 +2,8 @@
 # The lab in full screen on the common screens, each an X server of its own
 # (Xvfb) with a window manager: at 1280x720, 1366x768, 1600x900 and
 # 1920x1080 the stage fills at least 90 % of the screen's height and the
-# panel's font is drawn at 2 or more screen pixels per font pixel. Both are
+# panel's font is drawn at 2 or more screen pixels per font pixel (and,
+# without an audio device, the lab says it runs silent). Both are
 # measured on the screen: the stage's lit rows in a band at its left edge
 # (the strip under it is black), and the height of the panel's first line
 # of text.
@@ -66,7 +67,10 @@ for size in 1280x720 1366x768 1600x900 1920x1080; do
     startXvfb "$size" "$name"
     serverPid=$xServerPid
     startWindowManager "$name" openbox --sm-disable
-    SDL_AUDIODRIVER=dummy "$lab" --pause-at 110 "$out/route.keys" >"$out/$name.out" 2>"$out/$name.err" &
+    # The first runs with no audio device at all: it plays on, silent.
+    audio=dummy
+    [ "$size" = 1280x720 ] && audio=no-such-driver
+    SDL_AUDIODRIVER=$audio "$lab" --pause-at 110 "$out/route.keys" >"$out/$name.out" 2>"$out/$name.err" &
     labPid=$!
     windowId=""
     limit=$(($(nowMs) + FIRST_FRAME_TIMEOUT * 1000))
@@ -149,6 +153,13 @@ for size in 1280x720 1366x768 1600x900 1920x1080; do
     xdotool key Escape
     waitForExit labPid "$EXIT_TIMEOUT"
     [ "$code" = 0 ] || fail "$size: Escape gave exit code $code"
+    if [ "$audio" != dummy ]; then
+        if grep -q 'the lab runs silent' "$out/$name.err" && ! grep -q SDL_AUDIODRIVER "$out/$name.err"; then
+            pass "with no audio device: $(grep 'runs silent' "$out/$name.err")"
+        else
+            fail "with no audio device the lab said: $(head -c 300 "$out/$name.err")"
+        fi
+    fi
     stopAll
 done
 

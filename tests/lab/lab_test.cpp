@@ -444,17 +444,88 @@ TEST_F(LabTest, WithTheDrawingsOffTheStageAreaIsTheGamesFrameAndEachDrawingShows
     const struct {
         const char* name;
         bool LabDrawings::*on;
-    } drawings[] = {{"help", &LabDrawings::help},
-                    {"probes", &LabDrawings::probes},
-                    {"trail", &LabDrawings::trail},
-                    {"reach", &LabDrawings::reach},
-                    {"grid", &LabDrawings::grid}};
+    } drawings[] = {{"help", &LabDrawings::help},   {"probes", &LabDrawings::probes},
+                    {"trail", &LabDrawings::trail}, {"reach", &LabDrawings::reach},
+                    {"grid", &LabDrawings::grid},   {"overlay hidden", &LabDrawings::hideOverlay}};
     for (const auto& drawing : drawings) {
         lab.drawings.*drawing.on = true;
         EXPECT_GT(DifferingPixels(StageOfCanvas(ComposeLab(lab)), game), 0) << drawing.name;
         lab.drawings.*drawing.on = false;
     }
     EXPECT_EQ(DifferingPixels(StageOfCanvas(ComposeLab(lab)), game), 0);
+}
+
+// F6: the stage area is the game's frame composed without its overlay, so
+// what the overlay covered shows.
+TEST_F(LabTest, F6HidesTheGamesOverlayAndF6AgainShowsIt) {
+    LoadTextures(lab.display);
+    CreateSpriteBatch(lab.display);
+    StartLab(lab, ScriptOf("90 RIGHT\n1 -\n30 X RIGHT\n"));
+    PauseAt(lab, 100);
+    const std::vector<uint32_t> withOverlay = StageOfCanvas(ComposeLab(lab));
+    Press(CONTROL_F6);
+    ASSERT_TRUE(lab.drawings.hideOverlay);
+    const std::vector<uint32_t> bare = StageOfCanvas(ComposeLab(lab));
+    ComposeFrame(lab.display, Shown(), false);
+    EXPECT_EQ(DifferingPixels(bare, StageOfFrame(lab.display.spriteBatch->backBuffer)), 0);
+    EXPECT_GT(DifferingPixels(bare, withOverlay), 0);
+    Press(CONTROL_F6);
+    EXPECT_EQ(DifferingPixels(StageOfCanvas(ComposeLab(lab)), withOverlay), 0);
+}
+
+// Each drawing that is on has its legend in the column right of the panel,
+// and the column is empty of them while all are off.
+TEST_F(LabTest, EachDrawingOnHasItsLegend) {
+    LoadTextures(lab.display);
+    CreateSpriteBatch(lab.display);
+    StartLab(lab, ScriptOf("90 RIGHT\n1 -\n30 X RIGHT\n"));
+    PauseAt(lab, 96);
+    auto legendColumn = [&] {
+        const Canvas& canvas = ComposeLab(lab);
+        std::vector<uint32_t> column;
+        for (int32_t y = 0; y < canvas.height; ++y) {
+            for (int32_t x = LAB_LEGEND_LEFT + 1; x < canvas.width; ++x) {
+                column.push_back(canvas.pixels[size_t(y) * size_t(canvas.width) + size_t(x)]);
+            }
+        }
+        return column;
+    };
+    const std::vector<uint32_t> none = legendColumn();
+    EXPECT_TRUE(std::all_of(none.begin(), none.end(), [](uint32_t p) { return p == 0xFF000000u; }));
+    for (bool LabDrawings::*on :
+         {&LabDrawings::probes, &LabDrawings::trail, &LabDrawings::reach, &LabDrawings::grid}) {
+        lab.drawings.*on = true;
+        EXPECT_GT(DifferingPixels(legendColumn(), none), 200);
+        lab.drawings.*on = false;
+    }
+}
+
+// A message longer than a line is drawn whole, in as many lines as it takes.
+TEST_F(LabTest, TheMessageIsDrawnWhole) {
+    LoadTextures(lab.display);
+    CreateSpriteBatch(lab.display);
+    auto messageRows = [&] {
+        const Canvas& canvas = ComposeLab(lab);
+        int32_t rows = 0;
+        for (int32_t y = 400; y < canvas.height; ++y) {
+            bool lit = false;
+            for (int32_t x = LAB_STAGE_WIDTH; x < LAB_LEGEND_LEFT; ++x) {
+                lit = lit ||
+                      canvas.pixels[size_t(y) * size_t(canvas.width) + size_t(x)] == 0xFF60C0FFu;
+            }
+            rows += lit ? 1 : 0;
+        }
+        return rows;
+    };
+    lab.message = "saved 205 frames";
+    const int32_t oneLine = messageRows();
+    lab.message = "cannot write /nonexistent/folder/lab-001.keys: No such file or directory";
+    const int32_t whole = messageRows();
+    EXPECT_GT(oneLine, 0);
+    // "cannot write", "/nonexistent/folder/lab-00", "1.keys: No such file or",
+    // "directory": lines of 26 characters.
+    EXPECT_EQ(WrapLabText(lab.message, 26).size(), 4u);
+    EXPECT_EQ(whole, 4 * oneLine);
 }
 
 }  // namespace
