@@ -488,9 +488,24 @@ void DrawReach(PathCanvas& canvas, const std::vector<ReachPath>& paths, const Pa
         // The unsteered paths' apexes, the highest first: where they crowd,
         // the top ones keep their labels.
         std::vector<const ReachPath*> straight;
+        const ReachPath* highest[REACH_STEER_COUNT] = {};
         for (const ReachPath& path : paths) {
-            if (path.steer == REACH_STEER_NONE && path.apex > 0) {
+            if (path.apex <= 0) {
+                continue;
+            }
+            if (path.steer == REACH_STEER_NONE) {
                 straight.push_back(&path);
+            }
+            const ReachPath*& top = highest[path.steer];
+            if (top == nullptr ||
+                path.points[size_t(path.apex)].y < top->points[size_t(top->apex)].y) {
+                top = &path;
+            }
+        }
+        // And the highest of each steering choice.
+        for (const ReachPath* top : highest) {
+            if (top != nullptr && top->steer != REACH_STEER_NONE) {
+                straight.push_back(top);
             }
         }
         std::stable_sort(straight.begin(), straight.end(),

@@ -94,7 +94,8 @@ void DrawPath(PathCanvas& canvas, const std::vector<PathPoint>& points,
 
 // The envelope of a jump: every path as a thin line in its steering
 // choice's colour, each apex as a dot, each landing as a cross, the start as
-// a ring; the apexes of the unsteered paths with their heights, and each
-// path's hold length where it ends.
+// a ring; the apexes of the unsteered paths and the highest of each
+// steering choice with their heights, and each path's hold length where it
+// ends.
 void DrawReach(PathCanvas& canvas, const std::vector<ReachPath>& paths,
                const PathStyle& style = {});
