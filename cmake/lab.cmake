@@ -43,7 +43,9 @@ target_link_libraries(kestrel-lab-picture PRIVATE kestrel_lab_core kestrel_outpu
 
 # The lab in full screen on the common screens: the stage's height and the
 # panel's font scale, measured on the screen.
-add_test(NAME e2e.lab_screens
-  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/lab_screens.sh $<TARGET_FILE:kestrel-lab>
-          ${CMAKE_BINARY_DIR}/e2e-lab-screens)
-set_tests_properties(e2e.lab_screens PROPERTIES TIMEOUT 240 RESOURCE_LOCK x_server)
+foreach(way surface renderer)
+  add_test(NAME e2e.lab_screens.${way}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/lab_screens.sh $<TARGET_FILE:kestrel-lab>
+            ${CMAKE_BINARY_DIR}/e2e-lab-screens-${way} ${way})
+  set_tests_properties(e2e.lab_screens.${way} PROPERTIES TIMEOUT 240 RESOURCE_LOCK x_server)
+endforeach()

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/placement.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -118,6 +120,88 @@ void ScaleAny(const uint32_t* picture, int32_t width, int32_t height, const Pixe
     }
 }
 
+// Along one axis of a sharp scaling: target pixel i (from place's edge)
+// blends source pixels first and second, second weighing weight / 256.
+struct SharpTap {
+    int32_t first, second;
+    uint32_t weight;
+};
+
+// The taps of count target pixels from offset on, of an axis where size
+// source pixels, each prescale pixels wide, are smoothed down to placed.
+std::vector<SharpTap> SharpTaps(int32_t size, int32_t prescale, int32_t placed, int32_t offset,
+                                int32_t count) {
+    std::vector<SharpTap> taps(static_cast<size_t>(count));
+    const int64_t wide = int64_t(size) * prescale;  // the prescaled axis
+    for (int32_t i = 0; i < count; ++i) {
+        // The target pixel's centre in prescaled pixels, less half a pixel:
+        // between the centres of prescaled pixels at and after it, in 1/256.
+        const int64_t at =
+            ((2 * int64_t(offset + i) + 1) * wide * 256) / (2 * int64_t(placed)) - 128;
+        const int64_t clamped = std::clamp<int64_t>(at, 0, (wide - 1) * 256);
+        const int64_t left = clamped / 256;
+        const int64_t right = std::min(left + 1, wide - 1);
+        taps[size_t(i)] = SharpTap{int32_t(left / prescale), int32_t(right / prescale),
+                                   uint32_t(clamped - left * 256)};
+    }
+    return taps;
+}
+
+uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
+    if (weight == 0 || a == b) {
+        return a;
+    }
+    const uint32_t keep = 256 - weight;
+    const uint32_t rb =
+        (((a & 0x00FF00FFu) * keep + (b & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
+    const uint32_t ag =
+        ((((a >> 8) & 0x00FF00FFu) * keep + ((b >> 8) & 0x00FF00FFu) * weight)) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+void ScaleSharp(const uint32_t* picture, int32_t width, int32_t height, const PixelRect& place,
+                const PixelRect& clip, const PixelTarget& target) {
+    const int32_t prescale = SharpPrescale(place, width, height);
+    const std::vector<SharpTap> columns =
+        SharpTaps(width, prescale, place.width, clip.x - place.x, clip.width);
+    const std::vector<SharpTap> rows =
+        SharpTaps(height, prescale, place.height, clip.y - place.y, clip.height);
+    // A source row smoothed across, kept while the next target row needs it.
+    std::vector<uint32_t> upper(size_t(clip.width)), lower(size_t(clip.width));
+    int32_t upperRow = -1, lowerRow = -1;
+    auto across = [&](int32_t row, std::vector<uint32_t>& out) {
+        const uint32_t* in = picture + size_t(row) * size_t(width);
+        for (int32_t i = 0; i < clip.width; ++i) {
+            const SharpTap& tap = columns[size_t(i)];
+            out[size_t(i)] = Blend(in[tap.first], in[tap.second], tap.weight);
+        }
+    };
+    for (int32_t j = 0; j < clip.height; ++j) {
+        const SharpTap& tap = rows[size_t(j)];
+        if (tap.first != upperRow) {
+            if (tap.first == lowerRow) {
+                std::swap(upper, lower);
+                std::swap(upperRow, lowerRow);
+            } else {
+                across(tap.first, upper);
+                upperRow = tap.first;
+            }
+        }
+        uint32_t* out = target.pixels + size_t(clip.y + j) * size_t(target.pitch) + size_t(clip.x);
+        if (tap.weight == 0 || tap.second == tap.first) {
+            std::memcpy(out, upper.data(), size_t(clip.width) * sizeof(uint32_t));
+            continue;
+        }
+        if (tap.second != lowerRow) {
+            across(tap.second, lower);
+            lowerRow = tap.second;
+        }
+        for (int32_t i = 0; i < clip.width; ++i) {
+            out[i] = Blend(upper[size_t(i)], lower[size_t(i)], tap.weight);
+        }
+    }
+}
+
 }  // namespace
 
 PixelRect ClipToTarget(const PixelRect& place, int32_t targetWidth, int32_t targetHeight) {
@@ -140,7 +224,7 @@ int32_t WholeScaleOf(const PixelRect& place, int32_t width, int32_t height) {
 }
 
 void ScalePicture(const uint32_t* picture, int32_t width, int32_t height, const PixelRect& place,
-                  const PixelTarget& target) {
+                  const PixelTarget& target, bool sharp) {
     if (picture == nullptr || target.pixels == nullptr || width <= 0 || height <= 0) {
         return;
     }
@@ -151,6 +235,8 @@ void ScalePicture(const uint32_t* picture, int32_t width, int32_t height, const 
     const int32_t scale = WholeScaleOf(place, width, height);
     if (scale > 0) {
         ScaleWhole(picture, width, scale, place, clip, target);
+    } else if (sharp) {
+        ScaleSharp(picture, width, height, place, clip, target);
     } else {
         ScaleAny(picture, width, height, place, clip, target);
     }

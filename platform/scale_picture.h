@@ -30,5 +30,10 @@ int32_t WholeScaleOf(const PixelRect& place, int32_t width, int32_t height);
 // (x, y) is picture pixel ((x - place.x) / scale, (y - place.y) / scale);
 // otherwise ((x - place.x) * width / place.width, (y - place.y) * height /
 // place.height).
+// With sharp (PICTURE_SCALE_SHARP) a size that is not a whole scale is
+// drawn as the picture at the next whole scale up (SharpPrescale), each
+// pixel a square, smoothed down to place: each target pixel the blend of
+// the up to four squares its area spans in that picture, edges blurred by
+// one target pixel at most.
 void ScalePicture(const uint32_t* picture, int32_t width, int32_t height, const PixelRect& place,
-                  const PixelTarget& target);
+                  const PixelTarget& target, bool sharp = false);

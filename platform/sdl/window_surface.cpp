@@ -44,11 +44,12 @@ SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
 // Writes the picture's part inside clip through an ARGB buffer converted
 // to the window's format.
 bool ConvertInto(PlatformScreen* screen, SDL_Surface* surface, const uint32_t* pixels,
-                 int32_t width, int32_t height, const PixelRect& place, const PixelRect& clip) {
+                 int32_t width, int32_t height, const PixelRect& place, const PixelRect& clip,
+                 bool sharp) {
     screen->converted.resize(size_t(clip.width) * size_t(clip.height));
     const PixelRect shifted{place.x - clip.x, place.y - clip.y, place.width, place.height};
     ScalePicture(pixels, width, height, shifted,
-                 PixelTarget{screen->converted.data(), clip.width, clip.height, clip.width});
+                 PixelTarget{screen->converted.data(), clip.width, clip.height, clip.width}, sharp);
     auto* target = static_cast<uint8_t*>(surface->pixels) +
                    size_t(clip.y) * size_t(surface->pitch) +
                    size_t(clip.x) * surface->format->BytesPerPixel;
@@ -60,19 +61,20 @@ bool ConvertInto(PlatformScreen* screen, SDL_Surface* surface, const uint32_t* p
 // Writes the picture placed at place into the window's pixels, only inside
 // region (a part of the window).
 bool WriteRegion(PlatformScreen* screen, SDL_Surface* surface, const uint32_t* pixels,
-                 int32_t width, int32_t height, const PixelRect& place, const PixelRect& region) {
+                 int32_t width, int32_t height, const PixelRect& place, const PixelRect& region,
+                 bool sharp) {
     if (region.width <= 0 || region.height <= 0) {
         return true;
     }
     if (!TakesArgb(surface)) {
-        return ConvertInto(screen, surface, pixels, width, height, place, region);
+        return ConvertInto(screen, surface, pixels, width, height, place, region, sharp);
     }
     const int32_t pitch = surface->pitch / int32_t(sizeof(uint32_t));
     auto* origin = static_cast<uint32_t*>(surface->pixels) + size_t(region.y) * size_t(pitch) +
                    size_t(region.x);
     const PixelRect shifted{place.x - region.x, place.y - region.y, place.width, place.height};
     ScalePicture(pixels, width, height, shifted,
-                 PixelTarget{origin, region.width, region.height, pitch});
+                 PixelTarget{origin, region.width, region.height, pitch}, sharp);
     return true;
 }
 
@@ -149,7 +151,8 @@ bool SurfaceDrawPicture(PlatformScreen* screen, const PlatformPicture& picture,
                                         changed.width * scale, changed.height * scale},
                               surface->w, surface->h);
     }
-    const bool drawn = WriteRegion(screen, surface, pixels, width, height, place, region);
+    const bool drawn = WriteRegion(screen, surface, pixels, width, height, place, region,
+                                   picture.scaling == PICTURE_SCALE_SHARP);
     if (SDL_MUSTLOCK(surface)) {
         SDL_UnlockSurface(surface);
     }

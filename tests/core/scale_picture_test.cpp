@@ -158,4 +158,54 @@ TEST(ScalePictureTest, ClipToTargetIsTheOverlap) {
     }
 }
 
+// Sharp scaling: at a whole size it is the whole scale, pixel for pixel; at
+// any other a flat picture stays flat, and a black to white edge blurs by
+// one target pixel at most, the blend between the two.
+TEST(ScalePictureTest, SharpScalingBlursAnEdgeByOnePixelAtMost) {
+    const std::vector<uint32_t> picture = Picture(7, 5);
+    const PixelRect whole{3, 2, 21, 15};
+    std::vector<uint32_t> nearest(40 * 30, UNTOUCHED), sharp(40 * 30, UNTOUCHED);
+    ScalePicture(picture.data(), 7, 5, whole, PixelTarget{nearest.data(), 40, 30, 40});
+    ScalePicture(picture.data(), 7, 5, whole, PixelTarget{sharp.data(), 40, 30, 40}, true);
+    EXPECT_EQ(sharp, nearest);
+
+    const std::vector<uint32_t> flat(7 * 5, 0xFF336699u);
+    std::vector<uint32_t> out(40 * 30, UNTOUCHED);
+    const PixelRect odd{1, 1, 17, 12};  // 2.43 and 2.4: from a 3x copy
+    ScalePicture(flat.data(), 7, 5, odd, PixelTarget{out.data(), 40, 30, 40}, true);
+    for (int32_t y = 0; y < 30; ++y) {
+        for (int32_t x = 0; x < 40; ++x) {
+            const bool inside =
+                x >= odd.x && x < odd.x + odd.width && y >= odd.y && y < odd.y + odd.height;
+            EXPECT_EQ(out[size_t(y) * 40 + size_t(x)], inside ? 0xFF336699u : UNTOUCHED)
+                << x << "," << y;
+        }
+    }
+
+    // Black then white columns, at 1.5x and 2.25x.
+    for (const PixelRect& place : {PixelRect{0, 0, 12, 6}, PixelRect{0, 0, 18, 9}}) {
+        std::vector<uint32_t> edge(8 * 4, 0xFF000000u);
+        for (int32_t y = 0; y < 4; ++y) {
+            for (int32_t x = 4; x < 8; ++x) {
+                edge[size_t(y) * 8 + size_t(x)] = 0xFFFFFFFFu;
+            }
+        }
+        std::vector<uint32_t> scaled(size_t(place.width) * size_t(place.height));
+        ScalePicture(edge.data(), 8, 4, place,
+                     PixelTarget{scaled.data(), place.width, place.height, place.width}, true);
+        for (int32_t y = 0; y < place.height; ++y) {
+            int32_t between = 0;
+            uint32_t last = 0;
+            for (int32_t x = 0; x < place.width; ++x) {
+                const uint32_t p = scaled[size_t(y) * size_t(place.width) + size_t(x)];
+                EXPECT_GE(p & 0xFFu, last & 0xFFu) << "x " << x;  // never darker to the right
+                EXPECT_EQ(p >> 24, 0xFFu);
+                between += p != 0xFF000000u && p != 0xFFFFFFFFu;
+                last = p;
+            }
+            EXPECT_LE(between, 1) << place.width << " wide, row " << y;
+        }
+    }
+}
+
 }  // namespace

@@ -8,11 +8,18 @@
 # (the strip under it is black), and the height of the panel's first line
 # of text.
 #
-# usage: lab_screens.sh KESTREL_LAB OUT_DIR
+# usage: lab_screens.sh KESTREL_LAB OUT_DIR [WAY]
+# WAY: "surface" (the window's own pixels, scaled by our own code; the
+# default) or "renderer" (SDL's renderer, through a target texture).
 set -u
 
 lab=$1
 out=$2
+case ${3:-surface} in
+    surface) unset KESTREL_PRESENT ;;
+    renderer) export KESTREL_PRESENT=renderer ;;
+    *) echo "unknown way $3" >&2; exit 2 ;;
+esac
 
 FIRST_FRAME_TIMEOUT=20
 SETTLE_TIMEOUT=10
