@@ -11,8 +11,6 @@
 #include "platform/changed_part.h"
 #include "platform/platform.h"
 
-#include "platform/platform.h"
-
 struct PlatformScreen {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
