@@ -11,8 +11,8 @@
 #include "key_script/key_script_writer.h"
 #include "lab/lab.h"
 #include "lab/lab_route.h"
-#include "lab/takes_panel.h"
 #include "lab/legends.h"
+#include "lab/takes_panel.h"
 #include "player/stage.h"
 #include "player/states.h"
 
