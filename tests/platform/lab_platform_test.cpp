@@ -139,6 +139,71 @@ TEST_P(LabWindowTest, TheCanvasIsDrawnAtAWholeScaleCentredOnBlack) {
     SDL_Quit();
 }
 
+// A sharp picture on a window that takes no whole scale: it fills the
+// window as far as its aspect lets it, centred on black, and an edge
+// between black and white is smoothed over one or two pixels, no more.
+TEST_P(LabWindowTest, ASharpPictureFillsTheWindowAndKeepsItsEdges) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("KESTREL_PRESENT", GetParam(), 1);
+    std::string error;
+    ASSERT_TRUE(StartVideo(&error)) << error;
+    constexpr int32_t W = 91;
+    constexpr int32_t H = 56;
+    PlatformWindow* window = CreateLabWindow("kestrel-lab", W, H, &error);
+    ASSERT_NE(window, nullptr) << error;
+    PlatformScreen* screen = CreateScreen(window, W, H, &error);
+    ASSERT_NE(screen, nullptr) << error;
+    std::vector<uint32_t> canvas(size_t(W) * H, 0xFF000000u);
+    for (int32_t y = 0; y < H; ++y) {
+        for (int32_t x = W / 2; x < W; ++x) {
+            canvas[size_t(y) * W + size_t(x)] = 0xFFFFFFFFu;
+        }
+    }
+    SDL_SetWindowSize(window->window, 150, 84);
+    HandleEvents(screen);
+    int32_t outputWidth = 0;
+    int32_t outputHeight = 0;
+    ASSERT_TRUE(ScreenOutputSize(screen, &outputWidth, &outputHeight));
+    EXPECT_EQ(outputWidth, 150);
+    EXPECT_EQ(outputHeight, 84);
+    const PixelRect placed =
+        PlacePicture(150, 84, W, H, PixelRect{0, 0, W, H}, PICTURE_SCALE_SHARP);
+    ASSERT_EQ(placed, (PixelRect{7, 0, 136, 84}));  // 1.49 times: no whole scale
+    PlatformPicture picture{canvas.data(), W, H, PixelRect{0, 0, W, H}, PICTURE_SCALE_SHARP};
+    ASSERT_TRUE(DrawPicture(screen, picture)) << SDL_GetError();
+    std::vector<uint32_t> shown;
+    int32_t shownWidth = 0;
+    int32_t shownHeight = 0;
+    ASSERT_TRUE(ReadScreen(screen, &shown, &shownWidth, &shownHeight));
+    ASSERT_EQ(shownWidth, 150);
+    for (int32_t y = 0; y < shownHeight; ++y) {
+        int32_t between = 0;
+        uint32_t darkest = 0;
+        for (int32_t x = 0; x < shownWidth; ++x) {
+            const uint32_t p = shown[size_t(y) * size_t(shownWidth) + size_t(x)] & 0xFFFFFFu;
+            if (x < placed.x || x >= placed.x + placed.width) {
+                EXPECT_EQ(p, 0u) << x << "," << y;  // the black around it
+                continue;
+            }
+            EXPECT_GE(p & 0xFFu, darkest) << x << "," << y;  // no darker to the right
+            darkest = p & 0xFFu;
+            between += p != 0u && p != 0xFFFFFFu;
+        }
+        // Smoothed, not sampled: the edge falls inside a screen pixel.
+        EXPECT_GE(between, 1) << "row " << y;
+        EXPECT_LE(between, 2) << "row " << y;
+        // Black up to about the middle of the placed picture, white after.
+        EXPECT_EQ(shown[size_t(y) * size_t(shownWidth) + size_t(placed.x + 60)] & 0xFFFFFFu, 0u);
+        EXPECT_EQ(shown[size_t(y) * size_t(shownWidth) + size_t(placed.x + 76)] & 0xFFFFFFu,
+                  0xFFFFFFu);
+    }
+    PresentScreen(screen);
+    DestroyScreen(screen);
+    DestroyMainWindow(window);
+    unsetenv("KESTREL_PRESENT");
+    SDL_Quit();
+}
+
 INSTANTIATE_TEST_SUITE_P(EachWay, LabWindowTest, testing::Values("renderer", "surface"));
 
 // The lab's pause of the mixer: the music and a sound that plays stop where
