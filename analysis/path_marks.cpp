@@ -470,8 +470,10 @@ void DrawReach(PathCanvas& canvas, const std::vector<ReachPath>& paths, const Pa
     if (!style.jumpMarks && !style.holdLabels) {
         return;
     }
-    // Smaller than a path's labels: there are many.
-    const int32_t labelSize = std::max(1, int32_t(std::lround(s)));
+    // Smaller than a path's labels where the picture is large (there are
+    // many), but never below 2 font pixels a canvas pixel: the lab's canvas
+    // at 1x is also read scaled down, smoothed.
+    const int32_t labelSize = std::max(2, int32_t(std::lround(s)));
     LabelBoxes labels;
     // No label covers an apex's dot.
     const int32_t dot = int32_t(std::ceil(1.8f * s));
@@ -512,14 +514,17 @@ void DrawReach(PathCanvas& canvas, const std::vector<ReachPath>& paths, const Pa
                          [](const ReachPath* a, const ReachPath* b) {
                              return a->points[size_t(a->apex)].y < b->points[size_t(b->apex)].y;
                          });
+        // A height is said once, at the first (highest) apex that has it.
+        std::vector<int32_t> said;
         for (const ReachPath* path : straight) {
             const std::vector<JumpSpan> jumps = FindJumps(path->points);
-            if (jumps.empty() || ApexHeight(path->points, jumps.front()) <= 0) {
+            const int32_t height = jumps.empty() ? 0 : ApexHeight(path->points, jumps.front());
+            if (height <= 0 || std::find(said.begin(), said.end(), height) != said.end()) {
                 continue;
             }
+            said.push_back(height);
             const PathFoot apex = ToCanvas(canvas, FootPoint(path->points[size_t(path->apex)]));
-            PlaceLabel(canvas, labels, apex.x, apex.y, 3.0f * s,
-                       ApexLabel(ApexHeight(path->points, jumps.front())),
+            PlaceLabel(canvas, labels, apex.x, apex.y, 3.0f * s, ApexLabel(height),
                        WithAlpha(MARK_WHITE, style.alpha), labelSize, LabelSide::ABOVE);
         }
     }
