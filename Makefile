@@ -93,5 +93,6 @@ clean:
 # Every picture in docs/ made again from its script (tools/docs-pictures.sh);
 # the ctest docs.pictures fails while a committed one is out of date.
 docs-pictures: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target kestrel-artgen kestrel-trace kestrel-lab-picture
+	@cmake --build $(BUILD) -j $(JOBS) --target kestrel-artgen kestrel-trace kestrel-route \
+		kestrel-lab-picture
 	@sh tools/docs-pictures.sh $(BUILD) docs

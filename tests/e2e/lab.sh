@@ -2,7 +2,7 @@
 # The lab in a real window on its own X server (Xvfb) with a window manager:
 # opened paused at a frame of a script with its drawings off, the stage area
 # of the window, scaled back, is the trace tool's picture of that frame pixel
-# for pixel; each drawing shows when toggled and goes when toggled again, F6
+# for pixel; each drawing shows when toggled and goes when toggled again, F7
 # (the game's overlay hidden) too, so the stage area is the frame only while
 # the overlay is shown; a step forward and back are the frames after and at;
 # F9 saves a script that the trace tool replays to the same CSV; F11 fills
@@ -147,7 +147,7 @@ fi
 
 # --- Each drawing shows when on and leaves no trace when off ----------------------
 
-for toggle in F1:help F2:probes F3:trail F4:reach F5:grid F6:overlay-hidden; do
+for toggle in F1:help F2:probes F3:trail F4:reach F5:grid F7:overlay-hidden; do
     key=${toggle%%:*}
     name=${toggle#*:}
     press "$key"

@@ -153,9 +153,9 @@ TEST(LabControlOfKeyTest, TheKeysOfTheHelpAndNoOthers) {
         {KEY_F1 + 3, CONTROL_F4},
         {KEY_F1 + 4, CONTROL_F5},
         {KEY_F1 + 5, CONTROL_F6},
+        {KEY_F1 + 6, CONTROL_F7},
         {KEY_F1 + 8, CONTROL_F9},
         {KEY_F1 + 10, CONTROL_F11},
-        {KEY_F1 + 5, CONTROL_F6},
         {'P', CONTROL_P},
         {VK_LEFT, CONTROL_ARROW_LEFT},
         {VK_RIGHT, CONTROL_ARROW_RIGHT},
@@ -163,7 +163,7 @@ TEST(LabControlOfKeyTest, TheKeysOfTheHelpAndNoOthers) {
         {VK_DOWN, CONTROL_ARROW_DOWN},
         {KEY_DELETE, CONTROL_NONE},
         {'Q', CONTROL_NONE},
-        {KEY_F1 + 6, CONTROL_NONE},
+        {KEY_F1 + 7, CONTROL_NONE},
         {KEY_F12, CONTROL_NONE},
         {KEY_ESCAPE, CONTROL_NONE},
         {KEY_X, CONTROL_NONE},
@@ -455,21 +455,21 @@ TEST_F(LabTest, WithTheDrawingsOffTheStageAreaIsTheGamesFrameAndEachDrawingShows
     EXPECT_EQ(DifferingPixels(StageOfCanvas(ComposeLab(lab)), game), 0);
 }
 
-// F6: the stage area is the game's frame composed without its overlay, so
+// F7: the stage area is the game's frame composed without its overlay, so
 // what the overlay covered shows.
-TEST_F(LabTest, F6HidesTheGamesOverlayAndF6AgainShowsIt) {
+TEST_F(LabTest, F7HidesTheGamesOverlayAndF7AgainShowsIt) {
     LoadTextures(lab.display);
     CreateSpriteBatch(lab.display);
     StartLab(lab, ScriptOf("90 RIGHT\n1 -\n30 X RIGHT\n"));
     PauseAt(lab, 100);
     const std::vector<uint32_t> withOverlay = StageOfCanvas(ComposeLab(lab));
-    Press(CONTROL_F6);
+    Press(CONTROL_F7);
     ASSERT_TRUE(lab.drawings.hideOverlay);
     const std::vector<uint32_t> bare = StageOfCanvas(ComposeLab(lab));
     ComposeFrame(lab.display, Shown(), false);
     EXPECT_EQ(DifferingPixels(bare, StageOfFrame(lab.display.spriteBatch->backBuffer)), 0);
     EXPECT_GT(DifferingPixels(bare, withOverlay), 0);
-    Press(CONTROL_F6);
+    Press(CONTROL_F7);
     EXPECT_EQ(DifferingPixels(StageOfCanvas(ComposeLab(lab)), withOverlay), 0);
 }
 
