@@ -77,12 +77,13 @@ soak: deps
 # build the configure step sets up.
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target kestrel-bench kestrel-pacing-bench kestrel-lab-bench \
-		kestrel-scale-bench kestrel-route-bench
+		kestrel-scale-bench kestrel-route-bench kestrel-rules-bench
 	$(BUILD)/kestrel-bench
 	$(BUILD)/kestrel-pacing-bench
 	$(BUILD)/kestrel-lab-bench
 	$(BUILD)/kestrel-scale-bench
 	$(BUILD)/kestrel-route-bench
+	$(BUILD)/kestrel-rules-bench
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h' '*.c')
