@@ -47,19 +47,21 @@ struct KeyTape {
     }
 };
 
+// 4096 frames from the start, the same every iteration.
 void BM_RulesFrame(benchmark::State& state) {
-    KeyTape tape(1 << 16);
-    Game game;
-    game.keys = {KeyTape::Held, &tape};
+    KeyTape tape(4096);
     for (auto _ : state) {
-        tape.current = tape.frames[tape.at];
-        tape.at = (tape.at + 1) & (tape.frames.size() - 1);
-        UpdatePlayer(game);
+        Game game;
+        game.keys = {KeyTape::Held, &tape};
+        for (const uint32_t keys : tape.frames) {
+            tape.current = keys;
+            UpdatePlayer(game);
+        }
         benchmark::DoNotOptimize(game.player);
     }
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations() * int64_t(tape.frames.size()));
 }
-BENCHMARK(BM_RulesFrame);
+BENCHMARK(BM_RulesFrame)->Unit(benchmark::kMicrosecond);
 
 // A search's step: a fresh game from a stored record, one frame.
 void BM_RulesFrameFromCopy(benchmark::State& state) {

@@ -5,6 +5,7 @@
 
 #include "player/player.h"
 #include "player/seams.h"
+#include "player/tuning.h"
 
 // Everything one run of the controller works on. The game keeps one instance
 // for the whole run; tests make a fresh one per case. A copy taken between
@@ -14,6 +15,10 @@ struct Game {
     KeyReader keys;
     SoundSeam sound;
     int64_t landingSounds = 0;  // landing sounds started so far
+    // The numbers the rules move by; never null. The game keeps its own;
+    // an instrument may point it at a tuning loaded from a file, which must
+    // outlive every game that points at it.
+    const Tuning* tuning = &DEFAULT_TUNING;
 };
 
 // The character's step, once per frame: runs the handler of the current

@@ -9,37 +9,20 @@
 
 namespace {
 
-// Rise per frame while the jump key is held, indexed by counter 1 to 14.
-constexpr int32_t FullRiseTable[] = {0, 0, 8, 9, 8, 8, 7, 7, 6, 6, 5, 5, 4, 3, 3};
-// Rise of the short hop, indexed by hopIndex 1 to 6.
-constexpr int32_t HopRiseTable[] = {0, 3, 2, 2, 1, 0, 0};
-// Fall per frame, indexed by counter 1 to 41: 0, then ceil(counter / 2).
-constexpr int32_t FallTable[] = {0,  0,  1,  2,  2,  3,  3,  4,  4,  5,  5,  6,  6,  7,
-                                 7,  8,  8,  9,  9,  10, 10, 11, 11, 12, 12, 13, 13, 14,
-                                 14, 15, 15, 16, 16, 17, 17, 18, 18, 19, 19, 20, 20, 21};
-// Index 0 of each table is never used; the entries start at 1.
-constexpr int32_t FULL_RISE_STEPS = 14;
-constexpr int32_t HOP_STEPS = 6;
-constexpr int32_t FALL_STEPS = 41;
-static_assert(sizeof(FullRiseTable) / sizeof(FullRiseTable[0]) == FULL_RISE_STEPS + 1);
-static_assert(sizeof(HopRiseTable) / sizeof(HopRiseTable[0]) == HOP_STEPS + 1);
-static_assert(sizeof(FallTable) / sizeof(FallTable[0]) == FALL_STEPS + 1);
-
-constexpr int32_t STEER_STEP = 3;
 constexpr float Y_MIN = -64.0f;  // no table step takes y past this
+// The landing pose counts on from here; the tuning says how many frames
+// after the touch-down each of its steps comes.
 constexpr int32_t LAND_COUNTER = 20;
-constexpr int32_t LAND_POSE_1 = 21;
-constexpr int32_t LAND_POSE_3 = 22;
-constexpr int32_t LAND_END = 23;
-constexpr int32_t LAND_RUN_COUNTER = 8;  // a landing into a run skips start-up and standstill
 // A touch-down on the ladder's top walks up until the box first hangs free
 // (y 31 on this stage, ProbeFloor's pixel included); this lift sets it down at
 // 36, the standing height of the ledge the ladder's top belongs to.
 constexpr float LADDER_TOP_LIFT = 5.0f;
 
-// A fall longer than the table keeps its last step.
-int32_t FallStep(int32_t counter) {
-    return FallTable[counter < FALL_STEPS ? counter : FALL_STEPS];
+// The step of a table at a counter from 1; past the table's end, its last
+// step. (The rules end a rise and a hop at their tables' ends; only a fall
+// goes on past it, or a tuning changed in the middle of a jump.)
+int32_t StepAt(const StepTable& table, int32_t counter) {
+    return table.steps[counter < table.length ? counter : table.length];
 }
 
 // A table step of dy pixels down (negative: up); a step of 0 moves nothing,
@@ -66,7 +49,8 @@ void StartFalling(Player& player) {
 void TakeOff(Game& game) {
     Player& player = game.player;
     player.jumpStart = 0;
-    if (!JumpHeld(game) || ProbeFloor(player) == 1 || player.prevState == STATE_LADDER) {
+    if (!JumpHeld(game) || ProbeFloor(player, game.tuning->collision) == 1 ||
+        player.prevState == STATE_LADDER) {
         player.jumpPhase = JUMP_FALL;  // a let-go from the ladder never rises
     } else {
         player.jumpPhase = JUMP_RISE;
@@ -77,35 +61,38 @@ void TakeOff(Game& game) {
 // Right has priority over left in the air.
 void Steer(Game& game) {
     Player& player = game.player;
+    const int32_t step = game.tuning->jump.steerStep;
     int32_t direction = 0;
     if (RightHeld(game)) {
         SelectFrame(player, FRAME_JUMP_RIGHT);
-        player.x += STEER_STEP;
+        player.x += static_cast<float>(step);
         player.facing = FACING_RIGHT;
-        direction = +STEER_STEP;
+        direction = +step;
     } else if (LeftHeld(game)) {
         SelectFrame(player, FRAME_JUMP_LEFT);
-        player.x -= STEER_STEP;
+        player.x -= static_cast<float>(step);
         player.facing = FACING_LEFT;
-        direction = -STEER_STEP;
+        direction = -step;
     } else {
         return;
     }
     ClampX(player);
-    ResolveCollision(player, 0, direction);
+    ResolveCollision(player, game.tuning->collision, 0, direction);
 }
 
 void Rise(Game& game) {
     Player& player = game.player;
+    const Tuning& tuning = *game.tuning;
+    const CollisionTuning& collision = tuning.collision;
     if (player.jumpLatch == JUMP_LATCH_USED && player.fullRiseDone == 0) {
-        const int32_t dy = FullRiseTable[player.counter];
+        const int32_t dy = StepAt(tuning.jump.fullRise, player.counter);
         StepY(player, -dy);
-        ResolveCollision(player, -dy, 0);
+        ResolveCollision(player, collision, -dy, 0);
         // The release is noticed after this frame's step, so the step is made.
         if (!JumpHeld(game)) {
             player.jumpLatch = JUMP_LATCH_ARMED;
         }
-        if (player.counter == FULL_RISE_STEPS) {
+        if (player.counter >= tuning.jump.fullRise.length) {
             player.fullRiseDone = 1;
             player.counter = 0;
         }
@@ -115,16 +102,16 @@ void Rise(Game& game) {
             player.hopReset = 0;
         }
         ++player.hopIndex;
-        const int32_t dy = HopRiseTable[player.hopIndex];
+        const int32_t dy = StepAt(tuning.jump.hopRise, player.hopIndex);
         StepY(player, -dy);
-        ResolveCollision(player, -dy, 0);
-        if (player.hopIndex == HOP_STEPS) {
+        ResolveCollision(player, collision, -dy, 0);
+        if (player.hopIndex >= tuning.jump.hopRise.length) {
             StartFalling(player);
         }
     }
     // Ceiling test: one pixel more of rise unless a solid tile is right above.
     player.y -= 1.0f;
-    if (ResolveCollision(player, -1, 0) == 1) {
+    if (ResolveCollision(player, collision, -1, 0) == 1) {
         player.y += 1.0f;
         StartFalling(player);
     }
@@ -143,7 +130,7 @@ void Land(Game& game) {
         return;  // the landing pose follows
     }
     EnterState(player, runState);  // from STATE_JUMP
-    player.counter = LAND_RUN_COUNTER;
+    player.counter = game.tuning->jump.landingRunCounter;
     player.running = 1;
     player.jumpStart = 1;
     PlayLandingSound(game);
@@ -151,16 +138,17 @@ void Land(Game& game) {
 
 void Fall(Game& game) {
     Player& player = game.player;
+    const CollisionTuning& collision = game.tuning->collision;
     const int32_t yBefore = Truncate(player.y);
-    const int32_t dy = FallStep(player.counter);
+    const int32_t dy = StepAt(game.tuning->jump.fall, player.counter);
     StepY(player, dy);
-    ResolveCollision(player, dy, 0);
+    ResolveCollision(player, collision, dy, 0);
     // The whole step taken back: already resting on a solid surface.
     if (dy != 0 && player.y == static_cast<float>(yBefore)) {
         Land(game);
         return;
     }
-    if (ProbeFloor(player) == 1) {
+    if (ProbeFloor(player, collision) == 1) {
         return;
     }
     // A let-go from the ladder falls through ladder cells onto solid ground.
@@ -173,7 +161,7 @@ void Fall(Game& game) {
         return;  // not over the ladder's top cell, or inside the ladder
     }
     // Touch-down on the ladder's top: walk up until just above its top cell.
-    while (ProbeFloor(player) == 0) {
+    while (ProbeFloor(player, collision) == 0) {
         player.y -= 1.0f;
     }
     player.y += LADDER_TOP_LIFT;
@@ -182,11 +170,13 @@ void Fall(Game& game) {
 
 void LandingPose(Game& game) {
     Player& player = game.player;
-    if (player.counter == LAND_POSE_1) {
+    const int32_t* pose = game.tuning->jump.landingPose;
+    const int32_t frame = player.counter - LAND_COUNTER;  // frames since the touch-down
+    if (frame == pose[0]) {
         SelectFrame(player, CellByFacing(player, FRAME_RUN_RIGHT_1, FRAME_RUN_LEFT_1));
-    } else if (player.counter == LAND_POSE_3) {
+    } else if (frame == pose[1]) {
         SelectFrame(player, CellByFacing(player, FRAME_RUN_RIGHT_3, FRAME_RUN_LEFT_3));
-    } else if (player.counter == LAND_END) {
+    } else if (frame >= pose[2]) {
         player.jumpStart = 1;
         StopAndStand(player);  // from STATE_JUMP
         if (!JumpHeld(game)) {

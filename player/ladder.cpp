@@ -7,13 +7,11 @@
 
 namespace {
 
-constexpr float CLIMB_STEP = 2.0f;
-constexpr int32_t CLIMB_FRAMES_PER_CELL = 7;
-
-// Counts a climbing frame; every seventh swaps the climbing cell.
-void CountClimbingFrame(Player& player) {
+// Counts a climbing frame; every seventh (by the tuning) swaps the climbing
+// cell.
+void CountClimbingFrame(Player& player, const LadderTuning& ladder) {
     ++player.counter;
-    if (player.counter == CLIMB_FRAMES_PER_CELL) {
+    if (player.counter >= ladder.framesPerCell) {
         player.counter = 0;
         SelectFrame(player, player.cellX == FrameTable[FRAME_CLIMB_A].cellX ? FRAME_CLIMB_B
                                                                             : FRAME_CLIMB_A);
@@ -25,20 +23,22 @@ void CountClimbingFrame(Player& player) {
 // The handler of STATE_LADDER.
 void UpdateLadder(Game& game) {
     Player& player = game.player;
+    const Tuning& tuning = *game.tuning;
+    const float climbStep = static_cast<float>(tuning.ladder.climbStep);
     if (UpHeld(game)) {
-        player.y -= CLIMB_STEP;
-        CountClimbingFrame(player);
-        if (ProbeLadderTop(player) == 1) {
+        player.y -= climbStep;
+        CountClimbingFrame(player, tuning.ladder);
+        if (ProbeLadderTop(player, tuning.collision) == 1) {
             // With the probe's lift of 32 the climber ends one tile above
             // where this call started, standing on the ladder's top.
-            player.y += CLIMB_STEP;
+            player.y += climbStep;
             StopAndStand(player);
             return;  // the jump key is not polled in this call
         }
     } else if (DownHeld(game)) {
-        player.y += CLIMB_STEP;
-        CountClimbingFrame(player);
-        if (ResolveCollision(player, +2, 0) == 1) {
+        player.y += climbStep;
+        CountClimbingFrame(player, tuning.ladder);
+        if (ResolveCollision(player, tuning.collision, +2, 0) == 1) {
             StopAndStand(player);  // standing where the push-out put it
             return;
         }

@@ -8,17 +8,30 @@
 
 namespace {
 
-constexpr int32_t RUN_STARTUP_END = 2;     // start-up count that ends the delay
-constexpr int32_t RUN_STANDSTILL_END = 5;  // run counter below this: no movement
-constexpr int32_t RUN_FAST_FROM = 10;      // run counter above 9: fast
-constexpr int32_t RUN_SLOW_STEP = 2;
-constexpr int32_t RUN_FAST_STEP = 3;
-// The cycle position is (counter - RUN_STANDSTILL_END) modulo 21, but the
-// counter never gets there: at position 19 it jumps to RUN_CYCLE_RESTART
-// (position 20), and the next frame's count wraps to position 0. So the run
-// repeats every 20 frames and position 20 is never acted on.
-constexpr int32_t RUN_CYCLE_LENGTH = 21;
-constexpr int32_t RUN_CYCLE_RESTART = 25;
+// The run counter through a run, by the tuning (the game's figures in
+// brackets): the start-up counts to startupFrames (2) while running is 0;
+// then the run counter has standstillFrames (4) frames without movement,
+// slowFrames (5) at slowStep (2 pixels) and the rest at fastStep (3).
+//
+// The cycle position is (counter - the standstill's end) modulo the cycle
+// length, one more than the last pose position (19 + 2 = 21), but the
+// counter never gets there: at the last pose it jumps to the position just
+// past it (the counter 25), and the next frame's count wraps to position 0.
+// So the run repeats every posePositions[3] + 1 (20) frames and the position
+// past the last pose is never acted on.
+struct RunCounts {
+    int32_t standstillEnd;  // run counter below this: no movement (5)
+    int32_t fastFrom;       // run counter from this on: fast (10)
+    int32_t cycleLength;    // 21
+    int32_t cycleRestart;   // 25
+};
+
+RunCounts CountsOf(const RunTuning& run) {
+    const int32_t standstillEnd = run.standstillFrames + 1;
+    const int32_t cycleLength = run.posePositions[3] + 2;
+    return {standstillEnd, standstillEnd + run.slowFrames, cycleLength,
+            standstillEnd + cycleLength - 1};
+}
 
 struct RunDirection {
     bool (*ownHeld)(const Game&);
@@ -47,29 +60,33 @@ constexpr RunDirection RUN_LEFT = {
 // One run step after the start-up: count, animate, move, test the floor.
 void RunStep(Game& game, const RunDirection& dir) {
     Player& player = game.player;
+    const Tuning& tuning = *game.tuning;
+    const RunTuning& run = tuning.run;
+    const RunCounts counts = CountsOf(run);
     ++player.counter;
-    if (player.counter >= RUN_STANDSTILL_END) {
-        const int32_t position = (player.counter - RUN_STANDSTILL_END) % RUN_CYCLE_LENGTH;
-        if (position == 4) {
+    if (player.counter >= counts.standstillEnd) {
+        const int32_t position = (player.counter - counts.standstillEnd) % counts.cycleLength;
+        if (position == run.posePositions[0]) {
             SelectFrame(player, dir.poses[0]);
-        } else if (position == 9) {
+        } else if (position == run.posePositions[1]) {
             SelectFrame(player, dir.poses[1]);
-        } else if (position == 14) {
+        } else if (position == run.posePositions[2]) {
             SelectFrame(player, dir.poses[2]);
-        } else if (position == 19) {
-            player.counter = RUN_CYCLE_RESTART;
+        } else if (position == run.posePositions[3]) {
+            player.counter = counts.cycleRestart;
             SelectFrame(player, dir.poses[3]);
         }
-        const int32_t step = player.counter >= RUN_FAST_FROM ? RUN_FAST_STEP : RUN_SLOW_STEP;
+        const bool fast = player.counter >= counts.fastFrom;
+        const int32_t step = fast ? run.fastStep : run.slowStep;
         player.x += static_cast<float>(dir.sign * step);
         ClampX(player);
-        ResolveCollision(player, 0, dir.sign * step);
+        ResolveCollision(player, tuning.collision, 0, dir.sign * step);
         // Only fast frames re-arm the jump latch.
-        if (step == RUN_FAST_STEP && !JumpHeld(game)) {
+        if (fast && !JumpHeld(game)) {
             player.jumpLatch = JUMP_LATCH_ARMED;
         }
     }
-    if (ProbeFloor(player) == 1) {
+    if (ProbeFloor(player, tuning.collision) == 1) {
         // Walked off an edge: the next frame's jump update starts a fall.
         player.counter = 0;
         EnterState(player, STATE_JUMP);
@@ -80,7 +97,7 @@ void RunHandler(Game& game, const RunDirection& dir) {
     Player& player = game.player;
     if (dir.ownHeld(game) && player.running == 0) {
         ++player.counter;
-        if (player.counter == RUN_STARTUP_END) {
+        if (player.counter >= game.tuning->run.startupFrames) {
             player.running = 1;
             player.counter = 0;
             SelectFrame(player, dir.stand);

@@ -6,6 +6,11 @@
 
 #include "player/player.h"
 
+static_assert(DEFAULT_TUNING.collision.hitLeft == HIT_LEFT &&
+              DEFAULT_TUNING.collision.hitRight == HIT_RIGHT &&
+              DEFAULT_TUNING.collision.hitTop == HIT_TOP &&
+              DEFAULT_TUNING.collision.hitBottom == HIT_BOTTOM);
+
 namespace {
 
 // The log of this thread's ProbeRecorder; null while none records. How
@@ -26,13 +31,13 @@ void NoteProbe(int32_t kind, int32_t row, int32_t column, int32_t code) {
 
 // The strict overlap of the hit box with tile (row, column); touching edges
 // do not overlap. Sums are formed in double from the stored floats.
-bool HitBoxOverlaps(const Player& player, int32_t row, int32_t column) {
+bool HitBoxOverlaps(const Player& player, const CollisionTuning& box, int32_t row, int32_t column) {
     const double x = player.x;
     const double y = player.y;
     const double tileLeft = TILE_SIZE * column;
     const double tileTop = TILE_SIZE * row;
-    return x + HIT_LEFT < tileLeft + TILE_SIZE && x + HIT_RIGHT > tileLeft &&
-           y + HIT_TOP < tileTop + TILE_SIZE && y + HIT_BOTTOM > tileTop;
+    return x + box.hitLeft < tileLeft + TILE_SIZE && x + box.hitRight > tileLeft &&
+           y + box.hitTop < tileTop + TILE_SIZE && y + box.hitBottom > tileTop;
 }
 
 // The vertical half of HitBoxOverlaps: the hit box spans part of the row.
@@ -100,7 +105,9 @@ int32_t CentreColumn(const Player& player) {
     return Truncate(player.x) / TILE_SIZE + 1;
 }
 
-int32_t ResolveCollision(Player& player, int32_t vertical, int32_t horizontal) {
+int32_t ResolveCollision(Player& player, const CollisionTuning& collision, int32_t vertical,
+                         int32_t horizontal) {
+    const float step = static_cast<float>(collision.pushOutStep);
     int32_t result = 0;
     for (int32_t row = 0; row < STAGE_ROWS; ++row) {
         // A row the hit box does not reach vertically holds no overlap, and
@@ -113,26 +120,26 @@ int32_t ResolveCollision(Player& player, int32_t vertical, int32_t horizontal) {
             const int32_t column = solid.columns[i];
             if (vertical == 0 && horizontal == 0) {
                 // Nothing to push against: report the overlap, never loop.
-                if (HitBoxOverlaps(player, row, column)) {
+                if (HitBoxOverlaps(player, collision, row, column)) {
                     NoteProbe(PROBE_OVERLAP, row, column, StageMap[row][column]);
                     result = 1;
                 }
                 continue;
             }
-            if (Recording() != nullptr && HitBoxOverlaps(player, row, column)) {
+            if (Recording() != nullptr && HitBoxOverlaps(player, collision, row, column)) {
                 NoteProbe(PROBE_OVERLAP, row, column, StageMap[row][column]);
             }
-            while (HitBoxOverlaps(player, row, column)) {
+            while (HitBoxOverlaps(player, collision, row, column)) {
                 result = 1;
                 if (horizontal > 0) {
-                    player.x -= 1.0f;
+                    player.x -= step;
                 } else if (horizontal < 0) {
-                    player.x += 1.0f;
+                    player.x += step;
                 }
                 if (vertical > 0) {
-                    player.y -= 1.0f;
+                    player.y -= step;
                 } else if (vertical < 0) {
-                    player.y += 1.0f;
+                    player.y += step;
                 }
             }
         }
@@ -140,9 +147,9 @@ int32_t ResolveCollision(Player& player, int32_t vertical, int32_t horizontal) {
     return result;
 }
 
-int32_t ProbeFloor(Player& player) {
+int32_t ProbeFloor(Player& player, const CollisionTuning& collision) {
     player.y += 1.0f;
-    if (ResolveCollision(player, +1, 0) == 1) {
+    if (ResolveCollision(player, collision, +1, 0) == 1) {
         return 0;
     }
     // A ladder cell under the box's bottom edge holds the character up too.
@@ -165,9 +172,10 @@ int32_t ProbeLadder(Player& player, int32_t direction) {
     return 1;
 }
 
-int32_t ProbeLadderTop(Player& player) {
+int32_t ProbeLadderTop(Player& player, const CollisionTuning& collision) {
     player.y -= 32.0f;
-    if (TileAt(Truncate(player.y + HIT_BOTTOM) / TILE_SIZE, CentreColumn(player)) == TILE_LADDER) {
+    if (TileAt(Truncate(player.y + static_cast<float>(collision.hitBottom)) / TILE_SIZE,
+               CentreColumn(player)) == TILE_LADDER) {
         player.y += 32.0f;
         return 0;
     }

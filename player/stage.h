@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "player/tuning.h"
+
 struct Player;
 
 constexpr int32_t STAGE_ROWS = 14;
@@ -16,7 +18,9 @@ constexpr int32_t TILE_LADDER = 3;
 constexpr int32_t TILE_GROUND = 4;
 constexpr int32_t TILE_EMPTY = 10;
 
-// Hit box inside the 64 by 64 box: x + 17 to x + 47, y + 4 to y + 60.
+// Hit box inside the 64 by 64 box: x + 17 to x + 47, y + 4 to y + 60; the
+// game's own, which the pictures of paths use. The probes read the one of
+// the tuning they are given.
 constexpr int32_t HIT_LEFT = 17;
 constexpr int32_t HIT_RIGHT = 47;
 constexpr int32_t HIT_TOP = 4;
@@ -86,16 +90,18 @@ bool IsSolidTile(int32_t code);
 // trunc(x) / 32 + 1: the column under the box's horizontal centre.
 int32_t CentreColumn(const Player& player);
 
-// Pushes the hit box out of solid tiles, one pixel per step, against the
-// direction just moved (only the signs count). 1 when anything overlapped.
-int32_t ResolveCollision(Player& player, int32_t vertical, int32_t horizontal);
+// Pushes the hit box out of solid tiles, one push-out step (a pixel) at a
+// time, against the direction just moved (only the signs count). 1 when
+// anything overlapped.
+int32_t ResolveCollision(Player& player, const CollisionTuning& collision, int32_t vertical,
+                         int32_t horizontal);
 
 // 1 when nothing holds the character up; then y is left one pixel lower.
-int32_t ProbeFloor(Player& player);
+int32_t ProbeFloor(Player& player, const CollisionTuning& collision);
 
 // 1 when a ladder can be taken in direction (-1 up, +1 down); then x is
 // centred on the ladder's column. y is never changed.
 int32_t ProbeLadder(Player& player, int32_t direction);
 
 // 1 when a climber has passed the ladder's top; then y is left 32 smaller.
-int32_t ProbeLadderTop(Player& player);
+int32_t ProbeLadderTop(Player& player, const CollisionTuning& collision);

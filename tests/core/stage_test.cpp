@@ -41,35 +41,35 @@ TEST(StageMap, OutsideCellsArePassableAndNoLadder) {
 
 TEST(ResolveCollision, RestingOnASurfaceIsNoOverlap) {
     Player player = At(0, 324);
-    EXPECT_EQ(ResolveCollision(player, +1, 0), 0);
+    EXPECT_EQ(ResolveCollision(player, DEFAULT_TUNING.collision, +1, 0), 0);
     EXPECT_EQ(player.x, 0);
     EXPECT_EQ(player.y, 324);
 }
 
 TEST(ResolveCollision, AStepIntoAWallEndsFlushWithIt) {
     Player player = At(244, 324);  // a 3-pixel step right from 241, into the row-10 blocks
-    EXPECT_EQ(ResolveCollision(player, 0, +3), 1);
+    EXPECT_EQ(ResolveCollision(player, DEFAULT_TUNING.collision, 0, +3), 1);
     EXPECT_EQ(player.x, 241);  // x + 47 = 288 touches the block at column 9
     EXPECT_EQ(player.y, 324);
 }
 
 TEST(ResolveCollision, LadderFootPushesUpOutOfTheFloor) {
     Player player = At(368, 326);
-    EXPECT_EQ(ResolveCollision(player, +2, 0), 1);
+    EXPECT_EQ(ResolveCollision(player, DEFAULT_TUNING.collision, +2, 0), 1);
     EXPECT_EQ(player.y, 324);
 }
 
 TEST(ResolveCollision, BothDirectionsZeroEndsWithoutMoving) {
     Player overlapping = At(0, 330);  // 6 pixels into the floor
-    EXPECT_EQ(ResolveCollision(overlapping, 0, 0), 1);
+    EXPECT_EQ(ResolveCollision(overlapping, DEFAULT_TUNING.collision, 0, 0), 1);
     EXPECT_EQ(overlapping.y, 330);
     Player clear = At(0, 200);
-    EXPECT_EQ(ResolveCollision(clear, 0, 0), 0);
+    EXPECT_EQ(ResolveCollision(clear, DEFAULT_TUNING.collision, 0, 0), 0);
 }
 
 TEST(ResolveCollision, DiagonalPushMovesBothAxes) {
     Player player = At(0, 326);
-    EXPECT_EQ(ResolveCollision(player, +1, +1), 1);
+    EXPECT_EQ(ResolveCollision(player, DEFAULT_TUNING.collision, +1, +1), 1);
     EXPECT_EQ(player.y, 324);
     EXPECT_EQ(player.x, -2);
 }
@@ -85,7 +85,7 @@ class ProbeFloorTest : public testing::TestWithParam<FloorCase> {};
 TEST_P(ProbeFloorTest, ReportsSupportAndMovesY) {
     const FloorCase c = GetParam();
     Player player = At(c.x, c.y);
-    EXPECT_EQ(ProbeFloor(player), c.result);
+    EXPECT_EQ(ProbeFloor(player, DEFAULT_TUNING.collision), c.result);
     EXPECT_EQ(player.y, c.yAfter);
     EXPECT_EQ(player.x, c.x);
 }
@@ -127,10 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ProbeLadderTop, LiftsOnlyPastTheTop) {
     Player onLadder = At(368, 68);
-    EXPECT_EQ(ProbeLadderTop(onLadder), 0);
+    EXPECT_EQ(ProbeLadderTop(onLadder, DEFAULT_TUNING.collision), 0);
     EXPECT_EQ(onLadder.y, 68);
     Player pastTop = At(368, 66);
-    EXPECT_EQ(ProbeLadderTop(pastTop), 1);
+    EXPECT_EQ(ProbeLadderTop(pastTop, DEFAULT_TUNING.collision), 1);
     EXPECT_EQ(pastTop.y, 34);
 }
 
