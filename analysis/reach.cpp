@@ -34,9 +34,10 @@ FrameKeys SteerKeys(ReachSteer steer, int32_t frame, int32_t switchFrame) {
 struct Simulation {
     ScriptedKeys held;
     Game game;
-    explicit Simulation(const Player& start) {
+    Simulation(const Player& start, const Tuning& tuning) {
         game.player = start;
         ConnectScriptedKeys(game, held);
+        game.tuning = &tuning;
     }
     Simulation(const Simulation&) = delete;  // game.keys points at held
     PathPoint Step(FrameKeys keys) {
@@ -48,15 +49,15 @@ struct Simulation {
 
 // Follows one choice up to its first landing after being airborne, and
 // finds the apex on the way.
-ReachPath FollowChoice(const Player& start, int32_t hold, ReachSteer steer, int32_t switchFrame,
-                       int32_t maxFrames) {
+ReachPath FollowChoice(const Player& start, const Tuning& tuning, int32_t hold, ReachSteer steer,
+                       int32_t switchFrame, int32_t maxFrames) {
     ReachPath path;
     path.hold = hold;
     path.steer = steer;
     path.switchFrame = switchFrame;
     path.points.reserve(64);
     path.points.push_back(PointOf(start, 0));
-    Simulation simulation(start);
+    Simulation simulation(start, tuning);
     bool inAir = IsAirborne(start.state, start.jumpPhase);
     if (inAir) {
         path.apex = 0;
@@ -125,11 +126,12 @@ std::vector<JumpSpan> FindJumps(const std::vector<PathPoint>& points) {
     return jumps;
 }
 
-std::vector<PathPoint> SimulatePath(const Player& start, const std::vector<FrameKeys>& keys) {
+std::vector<PathPoint> SimulatePath(const Player& start, const std::vector<FrameKeys>& keys,
+                                    const Tuning& tuning) {
     std::vector<PathPoint> points;
     points.reserve(keys.size() + 1);
     points.push_back(PointOf(start, 0));
-    Simulation simulation(start);
+    Simulation simulation(start, tuning);
     for (FrameKeys frameKeys : keys) {
         points.push_back(simulation.Step(frameKeys));
     }
@@ -157,9 +159,10 @@ namespace {
 
 // The five choices of one hold length; the switch comes halfway through the
 // unsteered path's frames.
-std::vector<ReachPath> FollowHold(const Player& start, int32_t hold, int32_t maxFrames) {
+std::vector<ReachPath> FollowHold(const Player& start, const Tuning& tuning, int32_t hold,
+                                  int32_t maxFrames) {
     std::vector<ReachPath> choices;
-    choices.push_back(FollowChoice(start, hold, REACH_STEER_NONE, -1, maxFrames));
+    choices.push_back(FollowChoice(start, tuning, hold, REACH_STEER_NONE, -1, maxFrames));
     const ReachPath& straight = choices.front();
     const int32_t straightFrames =
         straight.landing >= 0 ? straight.landing : int32_t(straight.points.size()) - 1;
@@ -169,7 +172,7 @@ std::vector<ReachPath> FollowHold(const Player& start, int32_t hold, int32_t max
         const bool switching =
             steer == REACH_STEER_RIGHT_THEN_LEFT || steer == REACH_STEER_LEFT_THEN_RIGHT;
         choices.push_back(
-            FollowChoice(start, hold, steer, switching ? switchFrame : -1, maxFrames));
+            FollowChoice(start, tuning, hold, steer, switching ? switchFrame : -1, maxFrames));
     }
     return choices;
 }
@@ -180,7 +183,7 @@ std::vector<ReachPath> ComputeReach(const Player& start, const ReachOptions& opt
     const int32_t maxFrames = std::max(options.maxFrames, 1);
     std::vector<ReachPath> paths;
     for (int32_t hold = 0; hold <= std::max(options.maxHold, 0); ++hold) {
-        std::vector<ReachPath> choices = FollowHold(start, hold, maxFrames);
+        std::vector<ReachPath> choices = FollowHold(start, *options.tuning, hold, maxFrames);
         if (hold > 0) {
             const ReachPath* before = &paths[paths.size() - REACH_STEER_COUNT];
             bool changed = false;
@@ -204,7 +207,8 @@ std::vector<ReachPath> ComputeReach(const Player& start, const ReachOptions& opt
     if (longest > 0 && longest < maxFrames) {
         for (size_t i = 0; i < paths.size(); i += REACH_STEER_COUNT) {
             if (paths[i].landing < 0) {
-                const std::vector<ReachPath> shorter = FollowHold(start, paths[i].hold, longest);
+                const std::vector<ReachPath> shorter =
+                    FollowHold(start, *options.tuning, paths[i].hold, longest);
                 std::copy(shorter.begin(), shorter.end(), paths.begin() + std::ptrdiff_t(i));
             }
         }

@@ -9,6 +9,7 @@
 
 #include "key_script/frame_keys.h"
 #include "player/player.h"
+#include "player/tuning.h"
 
 // The record after one frame (points[0] of a path is the start itself).
 struct PathPoint {
@@ -40,10 +41,11 @@ struct JumpSpan {
 };
 std::vector<JumpSpan> FindJumps(const std::vector<PathPoint>& points);
 
-// Runs keys.size() frames from a copy of start, keys[i] held in frame i + 1.
-// The reach steers with the arrows and jumps with X.
+// Runs keys.size() frames from a copy of start, keys[i] held in frame i + 1,
+// under the tuning given. The reach steers with the arrows and jumps with X.
 // Returns keys.size() + 1 points, the start first.
-std::vector<PathPoint> SimulatePath(const Player& start, const std::vector<FrameKeys>& keys);
+std::vector<PathPoint> SimulatePath(const Player& start, const std::vector<FrameKeys>& keys,
+                                    const Tuning& tuning = DEFAULT_TUNING);
 
 enum ReachSteer : int32_t {
     REACH_STEER_NONE,
@@ -85,6 +87,8 @@ struct ReachOptions {
     // Hold lengths are tried from 0 up; the search stops at the first length
     // that changes no path against the one before, or at this one.
     int32_t maxHold = 120;
+    // The rules' numbers the paths are simulated with; never null.
+    const Tuning* tuning = &DEFAULT_TUNING;
 };
 
 // True when the jumps from start come only after letting go of the jump key:

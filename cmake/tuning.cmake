@@ -2,3 +2,11 @@
 find_package(benchmark REQUIRED)
 add_executable(kestrel-rules-bench bench/rules_bench.cpp)
 target_link_libraries(kestrel-rules-bench PRIVATE kestrel_analysis benchmark::benchmark)
+
+# Tuning files (TOML through toml++): the loader with its checks, the writer
+# of the commented defaults, and the list of what two tunings change.
+find_package(tomlplusplus REQUIRED)
+add_library(kestrel_tuning_file STATIC analysis/tuning_file.cpp)
+target_link_libraries(kestrel_tuning_file PUBLIC kestrel_player PRIVATE tomlplusplus::tomlplusplus)
+target_link_libraries(kestrel-tests PRIVATE kestrel_tuning_file)
+add_dependencies(kestrel-tests kestrel-trace)

@@ -1,0 +1,365 @@
+// Tuning files: every bad file refused with its one line, the written
+// defaults giving the game's own movement back, and a changed table moving
+// the jump exactly as worked out by hand.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/reach.h"
+#include "analysis/tuning_file.h"
+#include "app/frame_sequence.h"
+#include "gfx/display.h"
+#include "player/game.h"
+#include "tests/core/movement_probe.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+struct TuningFileTest : testing::Test {
+    fs::path dir;
+    TuningFileTest() {
+        dir = fs::temp_directory_path() /
+              ("kestrel-tuning-test-" + std::to_string(::getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    ~TuningFileTest() override { fs::remove_all(dir); }
+
+    fs::path Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return dir / name;
+    }
+
+    // kestrel-trace with args, the script on standard input.
+    ToolRun Trace(const std::string& args, const std::string& script) {
+        Write("script.keys", script);
+        const std::string command = std::string(KESTREL_BUILD_DIR) + "/kestrel-trace " + args +
+                                    " < " + (dir / "script.keys").string() + " > " +
+                                    (dir / "out").string() + " 2> " + (dir / "err").string();
+        const int raw = std::system(command.c_str());
+        ToolRun run;
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = ReadFile(dir / "out");
+        run.err = ReadFile(dir / "err");
+        return run;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Bad files
+// ---------------------------------------------------------------------------
+
+struct BadFile {
+    const char* what;
+    std::string text;
+    const char* line;  // the one line, after "bad.toml:"
+};
+
+// "1, 1, ... 1": count entries of 1.
+std::string Ones(int count) {
+    std::string text = "1";
+    for (int i = 1; i < count; ++i) {
+        text += ", 1";
+    }
+    return text;
+}
+
+const BadFile BAD_FILES[] = {
+    {"syntax", "[jump]\nsteer_step = \n",
+     "2: syntax: Error while parsing key-value pair: expected value, saw '\\n'"},
+    {"a key given twice", "[jump]\nsteer_step = 3\nsteer_step = 4\n",
+     "3: syntax: Error while parsing key-value pair: cannot redefine existing integer "
+     "'steer_step'"},
+    {"unknown table", "# tuning\n[jmup]\nfull_rise = [1]\n",
+     "2: jmup: unknown table; the tables are [run], [jump], [ladder] and [collision]"},
+    {"a key outside the tables", "full_rise = [1]\n",
+     "1: full_rise: unknown key; every entry belongs in [run], [jump], [ladder] or [collision]"},
+    {"unknown key", "[jump]\nsteer_step = 3\nful_rise = [1]\n",
+     "3: jump.ful_rise: unknown key in [jump]"},
+    {"a key of another table", "[run]\nclimb_step = 2\n",
+     "2: run.climb_step: unknown key in [run]"},
+    {"control bytes in a key", "[ladder]\n\"climb\\u0007\" = 2\n",
+     "2: ladder.climb\\x07: unknown key in [ladder]"},
+    {"a table given a value", "jump = 3\n", "1: jump: expected a table, found an integer"},
+    {"a string", "[jump]\nsteer_step = \"3\"\n",
+     "2: jump.steer_step: expected an integer, found a string"},
+    {"a float", "[ladder]\nclimb_step = 2.0\n",
+     "2: ladder.climb_step: expected an integer, found a float"},
+    {"a number for a table", "[jump]\nfall = 3\n",
+     "2: jump.fall: expected an array of integers, found an integer"},
+    {"a float in a table", "[jump]\nhop_rise = [3, 2, 2.5]\n",
+     "2: jump.hop_rise[3]: expected an integer, found a float"},
+    {"an empty table", "[jump]\nfull_rise = []\n",
+     "2: jump.full_rise: 0 entries; it takes 1 to 64"},
+    {"a table too long", "[jump]\nhop_rise = [" + Ones(65) + "]\n",
+     "2: jump.hop_rise: 65 entries; it takes 1 to 64"},
+    {"a row of the wrong length", "[jump]\nlanding_pose = [1, 2]\n",
+     "2: jump.landing_pose: 2 values; it takes exactly 3"},
+    {"a row out of order", "[run]\npose_positions = [4, 9, 9, 19]\n",
+     "2: run.pose_positions[3]: 9 is not above the value before it (9)"},
+    {"above the range", "[jump]\nsteer_step = 32\n",
+     "2: jump.steer_step: 32 is out of range (0 to 31, pixels per frame)"},
+    {"below the range", "[ladder]\nframes_per_cell = 0\n",
+     "2: ladder.frames_per_cell: 0 is out of range (1 to 60, frames)"},
+    {"far out of range", "[run]\nfast_step = -99999999999\n",
+     "2: run.fast_step: -99999999999 is out of range (0 to 31, pixels per frame)"},
+    {"a table entry out of range, on its own line", "[jump]\nfull_rise = [0, 8,\n    40, 8]\n",
+     "3: jump.full_rise[3]: 40 is out of range (0 to 31, pixels per frame)"},
+    {"a hit box turned inside out", "[collision]\nhit_left = 10\nhit_right = 9\n",
+     "3: collision.hit_right: hit_right 9 must be above hit_left 10"},
+    {"a hit box with no height", "[collision]\nhit_top = 60\n",
+     "2: collision.hit_top: hit_bottom 60 must be above hit_top 60"},
+    {"the first of several, by line",
+     "[run]\nslow_step = 99\n[collision]\nhit_top = 99\n[jump]\nx = 1\n",
+     "2: run.slow_step: 99 is out of range (0 to 31, pixels per frame)"},
+};
+
+TEST(TuningFile, EveryBadTextIsRefusedWithItsOneLine) {
+    for (const BadFile& bad : BAD_FILES) {
+        Tuning tuning = DEFAULT_TUNING;
+        tuning.jump.steerStep = 5;  // a failed load leaves what was there
+        std::string error;
+        EXPECT_FALSE(ParseTuningText(bad.text, "bad.toml", tuning, error)) << bad.what;
+        EXPECT_EQ(error, std::string("bad.toml:") + bad.line) << bad.what;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << bad.what;
+        EXPECT_EQ(tuning.jump.steerStep, 5) << bad.what;
+    }
+}
+
+TEST_F(TuningFileTest, FilesThatCannotBeReadAreRefusedByName) {
+    Tuning tuning;
+    std::string error;
+    EXPECT_FALSE(LoadTuningFile((dir / "none.toml").string(), tuning, error));
+    EXPECT_EQ(error, (dir / "none.toml").string() + ": cannot read: No such file or directory");
+    EXPECT_FALSE(LoadTuningFile(dir.string(), tuning, error));
+    EXPECT_EQ(error, dir.string() + ": cannot read: not a regular file");
+    const fs::path big = Write("big.toml", std::string((1 << 20) + 1, '#'));
+    EXPECT_FALSE(LoadTuningFile(big.string(), tuning, error));
+    EXPECT_EQ(error, big.string() + ": too large for a tuning file (over 1 MiB)");
+}
+
+// The tool refuses a bad file before anything runs: one line, status 2,
+// nothing on standard output.
+TEST_F(TuningFileTest, TheTraceToolRunsNothingOnABadFile) {
+    const fs::path bad = Write("bad.toml", "[jump]\nsteer_step = 3\nful_rise = [1]\n");
+    const ToolRun run = Trace("--tuning " + bad.string(), "10 X\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "kestrel-trace: " + bad.string() + ":3: jump.ful_rise: unknown key in [jump]\n");
+}
+
+// ---------------------------------------------------------------------------
+// The defaults, written and read back
+// ---------------------------------------------------------------------------
+
+TEST(TuningFile, TheWrittenTextReadsBackAsTheTuningWritten) {
+    std::string error;
+    Tuning read;
+    read.run.fastStep = 9;
+    ASSERT_TRUE(ParseTuningText(TuningFileText(DEFAULT_TUNING), "defaults.toml", read, error))
+        << error;
+    EXPECT_EQ(read, DEFAULT_TUNING);
+
+    Tuning changed = DEFAULT_TUNING;
+    changed.jump.fall = MakeStepTable({0, 2, 4, 6, 8});
+    changed.run.posePositions[3] = 24;
+    changed.collision.hitBottom = 58;
+    ASSERT_TRUE(ParseTuningText(TuningFileText(changed), "changed.toml", read, error)) << error;
+    EXPECT_EQ(read, changed);
+}
+
+TEST(TuningFile, EntriesLeftOutKeepTheGamesOwn) {
+    std::string error;
+    Tuning read;
+    ASSERT_TRUE(ParseTuningText("[jump]\nsteer_step = 4\n", "part.toml", read, error)) << error;
+    Tuning expected = DEFAULT_TUNING;
+    expected.jump.steerStep = 4;
+    EXPECT_EQ(read, expected);
+    ASSERT_TRUE(ParseTuningText("", "empty.toml", read, error)) << error;
+    EXPECT_EQ(read, DEFAULT_TUNING);
+}
+
+// Every entry of the written file has its comment: what it does, and a line
+// with its unit and range.
+TEST(TuningFile, EveryWrittenEntryHasWhatItDoesAndItsUnit) {
+    std::istringstream in(TuningFileText(DEFAULT_TUNING));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    int entries = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.empty() || line[0] == '#' || line[0] == '[' || line[0] == ' ' || line[0] == ']') {
+            continue;
+        }
+        ++entries;
+        ASSERT_GE(i, 2u) << line;
+        EXPECT_EQ(lines[i - 1].rfind("# Unit: ", 0), 0u) << line;
+        EXPECT_EQ(lines[i - 2].rfind("# ", 0), 0u) << line;
+        EXPECT_EQ(lines[i - 2].rfind("# Unit: ", 0), std::string::npos) << line;
+    }
+    EXPECT_EQ(entries, 19);
+}
+
+// The written defaults, loaded by the tool, give every golden trace.
+TEST_F(TuningFileTest, TheWrittenDefaultsGiveEveryGoldenTrace) {
+    const fs::path written = dir / "defaults.toml";
+    const ToolRun write = Trace("--write-tuning " + written.string(), "");
+    ASSERT_EQ(write.status, 0) << write.err;
+    EXPECT_EQ(write.out, "");
+    EXPECT_EQ(ReadFile(written), TuningFileText(DEFAULT_TUNING));
+    int scripts = 0;
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(KESTREL_SOURCE_DIR) / "tests/golden")) {
+        if (entry.path().extension() != ".keys") {
+            continue;
+        }
+        fs::path expected = entry.path();
+        expected.replace_extension(".csv");
+        const ToolRun run = Trace("--tuning " + written.string() + " --expect " +
+                                      expected.string() + " " + entry.path().string(),
+                                  "");
+        EXPECT_EQ(run.status, 0) << entry.path() << run.out << run.err;
+        ++scripts;
+    }
+    EXPECT_EQ(scripts, 4);
+}
+
+// The movement probe's 200,000 frames under the tuning read back from the
+// written file, a copy of the game's own at another address, hash as
+// recorded.
+TEST(TuningFile, TheWrittenDefaultsGiveTheMovementProbesHashes) {
+    static Tuning loaded;
+    std::string error;
+    ASSERT_TRUE(ParseTuningText(TuningFileText(DEFAULT_TUNING), "defaults.toml", loaded, error));
+    struct Rig {
+        Game game;
+        Display display;
+        Rig() {
+            game.tuning = &loaded;
+            LoadTextures(display);
+            CreateSpriteBatch(display);
+        }
+        void Step() { UpdatePlayer(game); }
+        const uint32_t* Draw() {
+            RenderFrame(game, display);
+            return display.spriteBatch->backBuffer.data();
+        }
+    } rig;
+    ASSERT_NE(rig.game.tuning, &DEFAULT_TUNING);
+    const ProbeHashes got = RunProbe(rig, 200000, 33);
+    EXPECT_EQ(got.polls, 0xaacd0532ac7bbfd5ull);
+    EXPECT_EQ(got.records, 0x4cadea07a85f7ce2ull);
+    EXPECT_EQ(got.sounds, 0x50e432697165dc65ull);
+    EXPECT_EQ(got.buffers, 0x302c4c1dd8fb0816ull);
+}
+
+// ---------------------------------------------------------------------------
+// A changed table moves the jump as worked out by hand
+// ---------------------------------------------------------------------------
+
+// The height of the apex above the take-off from standing on the floor at
+// x 0, the jump key held for hold frames, and the frame it is reached in.
+struct Apex {
+    float height;
+    int32_t frame;
+};
+Apex ApexOf(const Tuning& tuning, int32_t hold) {
+    std::vector<uint32_t> keys(120, 0u);
+    for (int32_t i = 0; i < hold; ++i) {
+        keys[size_t(i)] = PATH_KEY_JUMP;
+    }
+    const Player start;
+    const std::vector<PathPoint> path = SimulatePath(start, keys, tuning);
+    Apex apex{0.0f, 0};
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (start.y - path[i].y > apex.height) {
+            apex = {start.y - path[i].y, int32_t(i)};
+        }
+    }
+    return apex;
+}
+
+// The game's apexes by hold length (1 to 13 frames): 24, 34, 43, 52, 60, 68,
+// 75, 82, 88, 94, 99, 103, 107. A jump held for h frames makes the full-rise
+// steps 1 to h + 1 (the release is seen after the step of the frame after
+// the last held one), then the six hop steps, every frame one pixel more.
+// Raising the third full-rise step from 9 to 12 therefore adds 3 pixels to
+// every jump held for 2 frames or more; the shortest hop (1 frame) lets go
+// before it and does not change. The apex still comes at the hop's sixth
+// step, frame h + 7 (20 for a full jump, h 13 or more).
+TEST(TunedJump, AChangedRiseStepMovesTheApexAsWorkedOut) {
+    const float gameApex[] = {24, 34, 43, 52, 60, 68, 75, 82, 88, 94, 99, 103, 107};
+    Tuning tuned = DEFAULT_TUNING;
+    ASSERT_EQ(tuned.jump.fullRise.steps[3], 9);
+    tuned.jump.fullRise.steps[3] = 12;
+    for (int32_t hold = 1; hold <= 13; ++hold) {
+        const Apex game = ApexOf(DEFAULT_TUNING, hold);
+        const Apex changed = ApexOf(tuned, hold);
+        EXPECT_EQ(game.height, gameApex[hold - 1]) << "hold " << hold;
+        EXPECT_EQ(changed.height, gameApex[hold - 1] + (hold >= 2 ? 3.0f : 0.0f))
+            << "hold " << hold;
+        const int32_t frame = hold + 7;
+        EXPECT_EQ(game.frame, frame) << "hold " << hold;
+        EXPECT_EQ(changed.frame, frame) << "hold " << hold;
+    }
+}
+
+// A fifteenth full-rise step of 3: a full jump rises 3 + 1 pixels more, and
+// a frame later (frame 21, 111 pixels up); a jump released sooner is as
+// before.
+TEST(TunedJump, ALongerRiseTableRisesLongerWhenHeld) {
+    Tuning tuned = DEFAULT_TUNING;
+    tuned.jump.fullRise = MakeStepTable({0, 8, 9, 8, 8, 7, 7, 6, 6, 5, 5, 4, 3, 3, 3});
+    const Apex full = ApexOf(tuned, 15);
+    EXPECT_EQ(full.height, 111.0f);
+    EXPECT_EQ(full.frame, 21);
+    const Apex shorter = ApexOf(tuned, 12);
+    EXPECT_EQ(shorter.height, 103.0f);
+    EXPECT_EQ(shorter.frame, 19);
+}
+
+TEST(TuningChanges, NamesEveryChangedEntryInTheFilesOrder) {
+    Tuning after = DEFAULT_TUNING;
+    after.run.fastStep = 4;
+    after.jump.fullRise.steps[3] = 12;
+    after.jump.hopRise = MakeStepTable({3, 2, 2, 1, 0, 0, 0});
+    after.collision.hitBottom = 58;
+    const std::vector<TuningChange> changes = TuningChanges(DEFAULT_TUNING, after);
+    ASSERT_EQ(changes.size(), 5u);
+    const std::string expected[][3] = {{"run.fast_step", "3", "4"},
+                                       {"jump.full_rise[3]", "9", "12"},
+                                       {"jump.hop_rise length", "6", "7"},
+                                       {"jump.hop_rise[7]", "(none)", "0"},
+                                       {"collision.hit_bottom", "60", "58"}};
+    for (size_t i = 0; i < changes.size(); ++i) {
+        EXPECT_EQ(changes[i].key, expected[i][0]);
+        EXPECT_EQ(changes[i].before, expected[i][1]);
+        EXPECT_EQ(changes[i].after, expected[i][2]);
+    }
+    EXPECT_TRUE(TuningChanges(DEFAULT_TUNING, DEFAULT_TUNING).empty());
+}
+
+}  // namespace
