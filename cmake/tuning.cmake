@@ -10,3 +10,9 @@ add_library(kestrel_tuning_file STATIC analysis/tuning_file.cpp)
 target_link_libraries(kestrel_tuning_file PUBLIC kestrel_player PRIVATE tomlplusplus::tomlplusplus)
 target_link_libraries(kestrel-tests PRIVATE kestrel_tuning_file)
 add_dependencies(kestrel-tests kestrel-trace)
+
+# Two runs side by side (the moments, the first divergence and the rule that
+# decided it) and the graphs of the motion, for the trace tool and the lab.
+add_library(kestrel_run_compare STATIC analysis/run_compare.cpp analysis/motion_plot.cpp)
+target_link_libraries(kestrel_run_compare PUBLIC kestrel_analysis)
+target_link_libraries(kestrel-tests PRIVATE kestrel_run_compare)

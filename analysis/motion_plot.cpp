@@ -1,0 +1,335 @@
+#include "analysis/motion_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "analysis/path_marks.h"
+#include "player/states.h"
+
+namespace {
+
+constexpr double LEFT = 70.0;  // the value axis and its labels
+constexpr double RIGHT = 20.0;
+constexpr double TOP = 46.0;     // the title and the legend
+constexpr double PANEL = 120.0;  // height of one curve panel
+constexpr double GAP = 26.0;
+constexpr double BAND = 14.0;  // one row of a band
+constexpr double MAX_PLOT_WIDTH = 4000.0;
+
+// The line styles of the runs, first run first.
+const char* const RUN_COLOURS[] = {"#1f6fd0", "#e0621a", "#2a9d3a", "#9b3fc2"};
+const char* const RUN_DASHES[] = {"none", "6 3", "2 2", "8 2 2 2"};
+
+std::string Number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", v);
+    std::string s = text;
+    if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) {
+        s.resize(s.size() - 2);
+    }
+    return s;
+}
+
+std::string Rgb(uint32_t argb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06x", argb & 0xFFFFFFu);
+    return text;
+}
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>') {
+            out += "&gt;";
+        } else if (c == '&') {
+            out += "&amp;";
+        } else if (c == '"') {
+            out += "&quot;";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            out += '?';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A step between ticks of 1, 2 or 5 times a power of ten, at least span.
+double NiceStep(double span) {
+    double step = 1.0;
+    while (step < span) {
+        for (const double m : {2.0, 2.5, 2.0}) {
+            if (step >= span) {
+                break;
+            }
+            step *= m;
+        }
+    }
+    return step;
+}
+
+struct Scale {
+    double frame0, frame1;       // the frames at the plot's two edges
+    double x0, x1;               // their canvas x
+    std::vector<int64_t> ticks;  // the labelled frames
+    double X(double frame) const { return x0 + (frame - frame0) * (x1 - x0) / (frame1 - frame0); }
+};
+
+struct Svg {
+    std::string text;
+    void Add(const std::string& s) { text += s; }
+    void Line(double x0, double y0, double x1, double y1, const char* stroke, double width = 1.0) {
+        Add("<line x1=\"" + Number(x0) + "\" y1=\"" + Number(y0) + "\" x2=\"" + Number(x1) +
+            "\" y2=\"" + Number(y1) + "\" stroke=\"" + stroke + "\" stroke-width=\"" +
+            Number(width) + "\"/>\n");
+    }
+    void Text(double x, double y, const std::string& s, const char* anchor = "start",
+              const char* fill = "#333", int size = 11) {
+        Add("<text x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" text-anchor=\"" + anchor +
+            "\" fill=\"" + fill + "\" font-size=\"" + std::to_string(size) + "\">" + Escape(s) +
+            "</text>\n");
+    }
+    void Rect(double x, double y, double w, double h, const std::string& fill,
+              const std::string& title = "") {
+        Add("<rect x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" width=\"" + Number(w) +
+            "\" height=\"" + Number(h) + "\" fill=\"" + fill + "\"");
+        Add(title.empty() ? "/>\n" : "><title>" + Escape(title) + "</title></rect>\n");
+    }
+};
+
+// One curve panel: value(record before, record after) of each frame.
+void Panel(Svg& svg, const Scale& scale, double top, const std::string& label,
+           const std::vector<PlotRun>& runs, bool upwardIsSmaller, bool change,
+           const std::function<float(const Player&)>& value) {
+    double lo = 1e30, hi = -1e30;
+    auto valueAt = [&](const RecordedRun& run, size_t i) -> double {
+        const float now = value(run.frames[i].record);
+        if (!change) {
+            return now;
+        }
+        return i == 0 ? 0.0 : double(now) - double(value(run.frames[i - 1].record));
+    };
+    for (const PlotRun& r : runs) {
+        for (size_t i = 0; i < r.run->frames.size(); ++i) {
+            lo = std::min(lo, valueAt(*r.run, i));
+            hi = std::max(hi, valueAt(*r.run, i));
+        }
+    }
+    if (lo > hi) {
+        lo = hi = 0.0;
+    }
+    if (hi - lo < 4.0) {
+        lo -= 2.0;
+        hi += 2.0;
+    }
+    const double step = NiceStep((hi - lo) / 4.0);
+    lo = std::floor(lo / step) * step;
+    hi = std::ceil(hi / step) * step;
+    auto y = [&](double v) {
+        const double t = (v - lo) / (hi - lo);
+        return upwardIsSmaller ? top + t * PANEL : top + PANEL - t * PANEL;
+    };
+    svg.Rect(scale.x0, top, scale.x1 - scale.x0, PANEL, "#fafafa");
+    for (const int64_t f : scale.ticks) {
+        svg.Line(scale.X(double(f)), top, scale.X(double(f)), top + PANEL, "#ececec");
+    }
+    for (double v = lo; v <= hi + step / 2; v += step) {
+        svg.Line(scale.x0, y(v), scale.x1, y(v), "#e2e2e2");
+        svg.Text(scale.x0 - 6, y(v) + 4, Number(v), "end", "#666", 10);
+    }
+    if (change && lo < 0 && hi > 0) {
+        svg.Line(scale.x0, y(0), scale.x1, y(0), "#b0b0b0");
+    }
+    svg.Text(scale.x0, top - 6, label, "start", "#222", 12);
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const RecordedRun& run = *runs[r].run;
+        std::string points;
+        for (size_t i = 0; i < run.frames.size(); ++i) {
+            points += Number(scale.X(double(int64_t(i) + runs[r].shift))) + "," +
+                      Number(y(valueAt(run, i))) + " ";
+        }
+        svg.Add("<polyline fill=\"none\" stroke=\"" + std::string(RUN_COLOURS[r % 4]) +
+                "\" stroke-width=\"1.5\" stroke-dasharray=\"" + RUN_DASHES[r % 4] + "\" points=\"" +
+                points + "\"/>\n");
+    }
+}
+
+std::string StateLabel(const Player& p) {
+    const StateRow* row = FindState(p.state);
+    std::string name = row != nullptr ? row->overlayName : "state " + std::to_string(p.state);
+    if (p.state == STATE_JUMP) {
+        name += p.jumpPhase == JUMP_RISE ? " RISE" : p.jumpPhase == JUMP_FALL ? " FALL" : " LAND";
+    }
+    return name;
+}
+
+// A state's colour; a jump's fall and landing pose in darker shades of it.
+uint32_t StateRgb(int32_t state, int32_t jumpPhase) {
+    uint32_t rgb = StateColour(state) & 0xFFFFFFu;
+    if (state == STATE_JUMP && jumpPhase != JUMP_RISE) {
+        const double f = jumpPhase == JUMP_FALL ? 0.7 : 0.45;
+        const auto shade = [f](uint32_t c) { return uint32_t(double(c) * f); };
+        rgb = shade(rgb >> 16 & 0xFF) << 16 | shade(rgb >> 8 & 0xFF) << 8 | shade(rgb & 0xFF);
+    }
+    return rgb;
+}
+
+// Dark text on a light fill, white on a dark one.
+const char* TextOn(uint32_t rgb) {
+    const double luma = 0.299 * double(rgb >> 16 & 0xFF) + 0.587 * double(rgb >> 8 & 0xFF) +
+                        0.114 * double(rgb & 0xFF);
+    return luma > 150.0 ? "#222" : "#fff";
+}
+
+// Runs of equal value over the frames, as [first, last] pairs.
+template <class Key>
+void ForEachStretch(const RecordedRun& run, Key key,
+                    const std::function<void(size_t, size_t)>& stretch) {
+    size_t start = 0;
+    for (size_t i = 1; i <= run.frames.size(); ++i) {
+        if (i == run.frames.size() || key(run.frames[i]) != key(run.frames[start])) {
+            stretch(start, i - 1);
+            start = i;
+        }
+    }
+}
+
+}  // namespace
+
+std::string MotionPlotSvg(const std::vector<PlotRun>& runs, const std::string& title) {
+    int64_t first = 0, last = 1;
+    for (const PlotRun& r : runs) {
+        first = std::min(first, r.shift);
+        last = std::max(last, int64_t(r.run->frames.size()) - 1 + r.shift);
+    }
+    const double frames = double(last - first + 1);
+    const double plotWidth = std::clamp(frames * 4.0, 600.0, MAX_PLOT_WIDTH);
+    Scale scale{double(first) - 0.5, double(last) + 0.5, LEFT, LEFT + plotWidth, {}};
+    const double pixelsPerFrame = plotWidth / frames;
+    const auto tick = int64_t(std::max(1.0, NiceStep(48.0 / pixelsPerFrame)));
+    for (int64_t f = (first / tick) * tick; f <= last; f += tick) {
+        if (f >= first) {
+            scale.ticks.push_back(f);
+        }
+    }
+    const double width = LEFT + plotWidth + RIGHT;
+    const double bandsTop = TOP + 4 * (PANEL + GAP);
+    const double runBands = BAND * 6 + 10;  // the state row, five key rows, a gap
+    const double axisTop = bandsTop + runBands * double(runs.size());
+    const double height = axisTop + 40;
+
+    Svg svg;
+    svg.Add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(width) + "\" height=\"" +
+            Number(height) + "\" viewBox=\"0 0 " + Number(width) + " " + Number(height) +
+            "\" font-family=\"sans-serif\">\n");
+    svg.Rect(0, 0, width, height, "#ffffff");
+    svg.Text(LEFT, 18, title, "start", "#111", 14);
+    double legendX = LEFT;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        svg.Add("<line x1=\"" + Number(legendX) + "\" y1=\"32\" x2=\"" + Number(legendX + 24) +
+                "\" y2=\"32\" stroke=\"" + RUN_COLOURS[r % 4] +
+                "\" stroke-width=\"2\" stroke-dasharray=\"" + RUN_DASHES[r % 4] + "\"/>\n");
+        std::string label = runs[r].run->name;
+        if (runs[r].shift != 0) {
+            label += " (shifted " + std::string(runs[r].shift > 0 ? "+" : "") +
+                     std::to_string(runs[r].shift) + " frames)";
+        }
+        svg.Text(legendX + 30, 36, label);
+        legendX += 30 + 7.0 * double(label.size()) + 24;
+    }
+
+    // The key to the state band, right of the run names.
+    struct Swatch {
+        const char* name;
+        int32_t state, phase;
+    };
+    const Swatch SWATCHES[] = {{"STOP", STATE_STOP, 0},         {"RUN", STATE_RUN_RIGHT, 0},
+                               {"RISE", STATE_JUMP, JUMP_RISE}, {"FALL", STATE_JUMP, JUMP_FALL},
+                               {"LAND", STATE_JUMP, JUMP_LAND}, {"LADDER", STATE_LADDER, 0}};
+    for (const Swatch& sw : SWATCHES) {
+        svg.Rect(legendX, 25, 12, 10, Rgb(StateRgb(sw.state, sw.phase)));
+        svg.Add("<rect x=\"" + Number(legendX) +
+                "\" y=\"25\" width=\"12\" height=\"10\" fill=\"none\" stroke=\"#999\"/>\n");
+        svg.Text(legendX + 16, 34, sw.name, "start", "#444", 10);
+        legendX += 24 + 7.0 * double(std::string(sw.name).size());
+    }
+
+    Panel(svg, scale, TOP + 14, "x (pixels, left edge of the box)", runs, false, false,
+          [](const Player& p) { return p.x; });
+    Panel(svg, scale, TOP + 14 + (PANEL + GAP), "y (pixels, top of the box; up is up)", runs, true,
+          false, [](const Player& p) { return p.y; });
+    Panel(svg, scale, TOP + 14 + 2 * (PANEL + GAP), "change of x per frame (pixels)", runs, false,
+          true, [](const Player& p) { return p.x; });
+    Panel(svg, scale, TOP + 14 + 3 * (PANEL + GAP), "change of y per frame (pixels; up is up)",
+          runs, true, true, [](const Player& p) { return p.y; });
+
+    // The bands: per run, the state and each action's key.
+    struct KeyRow {
+        const char* name;
+        uint32_t bit;
+    };
+    const KeyRow KEY_ROWS[] = {{"left", PATH_KEY_LEFT},
+                               {"right", PATH_KEY_RIGHT},
+                               {"up", PATH_KEY_UP},
+                               {"down", PATH_KEY_DOWN},
+                               {"jump", PATH_KEY_JUMP}};
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const RecordedRun& run = *runs[r].run;
+        const double top = bandsTop + runBands * double(r) + 14;
+        const int64_t shift = runs[r].shift;
+        auto x0 = [&](size_t i) { return scale.X(double(int64_t(i) + shift) - 0.5); };
+        auto x1 = [&](size_t i) { return scale.X(double(int64_t(i) + shift) + 0.5); };
+        svg.Text(LEFT - 6, top + BAND - 3, "state", "end", RUN_COLOURS[r % 4], 10);
+        ForEachStretch(
+            run, [](const RunFrame& f) { return StateLabel(f.record); },
+            [&](size_t a, size_t b) {
+                const Player& p = run.frames[a].record;
+                const std::string label = StateLabel(p);
+                const uint32_t rgb = StateRgb(p.state, p.jumpPhase);
+                svg.Rect(x0(a), top, x1(b) - x0(a), BAND - 2, Rgb(rgb),
+                         label + ", frames " + std::to_string(a) + " to " + std::to_string(b));
+                if (x1(b) - x0(a) > 7.0 * double(label.size()) + 4) {
+                    svg.Text(x0(a) + 3, top + BAND - 4, label, "start", TextOn(rgb), 10);
+                }
+            });
+        for (size_t k = 0; k < 5; ++k) {
+            const double y = top + BAND * double(k + 1);
+            svg.Text(LEFT - 6, y + BAND - 3, KEY_ROWS[k].name, "end", "#666", 10);
+            svg.Rect(scale.x0, y + 1, scale.x1 - scale.x0, BAND - 2, "#f4f4f4");
+            if (!run.keysKnown) {
+                continue;
+            }
+            const uint32_t bit = KEY_ROWS[k].bit;
+            ForEachStretch(
+                run, [bit](const RunFrame& f) { return (f.keys & bit) != 0; },
+                [&](size_t a, size_t b) {
+                    if ((run.frames[a].keys & bit) != 0 && a > 0) {
+                        svg.Rect(x0(a), y + 2, x1(b) - x0(a), BAND - 4, RUN_COLOURS[r % 4],
+                                 std::string(KEY_ROWS[k].name) + " held, frames " +
+                                     std::to_string(a) + " to " + std::to_string(b));
+                    }
+                });
+        }
+        if (!run.keysKnown) {
+            svg.Text(scale.x0 + 4, top + BAND * 3.5, "(keys not known for a stored trace)", "start",
+                     "#999", 10);
+        }
+    }
+
+    // The frame axis, under everything.
+    for (const int64_t f : scale.ticks) {
+        const double x = scale.X(double(f));
+        svg.Line(x, bandsTop, x, axisTop, "#ececec");
+        svg.Line(x, axisTop, x, axisTop + 5, "#555");
+        svg.Text(x, axisTop + 17, std::to_string(f), "middle", "#444", 10);
+    }
+    svg.Line(scale.x0, axisTop, scale.x1, axisTop, "#555");
+    svg.Text(scale.x1, axisTop + 32, "frame", "end", "#444", 11);
+    svg.Add("</svg>\n");
+    return svg.text;
+}

@@ -1,0 +1,206 @@
+// Two runs side by side: the moments of their jumps, the first frame where
+// they part and the rule that decided it; and the graph of the motion.
+#include "analysis/run_compare.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/motion_plot.h"
+#include "player/stage.h"
+
+namespace {
+
+// The actions of a frame, played as their arrows and X.
+struct ActionKeys {
+    uint32_t current = 0;
+    static bool Held(void* context, int32_t virtualKey) {
+        const uint32_t keys = static_cast<ActionKeys*>(context)->current;
+        switch (virtualKey) {
+            case VK_LEFT:
+                return (keys & PATH_KEY_LEFT) != 0;
+            case VK_RIGHT:
+                return (keys & PATH_KEY_RIGHT) != 0;
+            case VK_UP:
+                return (keys & PATH_KEY_UP) != 0;
+            case VK_DOWN:
+                return (keys & PATH_KEY_DOWN) != 0;
+            case KEY_X:
+                return (keys & PATH_KEY_JUMP) != 0;
+            default:
+                return false;
+        }
+    }
+};
+
+// A run from the start: frames[i] held in frame i + 1.
+RecordedRun Record(const std::string& name, const std::vector<uint32_t>& frames,
+                   const Tuning& tuning = DEFAULT_TUNING) {
+    ActionKeys keys;
+    Game game;
+    game.keys = {ActionKeys::Held, &keys};
+    game.tuning = &tuning;
+    RecordedRun run;
+    run.name = name;
+    run.answersKnown = run.keysKnown = true;
+    run.frames.push_back({game.player, 0, 0, {}});
+    for (const uint32_t k : frames) {
+        keys.current = k;
+        run.frames.push_back(StepRecorded(game, k));
+    }
+    return run;
+}
+
+std::vector<uint32_t> Hold(int32_t jumpFrames, int32_t total, uint32_t also = 0) {
+    std::vector<uint32_t> frames(size_t(total), also);
+    for (int32_t i = 0; i < jumpFrames; ++i) {
+        frames[size_t(i)] |= PATH_KEY_JUMP;
+    }
+    return frames;
+}
+
+// Held 12 frames against 13: the records part in frame 13, where the jump
+// key is seen released in the first and still held in the second. Steering
+// polls four keys first (L, RIGHT, H, LEFT), all up in both; the full rise
+// then polls X, the fifth question, after its step.
+TEST(RunCompare, HoldTwelveAgainstThirteenPartsAtTheJumpKeyOfFrameThirteen) {
+    const RecordedRun a = Record("hold12", Hold(12, 45));
+    const RecordedRun b = Record("hold13", Hold(13, 45));
+    const Divergence d = FindDivergence(a, b, 0, 0);
+    ASSERT_TRUE(d.found);
+    EXPECT_EQ(d.frameA, 13);
+    EXPECT_EQ(d.frameB, 13);
+    ASSERT_EQ(d.fields.size(), 1u);
+    EXPECT_EQ(d.fields[0].field, "jumpLatch");
+    EXPECT_EQ(d.fields[0].a, "2");
+    EXPECT_EQ(d.fields[0].b, "1");
+    EXPECT_EQ(d.handler, "UpdateJump");
+    EXPECT_EQ(d.phase, "full rise");
+    ASSERT_TRUE(d.questionFound);
+    EXPECT_EQ(d.questionIndex, 4);
+    EXPECT_EQ(d.questionA, "the poll of X (jump): not held");
+    EXPECT_EQ(d.questionB, "the poll of X (jump): held");
+
+    // The moments: apex 103 in frame 19 against 107 in frame 20; the fall
+    // from 4 pixels lower rests on the floor a frame sooner (frame 37, not
+    // 38), so the touch-down comes in frame 38 against 39.
+    const RunMoments ma = FirstJumpMoments(a), mb = FirstJumpMoments(b);
+    EXPECT_EQ(ma.takeOff, 1);
+    EXPECT_EQ(mb.takeOff, 1);
+    EXPECT_EQ(ma.apex, 19);
+    EXPECT_EQ(mb.apex, 20);
+    EXPECT_EQ(ma.apexHeight, 103.0f);
+    EXPECT_EQ(mb.apexHeight, 107.0f);
+    EXPECT_EQ(ma.landing, 38);
+    EXPECT_EQ(mb.landing, 39);
+
+    EXPECT_EQ(CompareReport(a, b, ALIGN_FRAME),
+              "                hold12        hold13        difference\n"
+              "take-off frame  1             1             0\n"
+              "apex frame      19            20            +1\n"
+              "apex height     103           107           +4\n"
+              "landing frame   38            39            +1\n"
+              "landing x       0             0             0\n"
+              "(the first jump of each; heights in pixels above the take-off)\n"
+              "first difference: frame 13\n"
+              "  jumpLatch: 2 in hold12, 1 in hold13\n"
+              "decided in UpdateJump (full rise), at its question 5 of the frame:\n"
+              "  hold12: the poll of X (jump): not held\n"
+              "  hold13: the poll of X (jump): held\n");
+}
+
+// The same jump started 5 frames later: aligned by take-off the records
+// are the same to the end.
+TEST(RunCompare, AlignedByTakeOffTheSameJumpLaterIsTheSame) {
+    std::vector<uint32_t> later(5, 0u);
+    const std::vector<uint32_t> jump = Hold(13, 45);
+    later.insert(later.end(), jump.begin(), jump.end());
+    const RecordedRun a = Record("now", jump);
+    const RecordedRun b = Record("later", later);
+    int64_t fa = -1, fb = -1;
+    ASSERT_TRUE(AlignmentFrames(a, b, ALIGN_TAKEOFF, fa, fb));
+    EXPECT_EQ(fa, 1);
+    EXPECT_EQ(fb, 6);
+    EXPECT_FALSE(FindDivergence(a, b, fa, fb).found);
+    EXPECT_NE(CompareReport(a, b, ALIGN_TAKEOFF)
+                  .find("aligned by takeoff: frame 1 of now with frame 6 of later\n"
+                        "the records are the same in every frame\n"),
+              std::string::npos);
+    ASSERT_TRUE(AlignmentFrames(a, b, ALIGN_APEX, fa, fb));
+    EXPECT_EQ(fb - fa, 5);
+    // By frame they part at once, where the later one is still standing.
+    const Divergence d = FindDivergence(a, b, 0, 0);
+    ASSERT_TRUE(d.found);
+    EXPECT_EQ(d.frameA, 1);
+    EXPECT_EQ(d.handler, "UpdateStanding");
+    EXPECT_EQ(d.questionA, "the poll of X (jump): held");
+}
+
+// Under a tuning that adds a pixel to the third rise step the keys are the
+// same and so is every answer: the rule moved by another number.
+TEST(RunCompare, ATuningChangeIsTheNumberNotAnAnswer) {
+    Tuning tuned = DEFAULT_TUNING;
+    tuned.jump.fullRise.steps[3] = 10;
+    const RecordedRun a = Record("game", Hold(13, 45));
+    const RecordedRun b = Record("tuned", Hold(13, 45), tuned);
+    const Divergence d = FindDivergence(a, b, 0, 0);
+    ASSERT_TRUE(d.found);
+    EXPECT_EQ(d.frameA, 3);
+    ASSERT_EQ(d.fields.size(), 1u);
+    EXPECT_EQ(d.fields[0].field, "y");
+    EXPECT_EQ(d.fields[0].a, "304");
+    EXPECT_EQ(d.fields[0].b, "303");
+    EXPECT_FALSE(d.questionFound);
+    EXPECT_NE(CompareReport(a, b, ALIGN_FRAME)
+                  .find("decided in UpdateJump (full rise), every question answered alike: the "
+                        "numbers it moves by differ\n"),
+              std::string::npos);
+}
+
+// A run into the wall of row 10 and a jump: the push-out's and the floor
+// probe's answers are recorded among the key polls, in the order asked.
+TEST(RunCompare, TheFramesQuestionsIncludeTheProbes) {
+    const RecordedRun wall = Record("wall", std::vector<uint32_t>(120, PATH_KEY_RIGHT));
+    bool overlapSeen = false;
+    for (const RunFrame& f : wall.frames) {
+        for (const RuleAnswer& a : f.answers) {
+            overlapSeen =
+                overlapSeen || (a.question == RULE_OVERLAP && a.row == 10 && a.column == 9);
+        }
+    }
+    EXPECT_TRUE(overlapSeen);
+    EXPECT_EQ(DescribeAnswer({RULE_OVERLAP, 0, 10, 9, TILE_BLOCK}),
+              "the push-out found the hit box in the tile at row 10, column 9, 2 (block)");
+    // Frame 25 of a full jump falls from y 226 to 230: steering's four polls
+    // (L, RIGHT, H, LEFT), then the floor probe's ladder test in the row
+    // under the box (230 / 32 + 2 = 9) and the centre column 1: empty.
+    const RecordedRun jump = Record("jump", Hold(13, 45));
+    const std::vector<RuleAnswer>& answers = jump.frames[25].answers;
+    ASSERT_EQ(answers.size(), 5u);
+    EXPECT_EQ(answers[0], (RuleAnswer{RULE_KEY, KEY_L, 0, 0, 0}));
+    EXPECT_EQ(answers[3], (RuleAnswer{RULE_KEY, VK_LEFT, 0, 0, 0}));
+    EXPECT_EQ(answers[4], (RuleAnswer{RULE_TILE, 0, 9, 1, TILE_EMPTY}));
+    EXPECT_EQ(jump.frames[25].record.y, 230.0f);
+}
+
+TEST(MotionPlot, DrawsEveryRunsCurvesBandsAndFrameNumbers) {
+    const RecordedRun a = Record("hold12", Hold(12, 45, PATH_KEY_RIGHT));
+    const RecordedRun b = Record("hold13", Hold(13, 45));
+    const std::string svg = MotionPlotSvg({{&a, 0}, {&b, 3}}, "hold <12> & 13");
+    EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
+    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+    EXPECT_NE(svg.find("hold &lt;12&gt; &amp; 13"), std::string::npos);
+    size_t polylines = 0;
+    for (size_t at = 0; (at = svg.find("<polyline", at)) != std::string::npos; ++at) {
+        ++polylines;
+    }
+    EXPECT_EQ(polylines, 8u);  // four panels, two runs
+    EXPECT_NE(svg.find("hold13 (shifted +3 frames)"), std::string::npos);
+    EXPECT_NE(svg.find("<title>JUMP RISE, frames 1 to 19</title>"), std::string::npos);
+    EXPECT_NE(svg.find("<title>jump held, frames 1 to 13</title>"), std::string::npos);
+    EXPECT_NE(svg.find("<title>right held, frames 1 to 45</title>"), std::string::npos);
+    EXPECT_NE(svg.find(">40</text>"), std::string::npos);  // a frame number
+}
+
+}  // namespace
