@@ -269,15 +269,7 @@ Divergence FindDivergence(const RecordedRun& a, const RecordedRun& b, int64_t fr
                           int64_t fromB) {
     Divergence d;
     const auto na = int64_t(a.frames.size()), nb = int64_t(b.frames.size());
-    for (int64_t fa = fromA, fb = fromB; fa < na || fb < nb; ++fa, ++fb) {
-        if (fa >= na || fb >= nb) {
-            d.found = true;
-            d.frameA = fa;
-            d.frameB = fb;
-            d.endedA = fa >= na;
-            d.endedB = fb >= nb;
-            return d;
-        }
+    for (int64_t fa = fromA, fb = fromB; fa < na && fb < nb; ++fa, ++fb) {
         const RunFrame& ra = a.frames[size_t(fa)];
         const RunFrame& rb = b.frames[size_t(fb)];
         if (ra.record == rb.record && ra.sounds == rb.sounds) {
@@ -351,18 +343,21 @@ std::string CompareReport(const RecordedRun& a, const RecordedRun& b, RunAlign a
     }
     const Divergence d = FindDivergence(a, b, fromA, fromB);
     if (!d.found) {
-        out += "the records are the same in every frame\n";
+        const int64_t both =
+            std::min(int64_t(a.frames.size()) - fromA, int64_t(b.frames.size()) - fromB);
+        if (fromA == 0 && fromB == 0 && a.frames.size() == b.frames.size()) {
+            out += "the records are the same in every frame\n";
+        } else {
+            out += "the records are the same in the " + std::to_string(both) +
+                   " frames both runs have from there on (" + std::to_string(fromA) + " to " +
+                   std::to_string(fromA + both - 1) + " of " + a.name + ")\n";
+        }
         return out;
     }
     const std::string where = d.frameA == d.frameB
                                   ? "frame " + std::to_string(d.frameA)
                                   : "frame " + std::to_string(d.frameA) + " of " + a.name +
                                         ", frame " + std::to_string(d.frameB) + " of " + b.name;
-    if (d.endedA || d.endedB) {
-        out += "first difference: " + where + ": " + (d.endedA ? a.name : b.name) +
-               " has ended, the other goes on\n";
-        return out;
-    }
     out += "first difference: " + where + "\n";
     for (const FieldDifference& f : d.fields) {
         out += "  " + f.field + ": " + f.a + " in " + a.name + ", " + f.b + " in " + b.name + "\n";

@@ -77,7 +77,6 @@ struct Divergence {
     bool found = false;
     int64_t frameA = -1, frameB = -1;  // the first frames whose records differ
     std::vector<FieldDifference> fields;
-    bool endedA = false, endedB = false;  // one run ended where the other goes on
     // The rule that ran: the handler of the state both records were in
     // before the frame, and its phase ("take-off", "rise", "fall", "landing
     // pose" for a jump; empty otherwise).
@@ -89,7 +88,7 @@ struct Divergence {
 };
 
 // The first pair of frames, from the aligned frames on, whose records or
-// sounds differ.
+// sounds differ; only the frames both runs have are compared.
 Divergence FindDivergence(const RecordedRun& a, const RecordedRun& b, int64_t fromA, int64_t fromB);
 
 // The whole report: the moments table and the first divergence.

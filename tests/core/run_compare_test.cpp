@@ -125,7 +125,8 @@ TEST(RunCompare, AlignedByTakeOffTheSameJumpLaterIsTheSame) {
     EXPECT_FALSE(FindDivergence(a, b, fa, fb).found);
     EXPECT_NE(CompareReport(a, b, ALIGN_TAKEOFF)
                   .find("aligned by takeoff: frame 1 of now with frame 6 of later\n"
-                        "the records are the same in every frame\n"),
+                        "the records are the same in the 45 frames both runs have from there on (1 "
+                        "to 45 of now)\n"),
               std::string::npos);
     ASSERT_TRUE(AlignmentFrames(a, b, ALIGN_APEX, fa, fb));
     EXPECT_EQ(fb - fa, 5);

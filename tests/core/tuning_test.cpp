@@ -363,3 +363,94 @@ TEST(TuningChanges, NamesEveryChangedEntryInTheFilesOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The trace tool's --compare and --plot, run as a user runs them
+// ---------------------------------------------------------------------------
+
+struct TraceCompareTest : TuningFileTest {};
+
+TEST_F(TraceCompareTest, HoldTwelveAgainstThirteenNamesTheFrameTheFieldAndTheRule) {
+    const fs::path other = Write("hold13.keys", "13 X\n40 -\n");
+    const ToolRun run = Trace("--compare " + other.string(), "12 X\n40 -\n");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("apex height     103             107             +4\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("first difference: frame 13\n"
+                           "  jumpLatch: 2 in standard input, 1 in hold13.keys\n"
+                           "decided in UpdateJump (full rise), at its question 5 of the frame:\n"
+                           "  standard input: the poll of X (jump): not held\n"
+                           "  hold13.keys: the poll of X (jump): held\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("frame,state"), std::string::npos);  // no CSV
+}
+
+// Against its own stored trace a run is the same (status 0); aligned by the
+// apex a later jump is the same jump.
+TEST_F(TraceCompareTest, AStoredTraceAndAnAlignmentCompare) {
+    const ToolRun stored = Trace("", "5 -\n13 X\n40 -\n");
+    ASSERT_EQ(stored.status, 0);
+    Write("later.csv", stored.out);
+    const ToolRun same = Trace("--compare " + (dir / "later.csv").string(), "5 -\n13 X\n40 -\n");
+    EXPECT_EQ(same.status, 0) << same.out << same.err;
+    EXPECT_NE(same.out.find("the records are the same in every frame\n"), std::string::npos);
+    const ToolRun aligned =
+        Trace("--align apex --compare " + (dir / "later.csv").string(), "13 X\n45 -\n");
+    EXPECT_EQ(aligned.status, 0) << aligned.out << aligned.err;
+    EXPECT_NE(aligned.out.find("aligned by apex: frame 20 of standard input with frame 25 of "
+                               "later.csv\nthe records are the same in the 34 frames both runs "
+                               "have from there on (20 to 53 of standard input)\n"),
+              std::string::npos)
+        << aligned.out;
+}
+
+TEST_F(TraceCompareTest, PlotWritesTheGraphBesideTheCsv) {
+    const fs::path plot = dir / "jump.svg";
+    const ToolRun run = Trace("--plot " + plot.string(), "30 X RIGHT\n20 -\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, 6), "frame,");
+    const std::string svg = ReadFile(plot);
+    EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
+    EXPECT_NE(svg.find("<title>right held, frames 1 to 30</title>"), std::string::npos);
+    EXPECT_NE(svg.find("</svg>"), std::string::npos);
+}
+
+struct BadOptions {
+    const char* args;
+    const char* line;
+};
+
+TEST_F(TraceCompareTest, BadOptionsAreRefusedBeforeAnythingRuns) {
+    Write("other.keys", "3 X\n");
+    Write("bad.csv", "frame,state\n0,0\n");
+    const BadOptions cases[] = {
+        {"--align apex", "--align needs --compare"},
+        {"--compare @/other.keys --align top",
+         "bad --align 'top' (expected frame, takeoff, apex or landing)"},
+        {"--compare @/other.keys --expect @/other.csv",
+         "--compare and --expect both compare the run: give one of them"},
+        {"--plot @/plot.png", "'@/plot.png': the name must end in .svg"},
+        {"--compare @/bad.csv", "'@/bad.csv' line 1: not the header of a trace"},
+        {"--compare @/none.keys", "cannot read script '@/none.keys': No such file or directory"},
+    };
+    for (const BadOptions& c : cases) {
+        std::string args = c.args, line = c.line;
+        for (std::string* text : {&args, &line}) {
+            for (size_t at; (at = text->find('@')) != std::string::npos;) {
+                text->replace(at, 1, dir.string());
+            }
+        }
+        const ToolRun run = Trace(args, "3 X\n");
+        EXPECT_EQ(run.status, 2) << args;
+        EXPECT_EQ(run.out, "") << args;
+        EXPECT_EQ(run.err, "kestrel-trace: " + line + "\n") << args;
+    }
+    EXPECT_FALSE(fs::exists(dir / "plot.png"));
+}
+
+}  // namespace
