@@ -12,7 +12,10 @@ target_link_libraries(kestrel-tests PRIVATE kestrel_tuning_file)
 add_dependencies(kestrel-tests kestrel-trace)
 
 # Two runs side by side (the moments, the first divergence and the rule that
-# decided it) and the graphs of the motion, for the trace tool and the lab.
-add_library(kestrel_run_compare STATIC analysis/run_compare.cpp analysis/motion_plot.cpp)
+# decided it), the graphs of the motion, and what two tunings change in the
+# fewest frames to stand on each tile; for the trace tool, the route search
+# and the lab.
+add_library(kestrel_run_compare STATIC analysis/run_compare.cpp analysis/motion_plot.cpp
+  analysis/standing_change.cpp)
 target_link_libraries(kestrel_run_compare PUBLIC kestrel_analysis)
 target_link_libraries(kestrel-tests PRIVATE kestrel_run_compare)
