@@ -97,18 +97,20 @@ const Entry ENTRIES[] = {
      "How far the push-out moves the hit box back per step, against the direction just moved, "
      "until it overlaps no solid tile. Above 1 the box may stop short of a wall or a floor.",
      [](Tuning& t) { return &t.collision.pushOutStep; }, nullptr},
-    {"collision", "hit_left", EntryKind::SCALAR, 1, 0, 63, "pixels",
-     "Left edge of the hit box, from the left of the character's 64 by 64 box.",
+    {"collision", "hit_left", EntryKind::SCALAR, 1, 16, 47, "pixels",
+     "Left edge of the hit box, from the left of the character's 64 by 64 box. The box stays "
+     "within x + 16 to x + 48, the ladder's column while climbing, since climbing tests no wall.",
      [](Tuning& t) { return &t.collision.hitLeft; }, nullptr},
-    {"collision", "hit_right", EntryKind::SCALAR, 1, 1, 64, "pixels",
+    {"collision", "hit_right", EntryKind::SCALAR, 1, 17, 48, "pixels",
      "Right edge of the hit box, from the left of the 64 by 64 box; above hit_left.",
      [](Tuning& t) { return &t.collision.hitRight; }, nullptr},
-    {"collision", "hit_top", EntryKind::SCALAR, 1, 0, 63, "pixels",
+    {"collision", "hit_top", EntryKind::SCALAR, 1, 0, 59, "pixels",
      "Top edge of the hit box, from the top of the 64 by 64 box.",
      [](Tuning& t) { return &t.collision.hitTop; }, nullptr},
-    {"collision", "hit_bottom", EntryKind::SCALAR, 1, 1, 64, "pixels",
+    {"collision", "hit_bottom", EntryKind::SCALAR, 1, 1, 60, "pixels",
      "Bottom edge of the hit box, from the top of the 64 by 64 box; above hit_top. The character "
-     "stands on a surface at y = the surface's top - hit_bottom.",
+     "stands on a surface at y = the surface's top - hit_bottom. It starts standing at y 324 on "
+     "the floor (y 384), so a bottom below 60 would start it inside the floor.",
      [](Tuning& t) { return &t.collision.hitBottom; }, nullptr},
 };
 

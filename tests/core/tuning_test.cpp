@@ -125,10 +125,14 @@ const BadFile BAD_FILES[] = {
      "2: run.fast_step: -99999999999 is out of range (0 to 31, pixels per frame)"},
     {"a table entry out of range, on its own line", "[jump]\nfull_rise = [0, 8,\n    40, 8]\n",
      "3: jump.full_rise[3]: 40 is out of range (0 to 31, pixels per frame)"},
-    {"a hit box turned inside out", "[collision]\nhit_left = 10\nhit_right = 9\n",
-     "3: collision.hit_right: hit_right 9 must be above hit_left 10"},
-    {"a hit box with no height", "[collision]\nhit_top = 60\n",
-     "2: collision.hit_top: hit_bottom 60 must be above hit_top 60"},
+    {"a hit box turned inside out", "[collision]\nhit_left = 30\nhit_right = 29\n",
+     "3: collision.hit_right: hit_right 29 must be above hit_left 30"},
+    {"a hit box wider than the ladder's column", "[collision]\nhit_left = 15\n",
+     "2: collision.hit_left: 15 is out of range (16 to 47, pixels)"},
+    {"a hit box with no height", "[collision]\nhit_top = 40\nhit_bottom = 40\n",
+     "3: collision.hit_bottom: hit_bottom 40 must be above hit_top 40"},
+    {"a hit box reaching into the floor at the start", "[collision]\nhit_bottom = 61\n",
+     "2: collision.hit_bottom: 61 is out of range (1 to 60, pixels)"},
     {"the first of several, by line",
      "[run]\nslow_step = 99\n[collision]\nhit_top = 99\n[jump]\nx = 1\n",
      "2: run.slow_step: 99 is out of range (0 to 31, pixels per frame)"},
@@ -451,6 +455,75 @@ TEST_F(TraceCompareTest, BadOptionsAreRefusedBeforeAnythingRuns) {
         EXPECT_EQ(run.err, "kestrel-trace: " + line + "\n") << args;
     }
     EXPECT_FALSE(fs::exists(dir / "plot.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Every tuning the checks let through is safe to run
+// ---------------------------------------------------------------------------
+
+// The far corners of what a file may hold, each run for 50,000 frames of
+// the movement probe's random keys: the run ends, x stays in the playfield
+// and y above the stage's bottom (the sanitizer build sees every index).
+TEST(TuningLimits, EveryCornerOfTheRangesRunsWithinTheStage) {
+    std::vector<Tuning> corners;
+    Tuning longest = DEFAULT_TUNING;
+    int32_t big[TUNING_TABLE_MAX];
+    std::fill(std::begin(big), std::end(big), 31);
+    for (StepTable* t : {&longest.jump.fullRise, &longest.jump.hopRise, &longest.jump.fall}) {
+        t->length = TUNING_TABLE_MAX;
+        std::copy(std::begin(big), std::end(big), t->steps + 1);
+    }
+    longest.run = {60, 60, 60, 31, 31, {57, 58, 59, 60}};
+    longest.jump.steerStep = 31;
+    longest.jump.landingPose[0] = 58;
+    longest.jump.landingPose[1] = 59;
+    longest.jump.landingPose[2] = 60;
+    longest.jump.landingRunCounter = 60;
+    longest.ladder = {31, 60};
+    longest.collision = {8, 16, 48, 0, 60};
+    corners.push_back(longest);
+
+    Tuning shortest = DEFAULT_TUNING;
+    for (StepTable* t : {&shortest.jump.fullRise, &shortest.jump.hopRise, &shortest.jump.fall}) {
+        *t = MakeStepTable({0});
+    }
+    shortest.run = {1, 0, 0, 0, 0, {0, 1, 2, 3}};
+    shortest.jump.steerStep = 0;
+    shortest.jump.landingRunCounter = 0;
+    shortest.ladder = {1, 1};
+    shortest.collision = {1, 47, 48, 59, 60};
+    corners.push_back(shortest);
+
+    Tuning quick = DEFAULT_TUNING;  // fast and high, a thin hit box
+    quick.jump.fullRise = MakeStepTable({31, 31, 31, 31});
+    quick.jump.fall = MakeStepTable({31});
+    quick.run.fastStep = 31;
+    quick.collision = {3, 31, 33, 30, 31};
+    corners.push_back(quick);
+
+    for (size_t i = 0; i < corners.size(); ++i) {
+        struct Rig {
+            Game game;
+            void Step() { UpdatePlayer(game); }
+            const uint32_t* Draw() {
+                UpdatePlayer(game);
+                static uint32_t none[640 * 480] = {};
+                return none;
+            }
+        } rig;
+        rig.game.tuning = &corners[i];
+        const ProbeHashes got = RunProbe(rig, 50000, 1000000);
+        EXPECT_GT(got.pollCount, 0) << "corner " << i;
+        const Player& p = rig.game.player;
+        EXPECT_GE(p.x, PLAYER_X_MIN) << "corner " << i;
+        EXPECT_LE(p.x, PLAYER_X_MAX) << "corner " << i;
+        EXPECT_GE(got.lowestY, -64.0f - 32.0f) << "corner " << i;
+        EXPECT_LT(p.y, 448.0f) << "corner " << i;
+    }
 }
 
 }  // namespace
