@@ -271,13 +271,13 @@ std::string MotionPlotSvg(const std::vector<PlotRun>& runs, const std::string& t
     // The bands: per run, the state and each action's key.
     struct KeyRow {
         const char* name;
-        uint32_t bit;
+        FrameKeys bit;  // a letter counts as its arrow
     };
-    const KeyRow KEY_ROWS[] = {{"left", PATH_KEY_LEFT},
-                               {"right", PATH_KEY_RIGHT},
-                               {"up", PATH_KEY_UP},
-                               {"down", PATH_KEY_DOWN},
-                               {"jump", PATH_KEY_JUMP}};
+    const KeyRow KEY_ROWS[] = {{"left", FRAME_KEY_LEFT},
+                               {"right", FRAME_KEY_RIGHT},
+                               {"up", FRAME_KEY_UP},
+                               {"down", FRAME_KEY_DOWN},
+                               {"jump", FRAME_KEY_X}};
     for (size_t r = 0; r < runs.size(); ++r) {
         const RecordedRun& run = *runs[r].run;
         const double top = bandsTop + runBands * double(r) + 14;
@@ -306,9 +306,9 @@ std::string MotionPlotSvg(const std::vector<PlotRun>& runs, const std::string& t
             }
             const uint32_t bit = KEY_ROWS[k].bit;
             ForEachStretch(
-                run, [bit](const RunFrame& f) { return (f.keys & bit) != 0; },
+                run, [bit](const RunFrame& f) { return (FrameKeyActions(f.keys) & bit) != 0; },
                 [&](size_t a, size_t b) {
-                    if ((run.frames[a].keys & bit) != 0 && a > 0) {
+                    if ((FrameKeyActions(run.frames[a].keys) & bit) != 0 && a > 0) {
                         svg.Rect(x0(a), y + 2, x1(b) - x0(a), BAND - 4, RUN_COLOURS[r % 4],
                                  std::string(KEY_ROWS[k].name) + " held, frames " +
                                      std::to_string(a) + " to " + std::to_string(b));

@@ -163,17 +163,17 @@ std::string DescribeAnswer(const RuleAnswer& a) {
     }
 }
 
-RunFrame StepRecorded(Game& game, uint32_t pathKeys) {
+RunFrame StepRecorded(Game& game, FrameKeys keys) {
     RunFrame frame;
-    frame.keys = pathKeys;
+    frame.keys = keys;
     ProbeLog probes;
     AnswerTap tap{game.keys, &probes, &frame.answers};
     game.keys = {AnswerTap::Held, &tap};
     const int64_t soundsBefore = game.landingSounds;
-    ProbeLog* const saved = probeLog;
-    probeLog = &probes;
-    UpdatePlayer(game);
-    probeLog = saved;
+    {
+        const ProbeRecorder recorder(&probes);
+        UpdatePlayer(game);
+    }
     tap.TakeMarks();
     game.keys = tap.inner;
     frame.record = game.player;

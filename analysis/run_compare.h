@@ -32,7 +32,7 @@ std::string DescribeAnswer(const RuleAnswer& answer);
 struct RunFrame {
     Player record;                    // after the frame; frame 0 holds the start
     int64_t sounds = 0;               // landing sounds started in the frame
-    uint32_t keys = 0;                // the actions held during it (PathKey bits)
+    FrameKeys keys = 0;               // the keys held during it
     std::vector<RuleAnswer> answers;  // what the rules asked in it
 };
 
@@ -43,9 +43,10 @@ struct RecordedRun {
     bool keysKnown = false;
 };
 
-// One frame of the game with every key poll and probe noted into frame.
-// game.keys answers the polls as usual.
-RunFrame StepRecorded(Game& game, uint32_t pathKeys);
+// One frame of the game with every key poll and probe noted into the frame;
+// keys are the frame's keys as the run holds them (game.keys answers the
+// polls as usual).
+RunFrame StepRecorded(Game& game, FrameKeys keys);
 
 // The moments of a run's first jump; frame numbers are -1 when missing.
 struct RunMoments {

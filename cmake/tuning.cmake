@@ -19,3 +19,4 @@ add_library(kestrel_run_compare STATIC analysis/run_compare.cpp analysis/motion_
   analysis/standing_change.cpp)
 target_link_libraries(kestrel_run_compare PUBLIC kestrel_analysis)
 target_link_libraries(kestrel-tests PRIVATE kestrel_run_compare)
+target_link_libraries(kestrel-trace PRIVATE kestrel_tuning_file kestrel_run_compare)

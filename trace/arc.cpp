@@ -75,6 +75,19 @@ void ArcFinish(TraceRun& trace) {
     std::vector<uint32_t> pixels = StagePicture(trace.display, trace.ghosts, 0x60FFFFFFu);
     trace.composedFrame = -1;
     PathCanvas canvas = BigCanvas(pixels);
+    if (trace.other) {
+        // The other run of --compare first, faint, without its key changes:
+        // this run's path is read over it.
+        std::vector<PathPoint> other;
+        for (const RunFrame& f : trace.other->frames) {
+            other.push_back(PointOf(f.record, f.keys));
+        }
+        PathStyle faint;
+        faint.alpha = 0x70;
+        faint.keyChanges = false;
+        DrawPath(canvas, other, faint);
+        DrawLabel(canvas, 6, 20, "FAINT: " + trace.other->name, 0xFFD0D0D0u, 2);
+    }
     DrawPath(canvas, trace.path);
     DrawLabel(canvas, 6, 40, "PATH", 0xFFFFFFFFu, 2);
     DrawLabel(canvas, 6, 60, std::to_string(trace.path.size() - 1) + " FRAMES", 0xFFFFFFFFu, 2);

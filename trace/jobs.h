@@ -47,6 +47,29 @@ void AnimDiscard(Options& options);
 // --expect (trace/expect.cpp)
 bool TakeExpect(Options& options, const std::string& value, std::string& error);
 
+// --tuning and --write-tuning (trace/tuning_options.cpp)
+bool TakeTuning(Options& options, const std::string& value, std::string& error);
+bool TakeWriteTuning(Options& options, const std::string& value, std::string& error);
+bool CheckWriteTuning(const Options& options, std::string& error);
+bool PrepareTuning(TraceRun& trace, int64_t frames, std::string& error);
+// Writes the tuning in use as a tuning file, in place of a run.
+bool WriteTuningFile(Options& options, std::string& error);
+
+// --compare and --align (trace/compare.cpp)
+bool TakeCompare(Options& options, const std::string& value, std::string& error);
+bool TakeAlign(Options& options, const std::string& value, std::string& error);
+bool CheckCompare(const Options& options, std::string& error);
+bool PrepareCompare(TraceRun& trace, int64_t frames, std::string& error);
+void CompareFinish(TraceRun& trace);
+// This run again with what its rules asked, recorded once for whoever asks.
+const RecordedRun& RecordedThisRun(TraceRun& trace);
+
+// --plot (trace/plot.cpp)
+bool TakePlot(Options& options, const std::string& value, std::string& error);
+void PlotFiles(Options& options, std::vector<PictureFile>& pictures);
+bool PreparePlot(TraceRun& trace, int64_t frames, std::string& error);
+void PlotFinish(TraceRun& trace);
+
 // What --shot, --reach and --anim tell when the script is shorter than
 // their frame: false with the error.
 bool Beyond(const char* option, int64_t frame, int64_t frames, std::string& error);

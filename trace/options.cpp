@@ -122,6 +122,48 @@ const OptionRow OPTION_TABLE[] = {
              "otherwise status 1 and the first differing frame, each\n"
              "differing field (expected, actual), the 3 rows before",
      .take = TakeExpect},
+    {.name = "--tuning",
+     .value = "FILE",
+     .help = "run with the movement's numbers from a tuning file\n"
+             "(TOML) instead of the game's own",
+     .take = TakeTuning,
+     .prepare = PrepareTuning},
+    {.name = "--write-tuning",
+     .value = "FILE",
+     .help = "write the game's own numbers (or those of --tuning) as\n"
+             "a tuning file, each entry with what it does and its\n"
+             "unit, and run nothing",
+     .take = TakeWriteTuning,
+     .check = CheckWriteTuning},
+    {.name = "--compare",
+     .value = "OTHER",
+     .help = "compare the run with another instead of printing it:\n"
+             "OTHER is a key script, or a stored trace (.csv). Prints\n"
+             "the take-off, apex and landing of each one's first jump\n"
+             "and the first frame where the records part, with the\n"
+             "state handler that ran and the first key poll or probe\n"
+             "it asked that was answered differently; status 0 when\n"
+             "the records are the same, 1 when not. With --arc both\n"
+             "paths are drawn, with --plot both graphs. Up to 100000\n"
+             "frames",
+     .take = TakeCompare,
+     .check = CheckCompare,
+     .prepare = PrepareCompare,
+     .finish = CompareFinish},
+    {.name = "--align",
+     .value = "MOMENT",
+     .help = "line the runs up by frame (the default), takeoff, apex\n"
+             "or landing (of the first jump) for --compare and --plot",
+     .take = TakeAlign},
+    {.name = "--plot",
+     .value = "FILE.svg",
+     .help = "a graph of the motion over the frames: x, y and their\n"
+             "change per frame, the state and the keys as bands, the\n"
+             "frame numbers on the axis; up to 100000 frames",
+     .take = TakePlot,
+     .files = PlotFiles,
+     .prepare = PreparePlot,
+     .finish = PlotFinish},
     {.name = "--names", .help = "write the coded fields as names (see below)", .take = TakeNames},
     {.name = "--timing",
      .help = "report on standard error how long each picture took",

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/run_compare.h"
 #include "key_script/frame_keys.h"
 #include "outputs/gif_writer.h"
 #include "outputs/output_file.h"
+#include "player/tuning.h"
 
 // A picture of one frame: a --shot or a --reach.
 struct FramePicture {
@@ -34,6 +36,12 @@ struct Options {
     std::optional<AnimRequest> anim;
     int32_t animEvery = 1;
     std::string expectPath;
+    Tuning tuning = DEFAULT_TUNING;  // --tuning: read when the option is
+    bool tuned = false;
+    std::optional<OutputFile> writeTuning;
+    std::string comparePath;
+    std::optional<RunAlign> align;
+    std::optional<OutputFile> plot;
     bool names = false;
     bool timing = false;
     std::string scriptPath;

@@ -13,7 +13,9 @@ namespace {
 void DrawReachPicture(TraceRun& trace, const FramePicture& request) {
     const auto start = std::chrono::steady_clock::now();
     const Player snapshot = trace.game.player;  // the run goes on from the original
-    const std::vector<ReachPath> paths = ComputeReach(snapshot);
+    ReachOptions reachOptions;
+    reachOptions.tuning = trace.game.tuning;
+    const std::vector<ReachPath> paths = ComputeReach(snapshot, reachOptions);
     const double simulated = SecondsSince(start);
     std::vector<uint32_t> pixels = StagePicture(trace.display, {snapshot}, COLOUR_OPAQUE_WHITE);
     trace.composedFrame = -1;  // the stage was drawn in the back buffer

@@ -15,6 +15,7 @@
 #include "platform/frame_loop.h"
 #include "platform/null/null_backend.h"
 #include "platform/platform.h"
+#include "trace/jobs.h"
 #include "trace/options.h"
 #include "trace/trace_run.h"
 
@@ -94,6 +95,9 @@ int main(int argc, char** argv) {
         std::fputs(Usage().c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : Fail("cannot write standard output");
     }
+    if (options.writeTuning) {
+        return WriteTuningFile(options, error) ? 0 : Fail(error);
+    }
     KeyScript script;
     if (!ReadScript(options, script, error)) {
         return Fail(error);
@@ -131,7 +135,8 @@ int main(int argc, char** argv) {
     if (trace.expect) {
         trace.expect->Compare(CSV_HEADER, Expectation::HEADER);
         trace.expect->recent.clear();  // "the rows before" are rows
-    } else if (std::fputs(CSV_HEADER, stdout) < 0 || std::fputc('\n', stdout) == EOF) {
+    } else if (!trace.other &&
+               (std::fputs(CSV_HEADER, stdout) < 0 || std::fputc('\n', stdout) == EOF)) {
         trace.failure = std::string("cannot write standard output: ") + std::strerror(errno);
     }
     if (trace.failure.empty()) {
@@ -183,6 +188,12 @@ int main(int argc, char** argv) {
             trace.failure += " (after frame " + std::to_string(trace.frame) + ")";
         }
         return Fail(trace.failure);
+    }
+    if (trace.other) {
+        std::fputs(trace.comparison.c_str(), stdout);
+        return std::fflush(stdout) != 0  ? Fail("cannot write standard output")
+               : trace.comparisonDiffers ? EXIT_DIFFERS
+                                         : 0;
     }
     if (trace.expect && trace.expect->differed) {
         std::fputs(trace.expect->report.c_str(), stdout);

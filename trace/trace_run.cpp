@@ -12,6 +12,9 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 void EmitRow(TraceRun& trace, int64_t frame, int64_t sounds) {
+    if (trace.other) {
+        return;  // the comparison is printed instead, after the run
+    }
     FormatRow(trace.row, frame, trace.game.player, sounds, trace.options->names);
     if (trace.expect) {
         trace.expect->Compare(std::string_view(trace.row.data, trace.row.size - 1), frame);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/reach.h"
+#include "analysis/run_compare.h"
 #include "gfx/display.h"
 #include "key_script/key_script.h"
 #include "platform/platform.h"
@@ -29,6 +30,10 @@ struct TraceRun {
     int64_t frame = 0;
     RowBuffer row;
     std::optional<Expectation> expect;
+    std::optional<RecordedRun> other;     // the run of --compare
+    std::optional<RecordedRun> recorded;  // this run with its rules' questions
+    std::string comparison;               // the report of --compare
+    bool comparisonDiffers = false;
     std::vector<PathPoint> path;                       // every frame's record, for --arc
     std::vector<Player> ghosts;                        // every arcEvery-th record, for --arc-every
     std::map<int64_t, std::vector<size_t>> shotsAt;    // frame -> index into options->shots

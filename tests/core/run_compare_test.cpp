@@ -12,34 +12,12 @@
 
 namespace {
 
-// The actions of a frame, played as their arrows and X.
-struct ActionKeys {
-    uint32_t current = 0;
-    static bool Held(void* context, int32_t virtualKey) {
-        const uint32_t keys = static_cast<ActionKeys*>(context)->current;
-        switch (virtualKey) {
-            case VK_LEFT:
-                return (keys & PATH_KEY_LEFT) != 0;
-            case VK_RIGHT:
-                return (keys & PATH_KEY_RIGHT) != 0;
-            case VK_UP:
-                return (keys & PATH_KEY_UP) != 0;
-            case VK_DOWN:
-                return (keys & PATH_KEY_DOWN) != 0;
-            case KEY_X:
-                return (keys & PATH_KEY_JUMP) != 0;
-            default:
-                return false;
-        }
-    }
-};
-
 // A run from the start: frames[i] held in frame i + 1.
 RecordedRun Record(const std::string& name, const std::vector<uint32_t>& frames,
                    const Tuning& tuning = DEFAULT_TUNING) {
-    ActionKeys keys;
+    ScriptedKeys keys;
     Game game;
-    game.keys = {ActionKeys::Held, &keys};
+    ConnectScriptedKeys(game, keys);
     game.tuning = &tuning;
     RecordedRun run;
     run.name = name;
@@ -55,7 +33,7 @@ RecordedRun Record(const std::string& name, const std::vector<uint32_t>& frames,
 std::vector<uint32_t> Hold(int32_t jumpFrames, int32_t total, uint32_t also = 0) {
     std::vector<uint32_t> frames(size_t(total), also);
     for (int32_t i = 0; i < jumpFrames; ++i) {
-        frames[size_t(i)] |= PATH_KEY_JUMP;
+        frames[size_t(i)] |= FRAME_KEY_X;
     }
     return frames;
 }
@@ -162,7 +140,7 @@ TEST(RunCompare, ATuningChangeIsTheNumberNotAnAnswer) {
 // A run into the wall of row 10 and a jump: the push-out's and the floor
 // probe's answers are recorded among the key polls, in the order asked.
 TEST(RunCompare, TheFramesQuestionsIncludeTheProbes) {
-    const RecordedRun wall = Record("wall", std::vector<uint32_t>(120, PATH_KEY_RIGHT));
+    const RecordedRun wall = Record("wall", std::vector<uint32_t>(120, FRAME_KEY_RIGHT));
     bool overlapSeen = false;
     for (const RunFrame& f : wall.frames) {
         for (const RuleAnswer& a : f.answers) {
@@ -186,7 +164,7 @@ TEST(RunCompare, TheFramesQuestionsIncludeTheProbes) {
 }
 
 TEST(MotionPlot, DrawsEveryRunsCurvesBandsAndFrameNumbers) {
-    const RecordedRun a = Record("hold12", Hold(12, 45, PATH_KEY_RIGHT));
+    const RecordedRun a = Record("hold12", Hold(12, 45, FRAME_KEY_RIGHT));
     const RecordedRun b = Record("hold13", Hold(13, 45));
     const std::string svg = MotionPlotSvg({{&a, 0}, {&b, 3}}, "hold <12> & 13");
     EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);

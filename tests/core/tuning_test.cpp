@@ -293,7 +293,7 @@ struct Apex {
 Apex ApexOf(const Tuning& tuning, int32_t hold) {
     std::vector<uint32_t> keys(120, 0u);
     for (int32_t i = 0; i < hold; ++i) {
-        keys[size_t(i)] = PATH_KEY_JUMP;
+        keys[size_t(i)] = FRAME_KEY_X;
     }
     const Player start;
     const std::vector<PathPoint> path = SimulatePath(start, keys, tuning);

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "analysis/run_compare.h"
+#include "key_script/key_script.h"
 #include "player/tuning.h"
-#include "tools/trace_script.h"
 
 // The most frames a compared or plotted run may have: each frame's record
 // and questions are kept.

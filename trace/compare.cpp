@@ -1,17 +1,18 @@
-#include "tools/trace_compare.h"
+// --compare OTHER and --align MOMENT: this run and another side by side.
+#include "trace/compare.h"
 
 #include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
-#include "tools/output_file.h"
+#include "outputs/output_file.h"
+#include "outputs/printable.h"
+#include "trace/csv_rows.h"
+#include "trace/jobs.h"
+#include "trace/trace_run.h"
 
 namespace {
-
-const char* const TRACE_HEADER =
-    "frame,state,prevState,facing,counter,running,jumpLatch,jumpPhase,jumpStart,"
-    "fullRiseDone,hopIndex,hopReset,x,y,cellX,cellY,sound";
 
 std::vector<std::string> Split(const std::string& line) {
     std::vector<std::string> fields;
@@ -47,7 +48,7 @@ RecordedRun RecordScript(const KeyScript& script, const Tuning& tuning, const st
     for (const ScriptRun& r : script.runs) {
         for (int64_t i = 0; i < r.count; ++i) {
             keys.current = r.keys;
-            run.frames.push_back(StepRecorded(game, PathKeysOf(r.keys)));
+            run.frames.push_back(StepRecorded(game, r.keys));
         }
     }
     return run;
@@ -71,7 +72,7 @@ bool ReadTraceCsv(const std::string& path, RecordedRun& run, std::string& error)
         }
         const std::string where = shown + " line " + std::to_string(lineNumber) + ": ";
         if (lineNumber == 1) {
-            if (line != TRACE_HEADER) {
+            if (line != CSV_HEADER) {
                 error = where + "not the header of a trace";
                 return false;
             }
@@ -155,4 +156,87 @@ bool LoadOtherRun(const std::string& path, const Tuning& tuning, RecordedRun& ru
 std::string RunName(const std::string& path) {
     return path.empty() ? "standard input"
                         : Printable(std::filesystem::path(path).filename().string());
+}
+
+// ---------------------------------------------------------------------------
+// The options
+// ---------------------------------------------------------------------------
+
+bool TakeCompare(Options& options, const std::string& value, std::string& error) {
+    if (!options.comparePath.empty()) {
+        error = "--compare is given twice";
+        return false;
+    }
+    options.comparePath = value;
+    return true;
+}
+
+bool TakeAlign(Options& options, const std::string& value, std::string& error) {
+    RunAlign align = ALIGN_FRAME;
+    if (options.align) {
+        error = "--align is given twice";
+        return false;
+    }
+    if (!ParseRunAlign(value, align)) {
+        error = "bad --align '" + Printable(value) + "' (expected frame, takeoff, apex or landing)";
+        return false;
+    }
+    options.align = align;
+    return true;
+}
+
+bool CheckCompare(const Options& options, std::string& error) {
+    if (!options.comparePath.empty() && !options.expectPath.empty()) {
+        error = "--compare and --expect both compare the run: give one of them";
+        return false;
+    }
+    if (options.align && options.comparePath.empty()) {
+        error = "--align needs --compare";
+        return false;
+    }
+    return true;
+}
+
+bool PrepareCompare(TraceRun& trace, int64_t frames, std::string& error) {
+    const Options& options = *trace.options;
+    if (options.comparePath.empty()) {
+        return true;
+    }
+    if (frames > COMPARE_MAX_FRAMES) {
+        error = "--compare takes at most " + std::to_string(COMPARE_MAX_FRAMES) +
+                " frames; the script has " + std::to_string(frames);
+        return false;
+    }
+    trace.other.emplace();
+    if (!LoadOtherRun(options.comparePath, *trace.game.tuning, *trace.other, error)) {
+        return false;
+    }
+    // Two files of one name are told apart by their paths.
+    if (trace.other->name == RunName(options.scriptPath)) {
+        trace.other->name = Printable(options.comparePath);
+    }
+    return true;
+}
+
+const RecordedRun& RecordedThisRun(TraceRun& trace) {
+    if (!trace.recorded) {
+        const Options& options = *trace.options;
+        const std::string name = trace.other && trace.other->name == Printable(options.comparePath)
+                                     ? Printable(options.scriptPath)
+                                     : RunName(options.scriptPath);
+        trace.recorded = RecordScript(*trace.script, *trace.game.tuning, name);
+    }
+    return *trace.recorded;
+}
+
+void CompareFinish(TraceRun& trace) {
+    if (!trace.other) {
+        return;
+    }
+    const RecordedRun& run = RecordedThisRun(trace);
+    const RunAlign align = trace.options->align.value_or(ALIGN_FRAME);
+    int64_t at = 0, otherAt = 0;
+    const bool aligned = AlignmentFrames(run, *trace.other, align, at, otherAt);
+    trace.comparison = CompareReport(run, *trace.other, align);
+    trace.comparisonDiffers = !aligned || FindDivergence(run, *trace.other, at, otherAt).found;
 }
