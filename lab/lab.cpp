@@ -161,6 +161,7 @@ std::string NextFreeScriptPath() {
 
 void StartLab(Lab& lab, const KeyScript& script) {
     ResetTakes(lab);
+    lab.timeline.tuning = lab.tuning.path.empty() ? &DEFAULT_TUNING : &lab.tuning.current;
     // A stop signal is answered within a few thousand frames here too.
     bool stopped = false;
     for (const ScriptRun& run : script.runs) {
@@ -368,6 +369,9 @@ void LabControl(Lab& lab, int32_t controlKey, bool down) {
 
 void LabTick(Lab& lab) {
     UpdateAudioPause(lab);
+    if (lab.ticks % LAB_TUNING_CHECK_TICKS == 0) {
+        CheckLabTuning(lab);
+    }
     const bool due = TickDue(lab);
     ++lab.ticks;
     if (lab.paused && lab.stepHeld != 0 && ++lab.stepHeldTicks < LAB_STEP_REPEAT_DELAY) {

@@ -14,6 +14,7 @@
 #include "gfx/display.h"
 #include "key_script/key_script.h"
 #include "lab/canvas.h"
+#include "lab/lab_tuning.h"
 #include "lab/takes.h"
 #include "lab/timeline.h"
 #include "lab/view.h"
@@ -141,6 +142,8 @@ struct Lab {
     // costliest drawing; see kestrel-lab-bench).
     std::vector<ReachPath> reach;
     Player reachStart;
+
+    LabTuning tuning;  // --tuning: the file followed and what its last change moved
 };
 
 // The lab at frame 0 of take 1: the script's frames (up to lab.maxFrames),

@@ -74,11 +74,80 @@ void DrawTrail(Lab& lab, PathCanvas& view) {
 
 void DrawReachOfShownFrame(Lab& lab, PathCanvas& view) {
     const Player& shown = lab.timeline.records[size_t(lab.timeline.frame)];
+    LabTuning& tuning = lab.tuning;
+    if (tuning.reloads > 0) {
+        // The reach before the last change of tuning, faint, under the new.
+        if (tuning.reachBefore.empty() || tuning.reachBeforeStart != shown) {
+            ReachOptions before;
+            before.tuning = &tuning.before;
+            tuning.reachBefore = ComputeReach(shown, before);
+            tuning.reachBeforeStart = shown;
+        }
+        PathStyle faint;
+        faint.alpha = 0x50;
+        DrawReach(view, tuning.reachBefore, faint);
+    }
     if (lab.reach.empty() || lab.reachStart != shown) {
-        lab.reach = ComputeReach(shown);
+        ReachOptions options;
+        options.tuning = lab.timeline.tuning;
+        lab.reach = ComputeReach(shown, options);
         lab.reachStart = shown;
     }
     DrawReach(view, lab.reach);
+}
+
+std::vector<PathPoint> PointsOf(const std::vector<Player>& records,
+                                const std::vector<uint32_t>& keys) {
+    std::vector<PathPoint> points;
+    for (size_t f = 0; f < records.size(); ++f) {
+        points.push_back(PointOf(records[f], f > 0 && f <= keys.size() ? keys[f - 1] : 0));
+    }
+    return points;
+}
+
+// After a change of tuning: the take's path before it as a ghost, the path
+// now over it, and a box of what moved (or the bad file's line).
+void DrawTuningChange(Lab& lab, PathCanvas& view) {
+    const LabTuning& tuning = lab.tuning;
+    if (tuning.reloads == 0 && tuning.error.empty()) {
+        return;
+    }
+    if (tuning.reloads > 0) {
+        PathStyle ghost;
+        ghost.alpha = 0x60;
+        ghost.tickEvery = 0;
+        ghost.keyChanges = false;
+        DrawPath(view, PointsOf(tuning.ghost, lab.timeline.keys), ghost);
+        PathStyle now;
+        now.tickEvery = 0;
+        now.keyChanges = false;
+        DrawPath(view, PointsOf(lab.timeline.records, lab.timeline.keys), now);
+    }
+    std::vector<std::string> lines = {"tuning " + std::to_string(tuning.reloads) + ": " +
+                                      (tuning.error.empty() ? "read" : "kept")};
+    lines.insert(lines.end(), tuning.moved.begin(), tuning.moved.end());
+    const size_t badFrom = lines.size();
+    if (!tuning.error.empty()) {
+        // The bad file's one line, cut into the box's width.
+        constexpr size_t WIDTH = 30;
+        for (size_t at = 0; at < tuning.error.size() && lines.size() < 16; at += WIDTH) {
+            lines.push_back(tuning.error.substr(at, WIDTH));
+        }
+    }
+    const int32_t width = 31 * LAB_TEXT_ADVANCE;
+    const int32_t height = int32_t(lines.size()) * LINE + 8;
+    // At the right, under the game's overlay and the ledge of row 3.
+    const int32_t left = LAB_STAGE_WIDTH - width - 4;
+    const int32_t top = 116;
+    FillRect(view, left, top, width, height, 0xD0000000u);
+    OutlineRect(view, left, top, width, height,
+                tuning.error.empty() ? TEXT_HEAD : LAB_COLOUR_HIT_BOX);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        DrawLabText(view, left + 4, top + 4 + int32_t(i) * LINE, lines[i],
+                    i >= badFrom ? LAB_COLOUR_HIT_BOX
+                    : i == 0     ? TEXT_HEAD
+                                 : TEXT);
+    }
 }
 
 void DrawProbes(Lab& lab, PathCanvas& view) {
@@ -186,6 +255,7 @@ void DrawLabDrawings(Lab& lab) {
         DrawProbes(lab, view);
     }
     DrawLabRouteTarget(lab, view);
+    DrawTuningChange(lab, view);
     if (lab.drawings.help) {
         DrawHelp(view);
     }

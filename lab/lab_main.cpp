@@ -16,7 +16,8 @@ constexpr int EXIT_START_FAILED = 1;
 constexpr int EXIT_BAD_INPUT = 2;
 
 const char* const USAGE =
-    "usage: kestrel-lab [--pause-at FRAME] [--save FILE] [SCRIPT | --recover FILE]\n"
+    "usage: kestrel-lab [--pause-at FRAME] [--save FILE] [--tuning FILE]\n"
+    "                   [SCRIPT | --recover FILE]\n"
     "\n"
     "The game in a window, with time controls and drawings over the frame (F1\n"
     "lists the keys). With SCRIPT (the trace tool's format) the lab replays it;\n"
@@ -28,6 +29,11 @@ const char* const USAGE =
     "                    next free lab-NNN.keys in the working folder)\n"
     "  --recover FILE    bring back the takes of a recovery file, and go on\n"
     "                    keeping them there\n"
+    "  --tuning FILE     play with the movement's numbers from a tuning file (see\n"
+    "                    kestrel-trace --write-tuning), read again whenever it\n"
+    "                    changes: the shown take is played again under the new\n"
+    "                    numbers, its path before shown as a ghost, and a box says\n"
+    "                    what moved; a bad file keeps the last good one and shows why\n"
     "  --help            print this help\n";
 
 int Fail(int code, const std::string& message) {
@@ -68,6 +74,7 @@ int main(int argc, char** argv) {
     std::string scriptPath;
     std::string savePath;
     std::string recoverPath;
+    std::string tuningPath;
     int64_t pauseAt = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -75,7 +82,7 @@ int main(int argc, char** argv) {
             std::fputs(USAGE, stdout);
             return 0;
         }
-        if (arg == "--pause-at" || arg == "--save" || arg == "--recover") {
+        if (arg == "--pause-at" || arg == "--save" || arg == "--recover" || arg == "--tuning") {
             if (i + 1 >= argc) {
                 return Fail(EXIT_BAD_INPUT, arg + " needs a value (see --help)");
             }
@@ -85,6 +92,10 @@ int main(int argc, char** argv) {
                     return Fail(EXIT_BAD_INPUT, "empty path for --save");
                 }
                 savePath = value;
+                continue;
+            }
+            if (arg == "--tuning") {
+                tuningPath = value;
                 continue;
             }
             if (arg == "--recover") {
@@ -138,6 +149,9 @@ int main(int argc, char** argv) {
 
     static Lab lab;
     std::string error;
+    if (!tuningPath.empty() && !OpenLabTuning(lab, tuningPath, error)) {
+        return Fail(EXIT_BAD_INPUT, error);
+    }
     InstallStopSignals();
     if (!StartVideo(&error)) {
         return Fail(EXIT_START_FAILED, error);

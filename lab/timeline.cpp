@@ -6,8 +6,10 @@ namespace {
 
 // One frame of the game from record `before` with keys: the rules run with
 // probes recorded into log (may be null: none) for this call only.
-Game PlayFrame(const Player& before, int64_t landingSoundsBefore, uint32_t keys, ProbeLog* log) {
+Game PlayFrame(const Tuning& tuning, const Player& before, int64_t landingSoundsBefore,
+               uint32_t keys, ProbeLog* log) {
     Game game;
+    game.tuning = &tuning;
     game.player = before;
     game.landingSounds = landingSoundsBefore;
     ScriptedKeys scripted;
@@ -40,13 +42,23 @@ bool StepForward(LabTimeline& timeline, uint32_t keys) {
         timeline.landingSounds.resize(f + 1);
     }
     if (f == timeline.keys.size()) {
-        const Game next = PlayFrame(timeline.records[f], timeline.landingSounds[f], keys, nullptr);
+        const Game next = PlayFrame(*timeline.tuning, timeline.records[f],
+                                    timeline.landingSounds[f], keys, nullptr);
         timeline.keys.push_back(keys);
         timeline.records.push_back(next.player);
         timeline.landingSounds.push_back(next.landingSounds);
     }
     ++timeline.frame;
     return timeline.landingSounds[f + 1] > timeline.landingSounds[f];
+}
+
+void ReplayTimeline(LabTimeline& timeline) {
+    for (size_t f = 0; f < timeline.keys.size(); ++f) {
+        const Game next = PlayFrame(*timeline.tuning, timeline.records[f],
+                                    timeline.landingSounds[f], timeline.keys[f], nullptr);
+        timeline.records[f + 1] = next.player;
+        timeline.landingSounds[f + 1] = next.landingSounds;
+    }
 }
 
 bool StepBack(LabTimeline& timeline) {
@@ -61,8 +73,8 @@ ProbeLog ProbesOfShownFrame(const LabTimeline& timeline) {
     ProbeLog log;
     const size_t f = size_t(timeline.frame);
     if (f > 0) {
-        PlayFrame(timeline.records[f - 1], timeline.landingSounds[f - 1], timeline.keys[f - 1],
-                  &log);
+        PlayFrame(*timeline.tuning, timeline.records[f - 1], timeline.landingSounds[f - 1],
+                  timeline.keys[f - 1], &log);
     }
     return log;
 }

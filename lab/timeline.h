@@ -10,12 +10,14 @@
 #include "player/game.h"
 #include "player/player.h"
 #include "player/stage.h"
+#include "player/tuning.h"
 
 struct LabTimeline {
     std::vector<uint32_t> keys;                            // keys[f - 1]: the FrameKeys of frame f
     std::vector<Player> records = std::vector<Player>(1);  // records[f]: after frame f
     std::vector<int64_t> landingSounds = std::vector<int64_t>(1);  // Game::landingSounds then
     int64_t frame = 0;                                             // the frame shown
+    const Tuning* tuning = &DEFAULT_TUNING;  // the numbers its frames are played with
 };
 
 // Back to the start: one record (the character at start), no frames.
@@ -29,6 +31,10 @@ int64_t LastFrame(const LabTimeline& timeline);
 // is kept with everything after it; otherwise everything after the shown
 // frame is dropped first. True when the frame started the landing sound.
 bool StepForward(LabTimeline& timeline, uint32_t keys);
+
+// Plays every frame kept again from the start with the same keys, under
+// the timeline's tuning as it is now; the shown frame stays.
+void ReplayTimeline(LabTimeline& timeline);
 
 // Shows the frame before; false at frame 0. Nothing is dropped.
 bool StepBack(LabTimeline& timeline);

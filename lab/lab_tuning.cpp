@@ -1,0 +1,140 @@
+#include "lab/lab_tuning.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "analysis/tuning_file.h"
+#include "key_script/frame_keys.h"
+#include "lab/lab.h"
+#include "outputs/printable.h"
+
+namespace {
+
+// The frames of a jump from standing at the start: its apex height above
+// the start and its frames in the air; and the ground it covers.
+struct JumpMeasure {
+    float apex = 0.0f;
+    int32_t air = -1;  // -1: no landing within the frames tried
+    float distance = 0.0f;
+};
+
+JumpMeasure MeasureJump(const Tuning& tuning, const std::vector<FrameKeys>& keys) {
+    const Player start;
+    const std::vector<PathPoint> path = SimulatePath(start, keys, tuning);
+    const std::vector<JumpSpan> jumps = FindJumps(path);
+    JumpMeasure m;
+    if (jumps.empty()) {
+        return m;
+    }
+    const JumpSpan& jump = jumps.front();
+    const PathPoint& before = path[size_t(std::max(0, jump.takeOff - 1))];
+    m.apex = before.y - path[size_t(jump.apex)].y;
+    if (jump.landing >= 0) {
+        m.air = jump.landing - jump.takeOff;
+        m.distance = path[size_t(jump.landing)].x - before.x;
+    }
+    return m;
+}
+
+std::vector<FrameKeys> Frames(std::initializer_list<std::pair<int32_t, FrameKeys>> runs) {
+    std::vector<FrameKeys> keys;
+    for (const auto& [count, held] : runs) {
+        keys.insert(keys.end(), size_t(count), held);
+    }
+    return keys;
+}
+
+std::string Number(float value) {
+    return std::to_string(int64_t(value));
+}
+
+std::string Change(const std::string& before, const std::string& after) {
+    return before == after ? before : before + " > " + after;
+}
+
+std::string AirText(int32_t frames) {
+    return frames < 0 ? "none" : std::to_string(frames);
+}
+
+}  // namespace
+
+bool OpenLabTuning(Lab& lab, const std::string& path, std::string& error) {
+    LabTuning& t = lab.tuning;
+    t = LabTuning{};
+    t.path = path;
+    if (!LoadTuningFile(path, t.current, error)) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    t.text = text.str();
+    t.before = t.current;
+    lab.timeline.tuning = &t.current;
+    ReplayTimeline(lab.timeline);
+    return true;
+}
+
+bool CheckLabTuning(Lab& lab) {
+    LabTuning& t = lab.tuning;
+    if (t.path.empty()) {
+        return false;
+    }
+    std::ifstream in(t.path, std::ios::binary);
+    std::ostringstream text;
+    if (in) {
+        text << in.rdbuf();
+    }
+    if (!in || text.str() == t.text) {
+        // A file gone for a moment (an editor saving by renaming) is read
+        // again at the next check.
+        return false;
+    }
+    t.text = text.str();
+    Tuning next;
+    std::string error;
+    if (!ParseTuningText(t.text, t.path, next, error)) {
+        t.error = error;
+        lab.message = "tuning kept: the file is bad";
+        return false;
+    }
+    t.error.clear();
+    ApplyLabTuning(lab, next);
+    return true;
+}
+
+void ApplyLabTuning(Lab& lab, const Tuning& next) {
+    LabTuning& t = lab.tuning;
+    t.ghost = lab.timeline.records;
+    t.before = t.current;
+    t.current = next;
+    lab.timeline.tuning = &t.current;
+    ReplayTimeline(lab.timeline);
+    t.moved = WhatMoved(t.before, t.current);
+    t.reachBefore.clear();
+    lab.reach.clear();  // computed again under the new numbers
+    ++t.reloads;
+    lab.message = "tuning read again (" + std::to_string(t.reloads) + ")";
+}
+
+std::vector<std::string> WhatMoved(const Tuning& before, const Tuning& after) {
+    const std::vector<FrameKeys> full = Frames({{120, FRAME_KEY_X}});
+    const std::vector<FrameKeys> hop = Frames({{1, FRAME_KEY_X}, {119, 0}});
+    const std::vector<FrameKeys> running =
+        Frames({{20, FRAME_KEY_RIGHT}, {20, FRAME_KEY_RIGHT | FRAME_KEY_X}, {80, FRAME_KEY_RIGHT}});
+    std::vector<std::string> lines;
+    const JumpMeasure fb = MeasureJump(before, full), fa = MeasureJump(after, full);
+    const JumpMeasure hb = MeasureJump(before, hop), ha = MeasureJump(after, hop);
+    const JumpMeasure rb = MeasureJump(before, running), ra = MeasureJump(after, running);
+    lines.push_back("full jump apex " + Change(Number(fb.apex), Number(fa.apex)));
+    lines.push_back("full jump air " + Change(AirText(fb.air), AirText(fa.air)));
+    lines.push_back("hop apex " + Change(Number(hb.apex), Number(ha.apex)));
+    lines.push_back("hop air " + Change(AirText(hb.air), AirText(ha.air)));
+    lines.push_back("run jump " + Change(Number(rb.distance), Number(ra.distance)) + " px");
+    const std::vector<TuningChange> changes = TuningChanges(before, after);
+    lines.push_back(std::to_string(changes.size()) + " entries changed");
+    for (size_t i = 0; i < changes.size() && i < 3; ++i) {
+        lines.push_back(" " + changes[i].key + " " + changes[i].before + ">" + changes[i].after);
+    }
+    return lines;
+}

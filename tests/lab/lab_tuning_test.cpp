@@ -1,0 +1,181 @@
+// The lab following a tuning file on the null backend: a changed file plays
+// the shown take again under the new numbers, exactly as kestrel-trace
+// --tuning plays the same keys; a bad file keeps the last good numbers and
+// shows its one line.
+#include "lab/lab_tuning.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/run_compare.h"
+#include "key_script/key_script_writer.h"
+#include "lab/lab.h"
+#include "platform/null/null_backend.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const SCRIPT = "13 X\n30 -\n20 RIGHT\n";
+const char* const RAISED = "[jump]\nfull_rise = [0, 8, 12, 8, 8, 7, 7, 6, 6, 5, 5, 4, 3, 3]\n";
+
+struct LabTuningTest : testing::Test {
+    fs::path dir;
+    Lab lab;
+    LabTuningTest() {
+        dir = fs::temp_directory_path() /
+              ("kestrel-lab-tuning-" + std::to_string(::getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        NullReset();
+    }
+    ~LabTuningTest() override {
+        NullReset();
+        fs::remove_all(dir);
+    }
+    fs::path Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return dir / name;
+    }
+    // The lab on the script, paused at its end, following tuning.toml.
+    void Open(const std::string& tuningText) {
+        std::string error;
+        ASSERT_TRUE(OpenLabTuning(lab, Write("tuning.toml", tuningText).string(), error)) << error;
+        std::istringstream in(SCRIPT);
+        KeyScript script;
+        ASSERT_TRUE(ParseKeyScript(in, script, error));
+        StartLab(lab, script);
+        PauseAt(lab, script.frames);
+        LoadTextures(lab.display);
+        CreateSpriteBatch(lab.display);
+    }
+    // One check's worth of display ticks, paused.
+    void Wait() {
+        for (int64_t i = 0; i < LAB_TUNING_CHECK_TICKS; ++i) {
+            LabTick(lab);
+        }
+    }
+    // The shown take as the trace's CSV rows (without the header).
+    std::vector<std::string> LabRows() const {
+        std::vector<std::string> rows;
+        const LabTimeline& t = lab.timeline;
+        for (size_t f = 0; f < t.records.size(); ++f) {
+            const int64_t sounds = f == 0 ? 0 : t.landingSounds[f] - t.landingSounds[f - 1];
+            std::string row = std::to_string(f);
+            for (const std::string& field : RecordFields(t.records[f], sounds)) {
+                row += "," + field;
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    // What kestrel-trace --tuning prints for the same keys.
+    std::vector<std::string> TraceRows(const fs::path& tuning) {
+        const fs::path keys = Write("take.keys", SCRIPT);
+        const std::string command = std::string(KESTREL_BUILD_DIR) + "/kestrel-trace --tuning '" +
+                                    tuning.string() + "' '" + keys.string() + "'";
+        std::vector<std::string> rows;
+        FILE* pipe = popen(command.c_str(), "r");
+        EXPECT_NE(pipe, nullptr);
+        std::string text;
+        char buffer[4096];
+        for (size_t got;
+             pipe != nullptr && (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            text.append(buffer, got);
+        }
+        EXPECT_EQ(pipe != nullptr ? pclose(pipe) : -1, 0) << command;
+        std::istringstream lines(text);
+        std::string line;
+        std::getline(lines, line);  // the header
+        while (std::getline(lines, line)) {
+            rows.push_back(line);
+        }
+        return rows;
+    }
+    uint32_t BoxCorner() {
+        const Canvas& canvas = ComposeLab(lab);
+        // The box's top left corner: 31 characters wide, 4 pixels in from
+        // the stage area's right, 116 down.
+        const int32_t left = LAB_STAGE_WIDTH - 31 * LAB_TEXT_ADVANCE - 4;
+        return canvas.pixels[size_t(116) * size_t(canvas.width) + size_t(left)];
+    }
+};
+
+TEST_F(LabTuningTest, AChangedFilePlaysTheTakeAgainAsTheTraceToolDoes) {
+    Open("");
+    const std::vector<std::string> before = LabRows();
+    EXPECT_EQ(before, TraceRows(dir / "tuning.toml"));
+    const int64_t shown = lab.timeline.frame;
+
+    const fs::path raised = Write("tuning.toml", RAISED);
+    Wait();
+    EXPECT_EQ(lab.tuning.reloads, 1);
+    EXPECT_EQ(lab.tuning.error, "");
+    EXPECT_EQ(lab.timeline.frame, shown);
+    EXPECT_EQ(lab.timeline.tuning, &lab.tuning.current);
+    const std::vector<std::string> after = LabRows();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, TraceRows(raised));
+    // The old path stays as the ghost; the box says what moved.
+    ASSERT_EQ(lab.tuning.ghost.size(), lab.timeline.records.size());
+    EXPECT_EQ(lab.tuning.ghost[20].y, 217.0f);      // the game's apex
+    EXPECT_EQ(lab.timeline.records[20].y, 214.0f);  // 3 pixels higher
+    ASSERT_GE(lab.tuning.moved.size(), 7u);
+    EXPECT_EQ(lab.tuning.moved[0], "full jump apex 107 > 110");
+    EXPECT_EQ(lab.tuning.moved[2], "hop apex 24");
+    EXPECT_EQ(lab.tuning.moved[5], "1 entries changed");
+    EXPECT_EQ(lab.tuning.moved[6], " jump.full_rise[3] 9>12");
+    EXPECT_EQ(BoxCorner(), 0xFF60C0FFu);
+
+    // The same text again is no change.
+    Write("tuning.toml", RAISED);
+    Wait();
+    EXPECT_EQ(lab.tuning.reloads, 1);
+}
+
+TEST_F(LabTuningTest, ABadFileKeepsTheLastGoodTuningAndShowsItsLine) {
+    Open(RAISED);
+    const std::vector<std::string> good = LabRows();
+    const fs::path bad = Write("tuning.toml", "[jump]\nsteer_step = 99\n");
+    Wait();
+    EXPECT_EQ(lab.tuning.reloads, 0);
+    EXPECT_EQ(lab.tuning.error,
+              bad.string() + ":2: jump.steer_step: 99 is out of range (0 to 31, pixels per frame)");
+    EXPECT_EQ(lab.message, "tuning kept: the file is bad");
+    EXPECT_EQ(LabRows(), good);
+    EXPECT_EQ(BoxCorner(), 0xFFFF3030u);
+    // Mended, it is read.
+    Write("tuning.toml", "[jump]\nsteer_step = 4\n");
+    Wait();
+    EXPECT_EQ(lab.tuning.reloads, 1);
+    EXPECT_EQ(lab.tuning.error, "");
+    EXPECT_EQ(lab.tuning.current.jump.steerStep, 4);
+}
+
+TEST_F(LabTuningTest, ABadFileAtTheStartIsRefusedWithItsLine) {
+    std::string error;
+    const fs::path bad = Write("bad.toml", "[jmup]\n");
+    EXPECT_FALSE(OpenLabTuning(lab, bad.string(), error));
+    EXPECT_EQ(error, bad.string() +
+                         ":1: jmup: unknown table; the tables are [run], [jump], [ladder] and "
+                         "[collision]");
+}
+
+TEST(WhatMoved, TheGamesOwnMovesNothing) {
+    const std::vector<std::string> lines = WhatMoved(DEFAULT_TUNING, DEFAULT_TUNING);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "full jump apex 107");
+    EXPECT_EQ(lines[1], "full jump air 38");
+    EXPECT_EQ(lines[2], "hop apex 24");
+    EXPECT_EQ(lines[3], "hop air 16");
+    EXPECT_EQ(lines[5], "0 entries changed");
+}
+
+}  // namespace
