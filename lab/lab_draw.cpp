@@ -169,8 +169,9 @@ void DrawProbes(Lab& lab, PathCanvas& view) {
         DrawLabel(view, x + 4, y + 4, std::to_string(mark.code), colour, 2);
     }
     const Player& p = lab.timeline.records[size_t(lab.timeline.frame)];
-    OutlineRect(view, Truncate(p.x) + HIT_LEFT, CanvasY(Truncate(p.y) + HIT_TOP),
-                HIT_RIGHT - HIT_LEFT, HIT_BOTTOM - HIT_TOP, LAB_COLOUR_HIT_BOX);
+    const CollisionTuning& box = lab.timeline.tuning->collision;  // the hit box played with
+    OutlineRect(view, Truncate(p.x) + box.hitLeft, CanvasY(Truncate(p.y) + box.hitTop),
+                box.hitRight - box.hitLeft, box.hitBottom - box.hitTop, LAB_COLOUR_HIT_BOX);
 }
 
 constexpr const char* HELP_LINES[] = {
