@@ -428,7 +428,7 @@ bool ParseTuningText(std::string_view text, const std::string& name, Tuning& tun
     return true;
 }
 
-bool LoadTuningFile(const std::string& path, Tuning& tuning, std::string& error) {
+bool ReadTuningText(const std::string& path, std::string& text, std::string& error) {
     const std::string name = Printable(path);
     std::error_code code;
     const std::filesystem::file_status status = std::filesystem::status(path, code);
@@ -446,14 +446,22 @@ bool LoadTuningFile(const std::string& path, Tuning& tuning, std::string& error)
         return false;
     }
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
+    std::ostringstream read;
     errno = 0;
-    text << in.rdbuf();
+    if (in) {
+        read << in.rdbuf();
+    }
     if (!in || in.bad()) {
         error = name + ": cannot read: " + (errno != 0 ? std::strerror(errno) : "read error");
         return false;
     }
-    return ParseTuningText(text.str(), path, tuning, error);
+    text = read.str();
+    return true;
+}
+
+bool LoadTuningFile(const std::string& path, Tuning& tuning, std::string& error) {
+    std::string text;
+    return ReadTuningText(path, text, error) && ParseTuningText(text, path, tuning, error);
 }
 
 std::vector<TuningChange> TuningChanges(const Tuning& before, const Tuning& after) {

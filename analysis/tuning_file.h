@@ -22,6 +22,11 @@ std::string TuningFileText(const Tuning& tuning);
 // file cannot be read at all; KEY "syntax" for text that is not TOML).
 bool LoadTuningFile(const std::string& path, Tuning& tuning, std::string& error);
 
+// Reads a tuning file's text, refusing what cannot be one: a file that is
+// not a regular file (a folder, a pipe that would block), or one over 1 MiB.
+// False with the one line "FILE: why".
+bool ReadTuningText(const std::string& path, std::string& text, std::string& error);
+
 // The same for a text already read; name stands for the file in the error.
 bool ParseTuningText(std::string_view text, const std::string& name, Tuning& tuning,
                      std::string& error);

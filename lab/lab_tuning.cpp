@@ -1,7 +1,6 @@
 #include "lab/lab_tuning.h"
 
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
 #include "analysis/tuning_file.h"
 #include "key_script/frame_keys.h"
@@ -62,13 +61,9 @@ bool OpenLabTuning(Lab& lab, const std::string& path, std::string& error) {
     LabTuning& t = lab.tuning;
     t = LabTuning{};
     t.path = path;
-    if (!LoadTuningFile(path, t.current, error)) {
+    if (!ReadTuningText(path, t.text, error) || !ParseTuningText(t.text, path, t.current, error)) {
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    t.text = text.str();
     t.before = t.current;
     lab.timeline.tuning = &t.current;
     ReplayTimeline(lab.timeline);
@@ -80,19 +75,20 @@ bool CheckLabTuning(Lab& lab) {
     if (t.path.empty()) {
         return false;
     }
-    std::ifstream in(t.path, std::ios::binary);
-    std::ostringstream text;
-    if (in) {
-        text << in.rdbuf();
-    }
-    if (!in || text.str() == t.text) {
+    std::string text, error;
+    if (!ReadTuningText(t.path, text, error)) {
         // A file gone for a moment (an editor saving by renaming) is read
-        // again at the next check.
+        // again at the next check; one there but unreadable says why.
+        if (std::filesystem::exists(t.path)) {
+            lab.message = error;
+        }
         return false;
     }
-    t.text = text.str();
+    if (text == t.text) {
+        return false;
+    }
+    t.text = text;
     Tuning next;
-    std::string error;
     if (!ParseTuningText(t.text, t.path, next, error)) {
         t.error = error;
         lab.message = "tuning kept: the file is bad";

@@ -5,6 +5,7 @@
 #include "lab/lab_tuning.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -166,6 +167,24 @@ TEST_F(LabTuningTest, ABadFileAtTheStartIsRefusedWithItsLine) {
     EXPECT_EQ(error, bad.string() +
                          ":1: jmup: unknown table; the tables are [run], [jump], [ladder] and "
                          "[collision]");
+}
+
+// A pipe would block the lab's every frame: it is refused at the start,
+// and while followed the last good numbers stay and the panel says why.
+TEST_F(LabTuningTest, APipeIsRefusedAndNeverReadFrom) {
+    const fs::path pipe = dir / "pipe.toml";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string error;
+    EXPECT_FALSE(OpenLabTuning(lab, pipe.string(), error));
+    EXPECT_EQ(error, pipe.string() + ": cannot read: not a regular file");
+
+    Open(RAISED);
+    fs::remove(dir / "tuning.toml");
+    ASSERT_EQ(mkfifo((dir / "tuning.toml").c_str(), 0600), 0);
+    Wait();
+    EXPECT_EQ(lab.message, (dir / "tuning.toml").string() + ": cannot read: not a regular file");
+    EXPECT_EQ(lab.tuning.current.jump.fullRise.steps[3], 12);
+    EXPECT_EQ(lab.tuning.error, "");
 }
 
 TEST(WhatMoved, TheGamesOwnMovesNothing) {
