@@ -1,9 +1,12 @@
 #include "lab/lab_tuning.h"
 
 #include <filesystem>
+#include <sstream>
 
 #include "analysis/tuning_file.h"
 #include "key_script/frame_keys.h"
+#include "key_script/key_script.h"
+#include "lab/golden_scripts.h"
 #include "lab/lab.h"
 #include "outputs/printable.h"
 
@@ -53,6 +56,29 @@ std::string Change(const std::string& before, const std::string& after) {
 
 std::string AirText(int32_t frames) {
     return frames < 0 ? "none" : std::to_string(frames);
+}
+
+// The first frame at which a script's run under tuning parts from the
+// game's own (its golden trace); -1 when it never does.
+int64_t FirstDifferingFrame(const KeyScript& script, const Tuning& tuning) {
+    ScriptedKeys keysOwn, keysTuned;
+    Game own, tuned;
+    tuned.tuning = &tuning;
+    ConnectScriptedKeys(own, keysOwn);
+    ConnectScriptedKeys(tuned, keysTuned);
+    int64_t frame = 0;
+    for (const ScriptRun& run : script.runs) {
+        for (int64_t i = 0; i < run.count; ++i) {
+            keysOwn.current = keysTuned.current = run.keys;
+            UpdatePlayer(own);
+            UpdatePlayer(tuned);
+            ++frame;
+            if (!(own.player == tuned.player) || own.landingSounds != tuned.landingSounds) {
+                return frame;
+            }
+        }
+    }
+    return -1;
 }
 
 }  // namespace
@@ -127,6 +153,17 @@ std::vector<std::string> WhatMoved(const Tuning& before, const Tuning& after) {
     lines.push_back("hop apex " + Change(Number(hb.apex), Number(ha.apex)));
     lines.push_back("hop air " + Change(AirText(hb.air), AirText(ha.air)));
     lines.push_back("run jump " + Change(Number(rb.distance), Number(ra.distance)) + " px");
+    for (size_t i = 0; i < GOLDEN_SCRIPT_COUNT; ++i) {
+        std::istringstream in(GOLDEN_SCRIPTS[i].keys);
+        KeyScript script;
+        std::string error;
+        if (!ParseKeyScript(in, script, error)) {
+            continue;  // the golden tests name a broken script
+        }
+        const int64_t from = FirstDifferingFrame(script, after);
+        lines.push_back(std::string(GOLDEN_SCRIPTS[i].name) + ": " +
+                        (from < 0 ? "the same" : "frame " + std::to_string(from)));
+    }
     const std::vector<TuningChange> changes = TuningChanges(before, after);
     lines.push_back(std::to_string(changes.size()) + " entries changed");
     for (size_t i = 0; i < changes.size() && i < 3; ++i) {

@@ -45,5 +45,7 @@ void ApplyLabTuning(Lab& lab, const Tuning& next);
 
 // What a change of tuning moves, as panel lines: the apex and air time of a
 // full jump and of the shortest hop from the start, the distance of a
-// running jump, and how many entries changed.
+// running jump, the first frame at which each golden trace (the game's own
+// movement) would differ under the new numbers, and how many entries
+// changed.
 std::vector<std::string> WhatMoved(const Tuning& before, const Tuning& after);

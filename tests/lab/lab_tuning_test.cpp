@@ -128,11 +128,19 @@ TEST_F(LabTuningTest, AChangedFilePlaysTheTakeAgainAsTheTraceToolDoes) {
     ASSERT_EQ(lab.tuning.ghost.size(), lab.timeline.records.size());
     EXPECT_EQ(lab.tuning.ghost[20].y, 217.0f);      // the game's apex
     EXPECT_EQ(lab.timeline.records[20].y, 214.0f);  // 3 pixels higher
-    ASSERT_GE(lab.tuning.moved.size(), 7u);
+    ASSERT_GE(lab.tuning.moved.size(), 11u);
     EXPECT_EQ(lab.tuning.moved[0], "full jump apex 107 > 110");
     EXPECT_EQ(lab.tuning.moved[2], "hop apex 24");
-    EXPECT_EQ(lab.tuning.moved[5], "1 entries changed");
-    EXPECT_EQ(lab.tuning.moved[6], " jump.full_rise[3] 9>12");
+    // The golden traces, as kestrel-trace --tuning --expect tells them: the
+    // full jump parts at its third rise step, frame 3; the ladder climb and
+    // the run across press X in a run at frame 91, take off in frame 92 and
+    // part at the third step, frame 94; the shortest hop lets go before it.
+    const std::vector<std::string> golden(lab.tuning.moved.begin() + 5,
+                                          lab.tuning.moved.begin() + 9);
+    EXPECT_EQ(golden, (std::vector<std::string>{"full_jump: frame 3", "ladder_climb: frame 94",
+                                                "run_across: frame 94", "shortest_hop: the same"}));
+    EXPECT_EQ(lab.tuning.moved[9], "1 entries changed");
+    EXPECT_EQ(lab.tuning.moved[10], " jump.full_rise[3] 9>12");
     EXPECT_EQ(BoxCorner(), 0xFF60C0FFu);
 
     // The same text again is no change.
@@ -189,12 +197,13 @@ TEST_F(LabTuningTest, APipeIsRefusedAndNeverReadFrom) {
 
 TEST(WhatMoved, TheGamesOwnMovesNothing) {
     const std::vector<std::string> lines = WhatMoved(DEFAULT_TUNING, DEFAULT_TUNING);
-    ASSERT_EQ(lines.size(), 6u);
+    ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[0], "full jump apex 107");
     EXPECT_EQ(lines[1], "full jump air 38");
     EXPECT_EQ(lines[2], "hop apex 24");
     EXPECT_EQ(lines[3], "hop air 16");
-    EXPECT_EQ(lines[5], "0 entries changed");
+    EXPECT_EQ(lines[5], "full_jump: the same");
+    EXPECT_EQ(lines[9], "0 entries changed");
 }
 
 }  // namespace
