@@ -203,28 +203,32 @@ const char* HandlerName(int32_t state) {
     return "the state's handler";
 }
 
-RunMoments FirstJumpMoments(const RecordedRun& run) {
+std::vector<RunMoments> JumpMoments(const RecordedRun& run) {
     std::vector<PathPoint> points;
     points.reserve(run.frames.size());
     for (const RunFrame& f : run.frames) {
         points.push_back(PointOf(f.record, f.keys));
     }
-    RunMoments m;
-    const std::vector<JumpSpan> jumps = FindJumps(points);
-    if (jumps.empty()) {
-        return m;
+    std::vector<RunMoments> moments;
+    for (const JumpSpan& jump : FindJumps(points)) {
+        RunMoments m;
+        m.takeOff = jump.takeOff;
+        m.apex = jump.apex;
+        const float before =
+            jump.takeOff > 0 ? points[size_t(jump.takeOff - 1)].y : points[size_t(jump.takeOff)].y;
+        m.apexHeight = before - points[size_t(jump.apex)].y;
+        m.landing = jump.landing;
+        if (jump.landing >= 0) {
+            m.landingX = points[size_t(jump.landing)].x;
+        }
+        moments.push_back(m);
     }
-    const JumpSpan& jump = jumps.front();
-    m.takeOff = jump.takeOff;
-    m.apex = jump.apex;
-    const float before =
-        jump.takeOff > 0 ? points[size_t(jump.takeOff - 1)].y : points[size_t(jump.takeOff)].y;
-    m.apexHeight = before - points[size_t(jump.apex)].y;
-    m.landing = jump.landing;
-    if (jump.landing >= 0) {
-        m.landingX = points[size_t(jump.landing)].x;
-    }
-    return m;
+    return moments;
+}
+
+RunMoments FirstJumpMoments(const RecordedRun& run) {
+    const std::vector<RunMoments> moments = JumpMoments(run);
+    return moments.empty() ? RunMoments{} : moments.front();
 }
 
 bool ParseRunAlign(const std::string& text, RunAlign& align) {
@@ -312,7 +316,7 @@ Divergence FindDivergence(const RecordedRun& a, const RecordedRun& b, int64_t fr
 
 std::string CompareReport(const RecordedRun& a, const RecordedRun& b, RunAlign align) {
     std::string out;
-    const RunMoments ma = FirstJumpMoments(a), mb = FirstJumpMoments(b);
+    const std::vector<RunMoments> ja = JumpMoments(a), jb = JumpMoments(b);
     const size_t w0 = 16, w = std::max<size_t>({14, a.name.size() + 2, b.name.size() + 2});
     out += Pad("", w0) + Pad(a.name, w) + Pad(b.name, w) + "difference\n";
     auto frameRow = [&](const char* label, int64_t fa, int64_t fb) {
@@ -324,12 +328,24 @@ std::string CompareReport(const RecordedRun& a, const RecordedRun& b, RunAlign a
                Pad(known ? Coordinate(vb) : "-", w) +
                (known ? Signed(int64_t(vb) - int64_t(va)) : "-") + "\n";
     };
-    frameRow("take-off frame", ma.takeOff, mb.takeOff);
-    frameRow("apex frame", ma.apex, mb.apex);
-    valueRow("apex height", ma.apex >= 0 && mb.apex >= 0, ma.apexHeight, mb.apexHeight);
-    frameRow("landing frame", ma.landing, mb.landing);
-    valueRow("landing x", ma.landing >= 0 && mb.landing >= 0, ma.landingX, mb.landingX);
-    out += "(the first jump of each; heights in pixels above the take-off)\n";
+    // The first jump's rows, then those of each later jump that either run
+    // has, numbered.
+    const size_t jumps = std::max<size_t>({1, ja.size(), jb.size()});
+    for (size_t j = 0; j < jumps; ++j) {
+        const RunMoments ma = j < ja.size() ? ja[j] : RunMoments{};
+        const RunMoments mb = j < jb.size() ? jb[j] : RunMoments{};
+        const std::string n = j == 0 ? "" : std::to_string(j + 1) + ": ";
+        frameRow((n + (j == 0 ? "take-off frame" : "take-off")).c_str(), ma.takeOff, mb.takeOff);
+        frameRow((n + "apex frame").c_str(), ma.apex, mb.apex);
+        valueRow((n + "apex height").c_str(), ma.apex >= 0 && mb.apex >= 0, ma.apexHeight,
+                 mb.apexHeight);
+        frameRow((n + (j == 0 ? "landing frame" : "landing")).c_str(), ma.landing, mb.landing);
+        valueRow((n + "landing x").c_str(), ma.landing >= 0 && mb.landing >= 0, ma.landingX,
+                 mb.landingX);
+    }
+    out += jumps == 1 ? "(the first jump of each; heights in pixels above the take-off)\n"
+                      : "(each run's jumps in order, the later ones numbered; heights in pixels "
+                        "above the take-off)\n";
 
     int64_t fromA = 0, fromB = 0;
     if (!AlignmentFrames(a, b, align, fromA, fromB)) {

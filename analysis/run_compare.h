@@ -58,6 +58,10 @@ struct RunMoments {
 };
 RunMoments FirstJumpMoments(const RecordedRun& run);
 
+// The moments of every jump of a run, in order (a jump still in the air at
+// the end has no landing).
+std::vector<RunMoments> JumpMoments(const RecordedRun& run);
+
 enum RunAlign : int32_t { ALIGN_FRAME, ALIGN_TAKEOFF, ALIGN_APEX, ALIGN_LANDING };
 
 // "frame", "takeoff", "apex", "landing"; false for anything else.

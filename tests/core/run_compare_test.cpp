@@ -183,3 +183,27 @@ TEST(MotionPlot, DrawsEveryRunsCurvesBandsAndFrameNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two jumps each, the holds swapped: the table has the second jump's rows
+// too, the later jump numbered. The second jumps start a frame apart (53,
+// 54) and, held 13 and 12 frames, reach their apexes (107, 103) and land
+// in the same frames (72, 91).
+TEST(RunCompare, EveryJumpHasItsRows) {
+    std::vector<uint32_t> a = Hold(12, 52), b = Hold(13, 53);
+    const std::vector<uint32_t> a2 = Hold(13, 58), b2 = Hold(12, 57);
+    a.insert(a.end(), a2.begin(), a2.end());
+    b.insert(b.end(), b2.begin(), b2.end());
+    const std::string report = CompareReport(Record("a", a), Record("b", b), ALIGN_FRAME);
+    EXPECT_NE(report.find("2: take-off     53            54            +1\n"
+                          "2: apex frame   72            72            0\n"
+                          "2: apex height  107           103           -4\n"
+                          "2: landing      91            91            0\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("(each run's jumps in order, the later ones numbered"),
+              std::string::npos);
+}
+
+}  // namespace
