@@ -139,7 +139,7 @@ const OptionRow OPTION_TABLE[] = {
      .value = "OTHER",
      .help = "compare the run with another instead of printing it:\n"
              "OTHER is a key script, or a stored trace (.csv). Prints\n"
-             "the take-off, apex and landing of each one's first jump\n"
+             "the take-off, apex and landing of each one's jumps\n"
              "and the first frame where the records part, with the\n"
              "state handler that ran and the first key poll or probe\n"
              "it asked that was answered differently; status 0 when\n"
