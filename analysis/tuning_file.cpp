@@ -140,19 +140,50 @@ std::string FullKey(const Entry& e) {
     return std::string(e.section) + "." + e.key;
 }
 
+// The length of the whole UTF-8 character at text[at] (2 to 4 bytes, no
+// overlong form, no surrogate, at most U+10FFFF); 0 when there is none.
+size_t Utf8Length(std::string_view text, size_t at) {
+    const auto b0 = static_cast<unsigned char>(text[at]);
+    const size_t n = b0 >= 0xC2 && b0 <= 0xDF   ? 2
+                     : b0 >= 0xE0 && b0 <= 0xEF ? 3
+                     : b0 >= 0xF0 && b0 <= 0xF4 ? 4
+                                                : 0;
+    if (n == 0 || at + n > text.size()) {
+        return 0;
+    }
+    for (size_t i = 1; i < n; ++i) {
+        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    const auto b1 = static_cast<unsigned char>(text[at + 1]);
+    if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 > 0x9F) || (b0 == 0xF0 && b1 < 0x90) ||
+        (b0 == 0xF4 && b1 > 0x8F)) {
+        return 0;
+    }
+    return n;
+}
+
 // Text from the file or the command line made safe for one line on a
-// terminal: control bytes and DEL as \xNN.
+// terminal: control bytes, DEL and bytes of no whole UTF-8 character as
+// \xNN.
 std::string Printable(std::string_view text) {
     std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            out += escaped;
-        } else {
-            out += c;
+    for (size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            out += text[at++];
+            continue;
         }
+        if (const size_t n = byte >= 0x80 ? Utf8Length(text, at) : 0; n > 0) {
+            out.append(text.substr(at, n));
+            at += n;
+            continue;
+        }
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+        out += escaped;
+        ++at;
     }
     return out;
 }

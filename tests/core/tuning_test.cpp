@@ -100,6 +100,10 @@ const BadFile BAD_FILES[] = {
      "2: run.climb_step: unknown key in [run]"},
     {"control bytes in a key", "[ladder]\n\"climb\\u0007\" = 2\n",
      "2: ladder.climb\\x07: unknown key in [ladder]"},
+    {"a key in UTF-8", "[ladder]\n\"st\u00e9p\" = 2\n",
+     "2: ladder.st\u00e9p: unknown key in [ladder]"},
+    {"a byte of no UTF-8 character", "[ladder]\nclimb_step = 2\n\"x\xff\" = 1\n",
+     "3: syntax: Encountered invalid utf-8 sequence"},
     {"a table given a value", "jump = 3\n", "1: jump: expected a table, found an integer"},
     {"a string", "[jump]\nsteer_step = \"3\"\n",
      "2: jump.steer_step: expected an integer, found a string"},
@@ -148,6 +152,12 @@ TEST(TuningFile, EveryBadTextIsRefusedWithItsOneLine) {
         EXPECT_EQ(error.find('\n'), std::string::npos) << bad.what;
         EXPECT_EQ(tuning.jump.steerStep, 5) << bad.what;
     }
+    // The file's name is quoted as the user gave it, bytes of no character
+    // escaped.
+    Tuning tuning;
+    std::string error;
+    EXPECT_FALSE(ParseTuningText("[jmup]\n", "b\xff\xc3\xa9.toml", tuning, error));
+    EXPECT_EQ(error.substr(0, 16), "b\\xff\xc3\xa9.toml:1: ");
 }
 
 TEST_F(TuningFileTest, FilesThatCannotBeReadAreRefusedByName) {
@@ -524,6 +534,63 @@ TEST(TuningLimits, EveryCornerOfTheRangesRunsWithinTheStage) {
         EXPECT_GE(got.lowestY, -64.0f - 32.0f) << "corner " << i;
         EXPECT_LT(p.y, 448.0f) << "corner " << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The default file with bytes changed, dropped and doubled at random (a
+// fixed seed): every text either reads, into a tuning that writes and reads
+// back as itself, or is refused with one line "mutant.toml:LINE: KEY: ...".
+TEST(TuningFile, EveryMutantReadsBackOrGetsItsOneLine) {
+    const std::string original = TuningFileText(DEFAULT_TUNING);
+    uint64_t state = 20261224;
+    auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t(state >> 33);
+    };
+    const char* const BYTES = "[]=,.\"'#\n 0123456789-+_abcxyz\x01\xff";
+    int read = 0, refused = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = original;
+        for (uint32_t edits = 1 + next() % 4; edits > 0; --edits) {
+            const size_t at = next() % text.size();
+            switch (next() % 3) {
+                case 0:
+                    text[at] = BYTES[next() % 34];
+                    break;
+                case 1:
+                    text.erase(at, 1 + next() % 8);
+                    break;
+                default:
+                    text.insert(at, text.substr(at, 1 + next() % 8));
+                    break;
+            }
+        }
+        Tuning tuning;
+        std::string error;
+        if (ParseTuningText(text, "mutant.toml", tuning, error)) {
+            ++read;
+            Tuning again;
+            ASSERT_TRUE(ParseTuningText(TuningFileText(tuning), "again.toml", again, error))
+                << error;
+            ASSERT_EQ(again, tuning);
+        } else {
+            ++refused;
+            ASSERT_EQ(error.rfind("mutant.toml:", 0), 0u) << error;
+            const size_t colon = error.find(':', 12);
+            ASSERT_NE(colon, std::string::npos) << error;
+            ASSERT_GT(colon, 12u) << error;  // a line number
+            ASSERT_EQ(error.find_first_not_of("0123456789", 12), colon) << error;
+            ASSERT_EQ(error.find('\n'), std::string::npos) << error;
+            for (const char c : error) {  // \x01 and \xff are shown escaped
+                ASSERT_TRUE(c >= 0x20 && c < 0x7F) << error;
+            }
+        }
+    }
+    EXPECT_GT(read, 100);  // comments and spacing take many edits harmlessly
+    EXPECT_GT(refused, 100);
 }
 
 }  // namespace
