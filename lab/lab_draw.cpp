@@ -12,6 +12,7 @@
 #include "lab/lab.h"
 #include "lab/lab_route.h"
 #include "lab/legends.h"
+#include "lab/takes.h"
 #include "lab/takes_panel.h"
 #include "player/stage.h"
 #include "player/states.h"
@@ -112,7 +113,8 @@ void DrawTuningChange(Lab& lab, PathCanvas& view) {
     if (tuning.reloads == 0 && tuning.error.empty()) {
         return;
     }
-    if (tuning.reloads > 0) {
+    // The ghost belongs to the take shown at the reload.
+    if (tuning.reloads > 0 && ShownTake(lab).number == tuning.ghostTake) {
         PathStyle ghost;
         ghost.alpha = 0x60;
         ghost.tickEvery = 0;
@@ -130,7 +132,7 @@ void DrawTuningChange(Lab& lab, PathCanvas& view) {
     if (!tuning.error.empty()) {
         // The bad file's one line, cut into the box's width.
         constexpr size_t WIDTH = 30;
-        for (size_t at = 0; at < tuning.error.size() && lines.size() < 16; at += WIDTH) {
+        for (size_t at = 0; at < tuning.error.size() && lines.size() < 20; at += WIDTH) {
             lines.push_back(tuning.error.substr(at, WIDTH));
         }
     }

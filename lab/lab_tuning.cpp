@@ -8,6 +8,7 @@
 #include "key_script/key_script.h"
 #include "lab/golden_scripts.h"
 #include "lab/lab.h"
+#include "lab/takes.h"
 #include "outputs/printable.h"
 
 namespace {
@@ -128,6 +129,7 @@ bool CheckLabTuning(Lab& lab) {
 void ApplyLabTuning(Lab& lab, const Tuning& next) {
     LabTuning& t = lab.tuning;
     t.ghost = lab.timeline.records;
+    t.ghostTake = ShownTake(lab).number;
     t.before = t.current;
     t.current = next;
     lab.timeline.tuning = &t.current;

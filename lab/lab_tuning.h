@@ -25,7 +25,8 @@ struct LabTuning {
     std::string text;                // the file's text when last read
     int64_t reloads = 0;
     std::string error;               // the last bad file's one line; empty while the file is good
-    std::vector<Player> ghost;       // the take's records under `before`, at the last reload
+    std::vector<Player> ghost;       // the shown take's records under `before`, at the last reload
+    int32_t ghostTake = 0;           // that take's number
     std::vector<std::string> moved;  // what the last reload moved, one panel line each
     std::vector<ReachPath> reachBefore;  // the reach of the shown record under `before`
     Player reachBeforeStart;

@@ -18,6 +18,7 @@
 #include "analysis/run_compare.h"
 #include "key_script/key_script_writer.h"
 #include "lab/lab.h"
+#include "lab/takes.h"
 #include "platform/null/null_backend.h"
 
 namespace {
@@ -204,6 +205,26 @@ TEST(WhatMoved, TheGamesOwnMovesNothing) {
     EXPECT_EQ(lines[3], "hop air 16");
     EXPECT_EQ(lines[5], "full_jump: the same");
     EXPECT_EQ(lines[9], "0 entries changed");
+}
+
+}  // namespace
+
+namespace {
+
+// The ghost is the take that was shown at the reload: shown again, another
+// take has none; and the other take is played under the new numbers too.
+TEST_F(LabTuningTest, TheGhostStaysWithItsTake) {
+    Open("");
+    const int32_t first = ShownTake(lab).number;
+    Write("tuning.toml", RAISED);
+    Wait();
+    EXPECT_EQ(lab.tuning.ghostTake, first);
+    const int32_t second = NewTake(lab);
+    EXPECT_NE(second, first);
+    EXPECT_NE(ShownTake(lab).number, lab.tuning.ghostTake);
+    ASSERT_TRUE(ShowTake(lab, first, -1));
+    EXPECT_EQ(ShownTake(lab).number, lab.tuning.ghostTake);
+    EXPECT_EQ(lab.timeline.records[20].y, 214.0f);  // played again under the raised rise
 }
 
 }  // namespace
