@@ -45,8 +45,9 @@ double DistanceToBox(RouteFoot p, double left, double top, double right, double 
 struct Replay {
     ScriptedKeys keys;
     Game game;
-    explicit Replay(const Player& start) {
+    Replay(const Player& start, const Tuning& tuning) {
         game.player = start;
+        game.tuning = &tuning;
         ConnectScriptedKeys(game, keys);
     }
     Replay(const Replay&) = delete;  // game.keys points at keys
@@ -68,8 +69,8 @@ struct Changes {
 // records[f] is the original route's record after f frames, and nothing
 // differs from it before frame `first`, so that much is not run again.
 bool Meets(const std::vector<Player>& records, const Changes& changes, int32_t first,
-           const RouteGoal& goal, int32_t limit) {
-    Replay replay(records[size_t(first) - 1]);
+           const RouteGoal& goal, int32_t limit, const Tuning& tuning) {
+    Replay replay(records[size_t(first) - 1], tuning);
     if (MeetsGoal(goal, replay.game.player)) {
         return true;
     }
@@ -169,8 +170,8 @@ StandingPlace NearestStandingPlace(const RouteSearchResult& result, const RouteG
 }
 
 int32_t FirstFrameMeeting(const Player& start, const std::vector<uint32_t>& frameKeys,
-                          const RouteGoal& goal) {
-    Replay replay(start);
+                          const RouteGoal& goal, const Tuning& tuning) {
+    Replay replay(start, tuning);
     if (MeetsGoal(goal, start)) {
         return 0;
     }
@@ -183,13 +184,13 @@ int32_t FirstFrameMeeting(const Player& start, const std::vector<uint32_t>& fram
 }
 
 std::vector<KeyChange> RouteLeniency(const Player& start, const std::vector<uint32_t>& frameKeys,
-                                     const RouteGoal& goal) {
+                                     const RouteGoal& goal, const Tuning& tuning) {
     std::vector<KeyChange> result;
     const int32_t frames = int32_t(frameKeys.size());
     // The records of the route, to start each trial from where it differs.
     std::vector<Player> records{start};
     {
-        Replay replay(start);
+        Replay replay(start, tuning);
         for (uint32_t keys : frameKeys) {
             records.push_back(replay.Step(keys));
         }
@@ -215,7 +216,8 @@ std::vector<KeyChange> RouteLeniency(const Player& start, const std::vector<uint
         auto same = [&](int32_t at) {
             Changes trial = route;
             trial.frames[i] = at;
-            return at < next && Meets(records, trial, std::min(at, change.frame), goal, frames);
+            return at < next &&
+                   Meets(records, trial, std::min(at, change.frame), goal, frames, tuning);
         };
         // One frame more: the other changes stay, or those after this one
         // each come a frame later; the last keys are held a frame longer.
@@ -224,13 +226,14 @@ std::vector<KeyChange> RouteLeniency(const Player& start, const std::vector<uint
             trial.frames[i] = at;
             const int32_t first = std::min(at, change.frame);
             const bool last = i + 1 == count;
-            if (at < (last ? frames + 2 : next) && Meets(records, trial, first, goal, frames + 1)) {
+            if (at < (last ? frames + 2 : next) &&
+                Meets(records, trial, first, goal, frames + 1, tuning)) {
                 return true;
             }
             for (size_t j = i + 1; j < count; ++j) {
                 ++trial.frames[j];
             }
-            return !last && at <= next && Meets(records, trial, first, goal, frames + 1);
+            return !last && at <= next && Meets(records, trial, first, goal, frames + 1, tuning);
         };
         change.earliest = change.latest = change.frame;
         while (change.earliest > lowest && same(change.earliest - 1)) {

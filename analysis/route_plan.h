@@ -49,7 +49,7 @@ StandingPlace NearestStandingPlace(const RouteSearchResult& result, const RouteG
 // The first frame (1 to frameKeys.size()) after which the record run from
 // start with frameKeys meets the goal; 0 when start meets it, -1 when none.
 int32_t FirstFrameMeeting(const Player& start, const std::vector<uint32_t>& frameKeys,
-                          const RouteGoal& goal);
+                          const RouteGoal& goal, const Tuning& tuning = DEFAULT_TUNING);
 
 // One change of keys in a route: from frame `frame` (counted from 1 after
 // the start) the keys `after` are held instead of `before` (nothing is held
@@ -66,5 +66,6 @@ struct KeyChange {
     int32_t earliest = 0, latest = 0;          // the same number of frames
     int32_t earliestMore = 0, latestMore = 0;  // one frame more
 };
+// Every trial is played under tuning, as the route was found.
 std::vector<KeyChange> RouteLeniency(const Player& start, const std::vector<uint32_t>& frameKeys,
-                                     const RouteGoal& goal);
+                                     const RouteGoal& goal, const Tuning& tuning = DEFAULT_TUNING);

@@ -93,7 +93,10 @@ bool ChoiceHeld(void* context, int32_t virtualKey) {
 struct Stepper {
     ChoiceKeys keys;
     Game game;
-    Stepper() { game.keys = {ChoiceHeld, &keys}; }
+    explicit Stepper(const Tuning& tuning) {
+        game.keys = {ChoiceHeld, &keys};
+        game.tuning = &tuning;
+    }
     Stepper(const Stepper&) = delete;  // game.keys points at keys
     // The record after one frame from `from` with `held`; polled says which
     // keys the frame's rules read.
@@ -563,7 +566,7 @@ struct Search {
     }
 
     void Help() {
-        Stepper stepper;
+        Stepper stepper(*options.tuning);
         uint64_t seen = 0;
         while (true) {
             uint64_t g = 0;
@@ -591,7 +594,7 @@ struct Search {
     }
 
     void Lead() {
-        Stepper stepper;
+        Stepper stepper(*options.tuning);
         while (phase != PHASE_DONE) {
             Publish();
             RunChunks(stepper, generation, phase, chunkCount);
@@ -837,14 +840,15 @@ struct RecordEqual {
 
 }  // namespace
 
-PlainSearchResult PlainSearchRoutes(const Player& start, RouteKeySet keys, int32_t maxFrames) {
+PlainSearchResult PlainSearchRoutes(const Player& start, RouteKeySet keys, int32_t maxFrames,
+                                    const Tuning& tuning) {
     const auto began = std::chrono::steady_clock::now();
     PlainSearchResult result;
     const std::vector<uint32_t> choices = RouteKeyChoices(keys);
     std::unordered_set<Player, RecordHash, RecordEqual> seen{start};
     std::vector<Player> frontier{start}, next;
     result.levelSizes.push_back(1);
-    Stepper stepper;
+    Stepper stepper(tuning);
     for (int32_t frame = 1; !frontier.empty() && (maxFrames < 0 || frame <= maxFrames); ++frame) {
         next.clear();
         for (const Player& p : frontier) {

@@ -16,6 +16,7 @@
 
 #include "player/player.h"
 #include "player/stage.h"
+#include "player/tuning.h"
 
 // ---------------------------------------------------------------------------
 // Key choices. A choice is the FrameKeys held for a whole frame: the
@@ -72,6 +73,8 @@ struct RouteSearchOptions {
     // threads at once.
     std::function<bool(const Player&)> goal;
     bool stopAtGoal = true;  // end the search with the goal's level
+    // The numbers the rules move by; never null, and it outlives the search.
+    const Tuning* tuning = &DEFAULT_TUNING;
 };
 
 // The records first reached after one number of frames. parents[i] is the
@@ -132,4 +135,5 @@ struct PlainSearchResult {
     int64_t steps = 0;
     double seconds = 0.0;
 };
-PlainSearchResult PlainSearchRoutes(const Player& start, RouteKeySet keys, int32_t maxFrames);
+PlainSearchResult PlainSearchRoutes(const Player& start, RouteKeySet keys, int32_t maxFrames,
+                                    const Tuning& tuning = DEFAULT_TUNING);

@@ -350,7 +350,8 @@ std::string TuningFileText(const Tuning& tuning) {
     Tuning t = tuning;  // the accessors take a record they may write
     std::string out;
     WrapComment(out,
-                "Movement tuning, for the instruments' --tuning FILE (kestrel-trace, kestrel-lab). "
+                "Movement tuning, for the instruments' --tuning FILE (kestrel-trace, kestrel-lab, "
+                "kestrel-route). "
                 "Integers only. An entry left out keeps the game's own value; the game itself "
                 "always plays with its own.");
     const char* section = "";

@@ -43,3 +43,4 @@ const GoldenScript GOLDEN_SCRIPTS[] = {
 const size_t GOLDEN_SCRIPT_COUNT = sizeof(GOLDEN_SCRIPTS) / sizeof(GOLDEN_SCRIPTS[0]);
 " @ONLY)
 target_sources(kestrel_lab_core PRIVATE ${KESTREL_GEN_DIR}/golden_scripts.cpp)
+target_link_libraries(kestrel-route PRIVATE kestrel_tuning_file kestrel_run_compare)

@@ -33,6 +33,7 @@ void FindAndPlayRoute(Lab& lab) {
     RouteSearchOptions options;
     options.start = Shown(lab);
     options.maxFrames = lab.route.maxFrames;
+    options.tuning = lab.timeline.tuning;
     options.goal = [&goal](const Player& p) { return MeetsGoal(goal, p); };
     const RouteSearchResult result = SearchRoutes(options);
     char seconds[32];
@@ -100,6 +101,7 @@ void SearchLabMap(Lab& lab) {
     RouteSearchOptions options;
     options.start = Shown(lab);
     options.maxFrames = lab.route.maxFrames;
+    options.tuning = lab.timeline.tuning;
     lab.route.map = SearchRoutes(options);
     lab.route.map.levels = {};  // only the tiles and the counts are drawn
     lab.route.mapFrame = lab.timeline.frame;

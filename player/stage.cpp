@@ -41,10 +41,10 @@ bool HitBoxOverlaps(const Player& player, const CollisionTuning& box, int32_t ro
 }
 
 // The vertical half of HitBoxOverlaps: the hit box spans part of the row.
-bool HitBoxReachesRow(const Player& player, int32_t row) {
+bool HitBoxReachesRow(const Player& player, const CollisionTuning& box, int32_t row) {
     const double y = player.y;
     const double tileTop = TILE_SIZE * row;
-    return y + HIT_TOP < tileTop + TILE_SIZE && y + HIT_BOTTOM > tileTop;
+    return y + box.hitTop < tileTop + TILE_SIZE && y + box.hitBottom > tileTop;
 }
 
 constexpr bool SolidCode(int32_t code) {
@@ -112,7 +112,7 @@ int32_t ResolveCollision(Player& player, const CollisionTuning& collision, int32
     for (int32_t row = 0; row < STAGE_ROWS; ++row) {
         // A row the hit box does not reach vertically holds no overlap, and
         // without an overlap nothing moves: its tiles can be passed over.
-        if (!HitBoxReachesRow(player, row)) {
+        if (!HitBoxReachesRow(player, collision, row)) {
             continue;
         }
         const SolidRow& solid = SolidTiles[size_t(row)];

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "analysis/reach.h"
 #include "analysis/route_plan.h"
 #include "analysis/route_search.h"
+#include "analysis/standing_change.h"
+#include "analysis/tuning_file.h"
 #include "key_script/frame_keys.h"
 #include "key_script/key_script.h"
 #include "key_script/key_script_writer.h"
@@ -63,6 +66,15 @@ const char* const USAGE =
     "                           stage; the tiles never stood on darkened\n"
     "  --map-csv FILE.csv       the same as CSV: column,row,code,frames,x,y (frames\n"
     "                           empty for a tile never stood on; x, y the record's)\n"
+    "Tuning:\n"
+    "  --tuning FILE            search with the movement's numbers from a tuning file\n"
+    "                           (see kestrel-trace --write-tuning) instead of the\n"
+    "                           game's own; the start script is played with them too\n"
+    "  --compare-tuning OTHER   search again with the numbers of the tuning file OTHER\n"
+    "                           and print, for every tile, where the fewest frames to\n"
+    "                           stand on it changed: tiles that became reachable or\n"
+    "                           unreachable, and quicker or slower ones; with --map\n"
+    "                           the map shows those changes instead\n"
     "  --max-frames N           search no deeper than N frames\n"
     "  --threads N              threads to search on (default: one per core)\n"
     "  --help                   print this help\n"
@@ -86,6 +98,10 @@ struct Options {
     std::optional<OutputFile> script, arc, map, mapCsv;
     int32_t maxFrames = -1;
     int32_t threads = 0;
+    std::string tuningPath;  // empty: the game's own numbers
+    Tuning tuning = DEFAULT_TUNING;
+    std::string comparePath;  // --compare-tuning
+    Tuning other = DEFAULT_TUNING;
 };
 
 // printf into a string of any length.
@@ -179,8 +195,9 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& help, std::stri
             continue;
         }
         static const char* const WITH_VALUE[] = {
-            "--from", "--from-frame", "--to-tile", "--to-box",     "--to-state", "--script",
-            "--arc",  "--map",        "--map-csv", "--max-frames", "--threads"};
+            "--from",    "--from-frame", "--to-tile",       "--to-box",  "--to-state",
+            "--script",  "--arc",        "--map",           "--map-csv", "--max-frames",
+            "--threads", "--tuning",     "--compare-tuning"};
         std::string value;
         bool inlineValue = false;
         if (const size_t equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != arg.npos) {
@@ -269,6 +286,13 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& help, std::stri
                 return false;
             }
             options.maxFrames = int32_t(count);
+        } else if (arg == "--tuning" || arg == "--compare-tuning") {
+            const bool own = arg == "--tuning";
+            if (!once(!(own ? options.tuningPath : options.comparePath).empty()) ||
+                !LoadTuningFile(value, own ? options.tuning : options.other, error)) {
+                return false;
+            }
+            (own ? options.tuningPath : options.comparePath) = value;
         } else if (arg == "--threads") {
             if (!once(options.threads > 0) || !ParseCount(arg, value, 1, 1024, count, error)) {
                 return false;
@@ -358,9 +382,11 @@ bool WriteText(const OutputFile& file, const std::string& text, std::string& err
     return true;
 }
 
-// The record after the first frames of a script, played on the core.
-Player PlayScript(const KeyScript& script, int64_t frames) {
+// The record after the first frames of a script, played on the core under
+// tuning.
+Player PlayScript(const KeyScript& script, int64_t frames, const Tuning& tuning) {
     Game game;
+    game.tuning = &tuning;
     ScriptedKeys keys;
     ConnectScriptedKeys(game, keys);
     int64_t played = 0;
@@ -459,6 +485,12 @@ std::string MapCsv(const RouteSearchResult& result) {
     return text;
 }
 
+// A tuning as a picture labels it: its file's name, or GAME for the game's
+// own numbers.
+std::string ShortName(const std::string& path) {
+    return path.empty() ? "GAME" : Printable(std::filesystem::path(path).filename().string());
+}
+
 int32_t TilesStoodOn(const RouteSearchResult& result) {
     int32_t count = 0;
     for (const auto& row : result.tiles) {
@@ -501,14 +533,16 @@ int main(int argc, char** argv) {
     }
 
     RouteSearchOptions search;
-    search.start = PlayScript(from, fromFrame);
+    search.start = PlayScript(from, fromFrame, options.tuning);
+    search.tuning = &options.tuning;
     search.keys = options.allKeys ? ROUTE_KEYS_ALL : ROUTE_KEYS_PLAIN;
     search.threads = options.threads;
     search.maxFrames = options.maxFrames;
     const RouteGoal goal = options.goal;
     if (HasGoal(goal)) {
         search.goal = [&goal](const Player& p) { return MeetsGoal(goal, p); };
-        search.stopAtGoal = !options.map && !options.mapCsv;
+        // Every tile's fewest frames are wanted for a map or a comparison.
+        search.stopAtGoal = !options.map && !options.mapCsv && options.comparePath.empty();
     }
     const RouteSearchResult result = SearchRoutes(search);
     if (!result.error.empty()) {
@@ -562,7 +596,7 @@ int main(int argc, char** argv) {
         }
     } else if (HasGoal(goal)) {
         route = RouteKeysTo(result, result.goal);
-        changes = RouteLeniency(search.start, route, goal);
+        changes = RouteLeniency(search.start, route, goal, options.tuning);
         const std::vector<RouteRun> runs = RouteRuns(route, changes, fromFrame);
         out += "route: " + DescribeGoal(goal) + " in " + std::to_string(route.size()) +
                " frames from " + startText + ", after frame " +
@@ -591,16 +625,44 @@ int main(int argc, char** argv) {
                                : ""));
     }
 
+    // The same search under the other tuning, for every tile's fewest frames.
+    StandingFrames own, other;
+    const std::string ownName =
+        options.tuningPath.empty() ? "the game's own" : Printable(options.tuningPath);
+    const std::string otherName = Printable(options.comparePath);
+    if (!options.comparePath.empty()) {
+        RouteSearchOptions again = search;
+        again.start = PlayScript(from, fromFrame, options.other);
+        again.tuning = &options.other;
+        again.goal = nullptr;
+        const RouteSearchResult second = SearchRoutes(again);
+        if (!second.error.empty()) {
+            DiscardFiles(options);
+            return Fail(second.error);
+        }
+        for (int32_t row = 0; row < STAGE_ROWS; ++row) {
+            for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
+                own.frames[row][column] = result.tiles[row][column].frame;
+                other.frames[row][column] = second.tiles[row][column].frame;
+            }
+        }
+        out += StandingChangesText(own, other, ownName, otherName);
+    }
+
     // The files, each whole or not at all.
     bool ok = true;
     if (options.script && status == 0) {
         ok = WriteText(*options.script, scriptText, error);
     }
     if (ok && options.arc && status == 0) {
-        ok = WriteRouteArc(*options.arc, search.start, route, changes, goal, fromFrame, error);
+        ok = WriteRouteArc(*options.arc, search.start, route, changes, goal, fromFrame,
+                           options.tuning, error);
     }
     if (ok && options.map) {
-        ok = WriteStandingMap(*options.map, result, startText, error);
+        ok = options.comparePath.empty()
+                 ? WriteStandingMap(*options.map, result, startText, error)
+                 : WriteStandingChangeMap(*options.map, own, other, ShortName(options.tuningPath),
+                                          ShortName(options.comparePath), error);
     }
     if (ok && options.mapCsv) {
         ok = WriteText(*options.mapCsv, MapCsv(result), error);

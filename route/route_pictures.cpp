@@ -44,7 +44,7 @@ void Outline(PathCanvas& canvas, float left, float top, float right, float botto
 
 bool WriteRouteArc(const OutputFile& file, const Player& start, const std::vector<uint32_t>& route,
                    const std::vector<KeyChange>& changes, const RouteGoal& goal, int64_t firstFrame,
-                   std::string& error) {
+                   const Tuning& tuning, std::string& error) {
     std::vector<uint32_t> pixels = RouteStage();
     PathCanvas canvas = BigCanvas(pixels);
     if (goal.tile) {
@@ -55,7 +55,7 @@ bool WriteRouteArc(const OutputFile& file, const Player& start, const std::vecto
     if (goal.box) {
         Outline(canvas, goal.left, goal.top, goal.right, goal.bottom, 0xFFFFE030u);
     }
-    const std::vector<PathPoint> points = SimulatePath(start, route);
+    const std::vector<PathPoint> points = SimulatePath(start, route, tuning);
     DrawLeniencyBands(canvas, points, changes);
     PathStyle style;
     style.firstFrame = int32_t(firstFrame);
@@ -110,5 +110,21 @@ bool WriteStandingMap(const OutputFile& file, const RouteSearchResult& result,
     DrawLabel(canvas, 6, 258, "DARK:", GREY, 2);
     DrawLabel(canvas, 6, 272, "NEVER", GREY, 2);
     DrawLabel(canvas, 6, 286, "STANDS", GREY, 2);
+    return WriteBig(file, pixels, error);
+}
+
+bool WriteStandingChangeMap(const OutputFile& file, const StandingFrames& before,
+                            const StandingFrames& after, const std::string& beforeName,
+                            const std::string& afterName, std::string& error) {
+    std::vector<uint32_t> pixels = RouteStage();
+    PathCanvas canvas = BigCanvas(pixels);
+    DrawStandingChanges(canvas, before, after, beforeName, afterName);
+    DrawLabel(canvas, 6, 40, "STANDING", WHITE, 2);
+    DrawLabel(canvas, 6, 54, "FRAMES", WHITE, 2);
+    DrawLabel(canvas, 6, 76, "TWO", GREY, 2);
+    DrawLabel(canvas, 6, 90, "TUNINGS", GREY, 2);
+    const size_t changed = StandingChanges(before, after).size();
+    DrawLabel(canvas, 6, 112, std::to_string(changed) + " TILES", WHITE, 2);
+    DrawLabel(canvas, 6, 126, "CHANGED", WHITE, 2);
     return WriteBig(file, pixels, error);
 }
