@@ -26,6 +26,7 @@ printf "1 -\n" | "$trace" --shot "1:$out/screenshot.png" >/dev/null
 "$trace" --arc "$out/trace-arc.png" --arc-every 30 "$here/tests/golden/ladder_climb.keys" >/dev/null
 printf '70 RIGHT\n10 -\n' | "$trace" --reach "80:$out/trace-reach.png" >/dev/null
 "$trace" --anim "70:140:$out/trace-anim.gif" --anim-every 2 "$here/tests/golden/run_across.keys" >/dev/null
+"$trace" --plot "$out/trace-plot.svg" "$here/tests/golden/run_across.keys" >/dev/null
 
 # The route search's: the route to the upper-left ledge, the standing map
 # from the game's start with the 18 key choices and with all 32.
@@ -33,6 +34,9 @@ route="$build/kestrel-route"
 "$route" --to-tile 1,2 --script "$tmp/ledge.keys" --arc "$out/route-arc.png" >/dev/null
 "$route" --map "$out/route-map.png" >/dev/null
 "$route" --all-keys --map "$out/route-map-all-keys.png" >/dev/null
+# What a faster run and a shorter hop change on the stage.
+printf '[run]\nfast_step = 4\n[jump]\nhop_rise = [2, 1, 0]\n' >"$tmp/fast.toml"
+"$route" --compare-tuning "$tmp/fast.toml" --map "$out/route-tuning-map.png" >/dev/null
 
 # The lab's pictures: frames 96, 206 and 165 of the README's route.
 printf '90 RIGHT\n1 -\n30 X RIGHT\n24 RIGHT\n60 -\n30 UP\n' >"$tmp/route.keys"

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Fails when a picture in docs/ is not what the code draws now: every
 # picture is made again from its script (tools/docs-pictures.sh) and
-# compared with the committed one pixel for pixel, the GIF frame by frame.
+# compared with the committed one pixel for pixel, the GIF frame by frame,
+# the SVG byte for byte.
 # `make docs-pictures` writes them anew.
 #
 # usage: check_pictures.sh SOURCE_DIR BUILD_DIR OUT_DIR
@@ -22,7 +23,7 @@ failures=0
 differing() {
     compare -metric AE "$1" "$2" null: 2>&1
 }
-for committed in "$source"/docs/*.png "$source"/docs/*.gif; do
+for committed in "$source"/docs/*.png "$source"/docs/*.gif "$source"/docs/*.svg; do
     name=$(basename "$committed")
     made="$out/made/$name"
     if [ ! -f "$made" ]; then
@@ -31,6 +32,16 @@ for committed in "$source"/docs/*.png "$source"/docs/*.gif; do
         continue
     fi
     case "$name" in
+    *.svg)
+        # A drawing in text: the same bytes, or it is not what the code draws.
+        if cmp -s "$committed" "$made"; then
+            echo "ok: docs/$name"
+        else
+            echo "FAIL: docs/$name differs from what the code draws now (make docs-pictures)"
+            failures=$((failures + 1))
+        fi
+        continue
+        ;;
     *.gif)
         convert "$committed" -coalesce "$out/frames/committed-%04d.png"
         convert "$made" -coalesce "$out/frames/made-%04d.png"
