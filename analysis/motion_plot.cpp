@@ -102,37 +102,22 @@ struct Svg {
     }
 };
 
-// One curve panel: value(record before, record after) of each frame.
-void Panel(Svg& svg, const Scale& scale, double top, const std::string& label,
-           const std::vector<PlotRun>& runs, bool upwardIsSmaller, bool change,
-           const std::function<float(const Player&)>& value) {
-    double lo = 1e30, hi = -1e30;
-    auto valueAt = [&](const RecordedRun& run, size_t i) -> double {
-        const float now = value(run.frames[i].record);
-        if (!change) {
-            return now;
-        }
-        return i == 0 ? 0.0 : double(now) - double(value(run.frames[i - 1].record));
-    };
-    for (const PlotRun& r : runs) {
-        for (size_t i = 0; i < r.run->frames.size(); ++i) {
-            lo = std::min(lo, valueAt(*r.run, i));
-            hi = std::max(hi, valueAt(*r.run, i));
+// One curve panel: the curve of every run, on one axis for them all.
+void Panel(Svg& svg, const Scale& scale, double top, MotionCurve curve,
+           const std::vector<PlotRun>& runs, const std::vector<MotionGraph>& graphs) {
+    const MotionCurveInfo& info = MOTION_CURVES[curve];
+    double least = 1e30, most = -1e30;
+    for (const MotionGraph& g : graphs) {
+        for (const double v : g.values[curve]) {
+            least = std::min(least, v);
+            most = std::max(most, v);
         }
     }
-    if (lo > hi) {
-        lo = hi = 0.0;
-    }
-    if (hi - lo < 4.0) {
-        lo -= 2.0;
-        hi += 2.0;
-    }
-    const double step = NiceStep((hi - lo) / 4.0);
-    lo = std::floor(lo / step) * step;
-    hi = std::ceil(hi / step) * step;
+    const MotionAxis axis = MotionAxisOf(least, most);
+    const double lo = axis.lo, hi = axis.hi, step = axis.step;
     auto y = [&](double v) {
         const double t = (v - lo) / (hi - lo);
-        return upwardIsSmaller ? top + t * PANEL : top + PANEL - t * PANEL;
+        return info.upwardIsSmaller ? top + t * PANEL : top + PANEL - t * PANEL;
     };
     svg.Rect(scale.x0, top, scale.x1 - scale.x0, PANEL, "#fafafa");
     for (const int64_t f : scale.ticks) {
@@ -142,16 +127,16 @@ void Panel(Svg& svg, const Scale& scale, double top, const std::string& label,
         svg.Line(scale.x0, y(v), scale.x1, y(v), "#e2e2e2");
         svg.Text(scale.x0 - 6, y(v) + 4, Number(v), "end", "#666", 10);
     }
-    if (change && lo < 0 && hi > 0) {
+    if (info.change && lo < 0 && hi > 0) {
         svg.Line(scale.x0, y(0), scale.x1, y(0), "#b0b0b0");
     }
-    svg.Text(scale.x0, top - 6, label, "start", "#222", 12);
+    svg.Text(scale.x0, top - 6, info.label, "start", "#222", 12);
     for (size_t r = 0; r < runs.size(); ++r) {
-        const RecordedRun& run = *runs[r].run;
+        const std::vector<double>& values = graphs[r].values[curve];
         std::string points;
-        for (size_t i = 0; i < run.frames.size(); ++i) {
+        for (size_t i = 0; i < values.size(); ++i) {
             points += Number(scale.X(double(int64_t(i) + runs[r].shift))) + "," +
-                      Number(y(valueAt(run, i))) + " ";
+                      Number(y(values[i])) + " ";
         }
         svg.Add("<polyline fill=\"none\" stroke=\"" + std::string(RUN_COLOURS[r % 4]) +
                 "\" stroke-width=\"1.5\" stroke-dasharray=\"" + RUN_DASHES[r % 4] + "\" points=\"" +
@@ -168,8 +153,63 @@ std::string StateLabel(const Player& p) {
     return name;
 }
 
-// A state's colour; a jump's fall and landing pose in darker shades of it.
-uint32_t StateRgb(int32_t state, int32_t jumpPhase) {
+// Dark text on a light fill, white on a dark one.
+const char* TextOn(uint32_t rgb) {
+    const double luma = 0.299 * double(rgb >> 16 & 0xFF) + 0.587 * double(rgb >> 8 & 0xFF) +
+                        0.114 * double(rgb & 0xFF);
+    return luma > 150.0 ? "#222" : "#fff";
+}
+
+// Each key row's action; a letter counts as its arrow.
+constexpr FrameKeys KEY_BITS[MOTION_KEY_ROWS] = {FRAME_KEY_LEFT, FRAME_KEY_RIGHT, FRAME_KEY_UP,
+                                                 FRAME_KEY_DOWN, FRAME_KEY_X};
+
+// Runs of equal value over frames first to last, as [first, last] pairs.
+template <class Key>
+void ForEachStretch(int64_t first, int64_t last, Key key,
+                    const std::function<void(int64_t, int64_t)>& stretch) {
+    int64_t start = first;
+    for (int64_t i = first + 1; i <= last + 1; ++i) {
+        if (i == last + 1 || key(i) != key(start)) {
+            stretch(start, i - 1);
+            start = i;
+        }
+    }
+}
+
+}  // namespace
+
+const MotionCurveInfo MOTION_CURVES[CURVE_COUNT] = {
+    {"x (pixels, left edge of the box)", "x", false, false},
+    {"y (pixels, top of the box; up is up)", "y", true, false},
+    {"change of x per frame (pixels)", "dx", false, true},
+    {"change of y per frame (pixels; up is up)", "dy", true, true},
+};
+const char* const MOTION_KEY_NAMES[MOTION_KEY_ROWS] = {"left", "right", "up", "down", "jump"};
+
+MotionSource MotionSourceOf(const RecordedRun& run) {
+    MotionSource source;
+    source.frames = run.frames.size();
+    source.record = [&run](size_t i) -> const Player& { return run.frames[i].record; };
+    source.keys = [&run](size_t i) { return run.frames[i].keys; };
+    source.keysKnown = run.keysKnown;
+    return source;
+}
+
+MotionAxis MotionAxisOf(double least, double most) {
+    double lo = least, hi = most;
+    if (lo > hi) {
+        lo = hi = 0.0;
+    }
+    if (hi - lo < 4.0) {
+        lo -= 2.0;
+        hi += 2.0;
+    }
+    const double step = NiceStep((hi - lo) / 4.0);
+    return {std::floor(lo / step) * step, std::ceil(hi / step) * step, step};
+}
+
+uint32_t MotionStateRgb(int32_t state, int32_t jumpPhase) {
     uint32_t rgb = StateColour(state) & 0xFFFFFFu;
     if (state == STATE_JUMP && jumpPhase != JUMP_RISE) {
         const double f = jumpPhase == JUMP_FALL ? 0.7 : 0.45;
@@ -179,44 +219,75 @@ uint32_t StateRgb(int32_t state, int32_t jumpPhase) {
     return rgb;
 }
 
-// Dark text on a light fill, white on a dark one.
-const char* TextOn(uint32_t rgb) {
-    const double luma = 0.299 * double(rgb >> 16 & 0xFF) + 0.587 * double(rgb >> 8 & 0xFF) +
-                        0.114 * double(rgb & 0xFF);
-    return luma > 150.0 ? "#222" : "#fff";
+MotionGraph MotionGraphOf(const MotionSource& source, int64_t first, int64_t last) {
+    MotionGraph g;
+    g.keysKnown = source.keysKnown;
+    if (source.frames == 0) {
+        return g;
+    }
+    g.first = std::clamp<int64_t>(first, 0, int64_t(source.frames) - 1);
+    g.last = std::clamp<int64_t>(last, g.first, int64_t(source.frames) - 1);
+    const auto record = [&source](int64_t f) -> const Player& { return source.record(size_t(f)); };
+    for (int64_t f = g.first; f <= g.last; ++f) {
+        const Player& now = record(f);
+        const Player* before = f > 0 ? &record(f - 1) : nullptr;
+        g.values[CURVE_X].push_back(now.x);
+        g.values[CURVE_Y].push_back(now.y);
+        g.values[CURVE_DX].push_back(before != nullptr ? double(now.x) - double(before->x) : 0.0);
+        g.values[CURVE_DY].push_back(before != nullptr ? double(now.y) - double(before->y) : 0.0);
+    }
+    for (int32_t c = 0; c < CURVE_COUNT; ++c) {
+        const auto [least, most] = std::minmax_element(g.values[c].begin(), g.values[c].end());
+        g.axes[c] = MotionAxisOf(*least, *most);
+    }
+    ForEachStretch(
+        g.first, g.last, [&](int64_t f) { return StateLabel(record(f)); },
+        [&](int64_t a, int64_t b) {
+            const Player& p = record(a);
+            g.states.push_back({a, b, StateLabel(p), MotionStateRgb(p.state, p.jumpPhase)});
+        });
+    if (!source.keysKnown) {
+        return g;
+    }
+    for (size_t k = 0; k < MOTION_KEY_ROWS; ++k) {
+        // Frame 0 is the start: no keys are held in it.
+        const auto held = [&](int64_t f) {
+            return f > 0 && (FrameKeyActions(source.keys(size_t(f))) & KEY_BITS[k]) != 0;
+        };
+        ForEachStretch(g.first, g.last, held, [&](int64_t a, int64_t b) {
+            if (held(a)) {
+                g.keys[k].push_back({a, b, MOTION_KEY_NAMES[k], 0});
+            }
+        });
+    }
+    return g;
 }
 
-// Runs of equal value over the frames, as [first, last] pairs.
-template <class Key>
-void ForEachStretch(const RecordedRun& run, Key key,
-                    const std::function<void(size_t, size_t)>& stretch) {
-    size_t start = 0;
-    for (size_t i = 1; i <= run.frames.size(); ++i) {
-        if (i == run.frames.size() || key(run.frames[i]) != key(run.frames[start])) {
-            stretch(start, i - 1);
-            start = i;
+std::vector<int64_t> MotionFrameTicks(int64_t first, int64_t last, double pixelsPerFrame,
+                                      double spacing) {
+    const auto tick = int64_t(std::max(1.0, NiceStep(spacing / pixelsPerFrame)));
+    std::vector<int64_t> ticks;
+    for (int64_t f = (first / tick) * tick; f <= last; f += tick) {
+        if (f >= first) {
+            ticks.push_back(f);
         }
     }
+    return ticks;
 }
-
-}  // namespace
 
 std::string MotionPlotSvg(const std::vector<PlotRun>& runs, const std::string& title) {
     int64_t first = 0, last = 1;
+    std::vector<MotionGraph> graphs;
     for (const PlotRun& r : runs) {
         first = std::min(first, r.shift);
         last = std::max(last, int64_t(r.run->frames.size()) - 1 + r.shift);
+        graphs.push_back(MotionGraphOf(MotionSourceOf(*r.run), 0, int64_t(r.run->frames.size())));
     }
     const double frames = double(last - first + 1);
     const double plotWidth = std::clamp(frames * 4.0, 600.0, MAX_PLOT_WIDTH);
-    Scale scale{double(first) - 0.5, double(last) + 0.5, LEFT, LEFT + plotWidth, {}};
     const double pixelsPerFrame = plotWidth / frames;
-    const auto tick = int64_t(std::max(1.0, NiceStep(48.0 / pixelsPerFrame)));
-    for (int64_t f = (first / tick) * tick; f <= last; f += tick) {
-        if (f >= first) {
-            scale.ticks.push_back(f);
-        }
-    }
+    const Scale scale{double(first) - 0.5, double(last) + 0.5, LEFT, LEFT + plotWidth,
+                      MotionFrameTicks(first, last, pixelsPerFrame, 48.0)};
     const double width = LEFT + plotWidth + RIGHT;
     const double bandsTop = TOP + 4 * (PANEL + GAP);
     const double runBands = BAND * 6 + 10;  // the state row, five key rows, a gap
@@ -252,70 +323,44 @@ std::string MotionPlotSvg(const std::vector<PlotRun>& runs, const std::string& t
                                {"RISE", STATE_JUMP, JUMP_RISE}, {"FALL", STATE_JUMP, JUMP_FALL},
                                {"LAND", STATE_JUMP, JUMP_LAND}, {"LADDER", STATE_LADDER, 0}};
     for (const Swatch& sw : SWATCHES) {
-        svg.Rect(legendX, 25, 12, 10, Rgb(StateRgb(sw.state, sw.phase)));
+        svg.Rect(legendX, 25, 12, 10, Rgb(MotionStateRgb(sw.state, sw.phase)));
         svg.Add("<rect x=\"" + Number(legendX) +
                 "\" y=\"25\" width=\"12\" height=\"10\" fill=\"none\" stroke=\"#999\"/>\n");
         svg.Text(legendX + 16, 34, sw.name, "start", "#444", 10);
         legendX += 24 + 7.0 * double(std::string(sw.name).size());
     }
 
-    Panel(svg, scale, TOP + 14, "x (pixels, left edge of the box)", runs, false, false,
-          [](const Player& p) { return p.x; });
-    Panel(svg, scale, TOP + 14 + (PANEL + GAP), "y (pixels, top of the box; up is up)", runs, true,
-          false, [](const Player& p) { return p.y; });
-    Panel(svg, scale, TOP + 14 + 2 * (PANEL + GAP), "change of x per frame (pixels)", runs, false,
-          true, [](const Player& p) { return p.x; });
-    Panel(svg, scale, TOP + 14 + 3 * (PANEL + GAP), "change of y per frame (pixels; up is up)",
-          runs, true, true, [](const Player& p) { return p.y; });
+    for (int32_t c = 0; c < CURVE_COUNT; ++c) {
+        Panel(svg, scale, TOP + 14 + double(c) * (PANEL + GAP), MotionCurve(c), runs, graphs);
+    }
 
     // The bands: per run, the state and each action's key.
-    struct KeyRow {
-        const char* name;
-        FrameKeys bit;  // a letter counts as its arrow
-    };
-    const KeyRow KEY_ROWS[] = {{"left", FRAME_KEY_LEFT},
-                               {"right", FRAME_KEY_RIGHT},
-                               {"up", FRAME_KEY_UP},
-                               {"down", FRAME_KEY_DOWN},
-                               {"jump", FRAME_KEY_X}};
     for (size_t r = 0; r < runs.size(); ++r) {
-        const RecordedRun& run = *runs[r].run;
+        const MotionGraph& g = graphs[r];
         const double top = bandsTop + runBands * double(r) + 14;
         const int64_t shift = runs[r].shift;
-        auto x0 = [&](size_t i) { return scale.X(double(int64_t(i) + shift) - 0.5); };
-        auto x1 = [&](size_t i) { return scale.X(double(int64_t(i) + shift) + 0.5); };
+        auto x0 = [&](int64_t f) { return scale.X(double(f + shift) - 0.5); };
+        auto x1 = [&](int64_t f) { return scale.X(double(f + shift) + 0.5); };
         svg.Text(LEFT - 6, top + BAND - 3, "state", "end", RUN_COLOURS[r % 4], 10);
-        ForEachStretch(
-            run, [](const RunFrame& f) { return StateLabel(f.record); },
-            [&](size_t a, size_t b) {
-                const Player& p = run.frames[a].record;
-                const std::string label = StateLabel(p);
-                const uint32_t rgb = StateRgb(p.state, p.jumpPhase);
-                svg.Rect(x0(a), top, x1(b) - x0(a), BAND - 2, Rgb(rgb),
-                         label + ", frames " + std::to_string(a) + " to " + std::to_string(b));
-                if (x1(b) - x0(a) > 7.0 * double(label.size()) + 4) {
-                    svg.Text(x0(a) + 3, top + BAND - 4, label, "start", TextOn(rgb), 10);
-                }
-            });
-        for (size_t k = 0; k < 5; ++k) {
-            const double y = top + BAND * double(k + 1);
-            svg.Text(LEFT - 6, y + BAND - 3, KEY_ROWS[k].name, "end", "#666", 10);
-            svg.Rect(scale.x0, y + 1, scale.x1 - scale.x0, BAND - 2, "#f4f4f4");
-            if (!run.keysKnown) {
-                continue;
+        for (const MotionStretch& s : g.states) {
+            svg.Rect(
+                x0(s.first), top, x1(s.last) - x0(s.first), BAND - 2, Rgb(s.rgb),
+                s.label + ", frames " + std::to_string(s.first) + " to " + std::to_string(s.last));
+            if (x1(s.last) - x0(s.first) > 7.0 * double(s.label.size()) + 4) {
+                svg.Text(x0(s.first) + 3, top + BAND - 4, s.label, "start", TextOn(s.rgb), 10);
             }
-            const uint32_t bit = KEY_ROWS[k].bit;
-            ForEachStretch(
-                run, [bit](const RunFrame& f) { return (FrameKeyActions(f.keys) & bit) != 0; },
-                [&](size_t a, size_t b) {
-                    if ((FrameKeyActions(run.frames[a].keys) & bit) != 0 && a > 0) {
-                        svg.Rect(x0(a), y + 2, x1(b) - x0(a), BAND - 4, RUN_COLOURS[r % 4],
-                                 std::string(KEY_ROWS[k].name) + " held, frames " +
-                                     std::to_string(a) + " to " + std::to_string(b));
-                    }
-                });
         }
-        if (!run.keysKnown) {
+        for (size_t k = 0; k < MOTION_KEY_ROWS; ++k) {
+            const double y = top + BAND * double(k + 1);
+            svg.Text(LEFT - 6, y + BAND - 3, MOTION_KEY_NAMES[k], "end", "#666", 10);
+            svg.Rect(scale.x0, y + 1, scale.x1 - scale.x0, BAND - 2, "#f4f4f4");
+            for (const MotionStretch& s : g.keys[k]) {
+                svg.Rect(x0(s.first), y + 2, x1(s.last) - x0(s.first), BAND - 4, RUN_COLOURS[r % 4],
+                         s.label + " held, frames " + std::to_string(s.first) + " to " +
+                             std::to_string(s.last));
+            }
+        }
+        if (!g.keysKnown) {
             svg.Text(scale.x0 + 4, top + BAND * 3.5, "(keys not known for a stored trace)", "start",
                      "#999", 10);
         }
