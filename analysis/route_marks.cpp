@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint32_t NEVER_STANDS = 0xA0000000u;
 constexpr uint32_t BAND_SAME = 0xE040E060u;
 constexpr uint32_t BAND_MORE = 0xC03070FFu;
 constexpr uint32_t LABEL = 0xFFFFFFFFu;
@@ -87,7 +86,7 @@ void DrawStandingMap(PathCanvas& canvas, const RouteSearchResult& result) {
             const int32_t h = int32_t(std::lround(bottomRight.y)) - y;
             const RouteNode node = result.tiles[row][column];
             if (node.frame < 0) {
-                FillRect(canvas, x, y, w, h, NEVER_STANDS);
+                FillRect(canvas, x, y, w, h, MAP_NEVER_STANDS);
                 continue;
             }
             FillRect(canvas, x, y, w, h, MapShade(node.frame, most));

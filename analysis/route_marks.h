@@ -10,6 +10,9 @@
 #include "analysis/route_plan.h"
 #include "analysis/route_search.h"
 
+// What darkens a tile the search never stood on, ARGB.
+constexpr uint32_t MAP_NEVER_STANDS = 0xA0000000u;
+
 // Every tile the search stood on, shaded from near (green) to far (red) by
 // its fewest frames and labelled with them; the tiles it never stood on
 // darkened. The stage is expected under it.

@@ -20,7 +20,7 @@ add_library(kestrel_run_compare STATIC analysis/run_compare.cpp analysis/motion_
 target_link_libraries(kestrel_run_compare PUBLIC kestrel_analysis)
 target_link_libraries(kestrel-tests PRIVATE kestrel_run_compare)
 target_link_libraries(kestrel-trace PRIVATE kestrel_tuning_file kestrel_run_compare)
-target_link_libraries(kestrel_lab_core PUBLIC kestrel_tuning_file)
+target_link_libraries(kestrel_lab_core PUBLIC kestrel_tuning_file kestrel_run_compare)
 target_link_libraries(kestrel-lab-tests PRIVATE kestrel_run_compare)
 
 # The golden scripts, compiled into the lab so that a change of tuning can

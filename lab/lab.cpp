@@ -241,6 +241,7 @@ int32_t LabControlOfKey(int32_t keyCode) {
         {KEY_F1 + 4, CONTROL_F5},
         {KEY_F1 + 5, CONTROL_F6},
         {KEY_F1 + 6, CONTROL_F7},
+        {KEY_F1 + 7, CONTROL_F8},
         {KEY_F1 + 8, CONTROL_F9},
         {KEY_F1 + 10, CONTROL_F11},
         {'P', CONTROL_P},
@@ -354,6 +355,12 @@ void LabControl(Lab& lab, int32_t controlKey, bool down) {
             break;
         case CONTROL_F7:
             lab.drawings.hideOverlay = !lab.drawings.hideOverlay;
+            break;
+        case CONTROL_F8:
+            lab.drawings.graph = !lab.drawings.graph;
+            if (!lab.drawings.graph) {
+                lab.graph = LabGraph{};
+            }
             break;
         case CONTROL_F9:
             SaveLabScript(lab);

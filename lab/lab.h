@@ -14,6 +14,7 @@
 #include "gfx/display.h"
 #include "key_script/key_script.h"
 #include "lab/canvas.h"
+#include "lab/lab_graph.h"
 #include "lab/lab_tuning.h"
 #include "lab/takes.h"
 #include "lab/timeline.h"
@@ -73,6 +74,7 @@ struct LabDrawings {
     // F7: the game's own overlay left out of the stage area, so the stage
     // under it shows; the stage area is then no longer the game's frame.
     bool hideOverlay = false;
+    bool graph = false;  // F8: the graph of the motion of the shown take, over the panel
 };
 
 // P and the arrows pick a tile; Return finds the fastest route from the
@@ -143,6 +145,8 @@ struct Lab {
     std::vector<ReachPath> reach;
     Player reachStart;
 
+    LabGraph graph;  // the graph of the motion drawn last (F8)
+
     LabTuning tuning;  // --tuning: the file followed and what its last change moved
 };
 
@@ -196,6 +200,7 @@ enum LabControlKey : int32_t {
     CONTROL_F5,
     CONTROL_F6,
     CONTROL_F7,
+    CONTROL_F8,
     CONTROL_F9,
     CONTROL_F11,
     CONTROL_P,

@@ -10,6 +10,7 @@
 #include "key_script/key_script.h"
 #include "key_script/key_script_writer.h"
 #include "lab/lab.h"
+#include "lab/lab_graph.h"
 #include "lab/lab_route.h"
 #include "lab/legends.h"
 #include "lab/takes.h"
@@ -196,6 +197,7 @@ constexpr const char* HELP_LINES[] = {
     "F5      tile grid",
     "F6      standing map from here",
     "F7      hide the game's overlay",
+    "F8      graph of the motion",
     "P       route to a tile: arrows,",
     "        Return plays it as a take",
     "F9      save the keys",
@@ -238,38 +240,9 @@ void DrawPad(PathCanvas& canvas, int32_t left, int32_t top, uint32_t keys) {
     DrawLabText(canvas, left + 4 * S + 6, top + S + 2, "X", jumpHeld ? 0xFF000000u : TEXT_DIM);
 }
 
-}  // namespace
-
-void DrawLabDrawings(Lab& lab) {
-    PathCanvas view = StageView(lab.canvas);
-    if (lab.drawings.map) {
-        DrawLabMap(lab, view);
-    }
-    if (lab.drawings.grid) {
-        DrawGrid(view);
-    }
-    if (lab.drawings.trail) {
-        DrawTrail(lab, view);
-    }
-    if (lab.drawings.reach) {
-        DrawReachOfShownFrame(lab, view);
-    }
-    if (lab.drawings.probes) {
-        DrawProbes(lab, view);
-    }
-    DrawLabRouteTarget(lab, view);
-    DrawTuningChange(lab, view);
-    if (lab.drawings.help) {
-        DrawHelp(view);
-    }
-}
-
-void DrawLabPanel(Lab& lab) {
-    PathCanvas canvas = StageView(lab.canvas);
-    // Over whatever of the drawings reached past the stage area.
-    FillRect(canvas, LAB_STAGE_WIDTH, 0, LAB_PANEL_WIDTH, LAB_CANVAS_HEIGHT, 0xFF000000u);
-    const int32_t left = LAB_STAGE_WIDTH + 8;
-    int32_t y = 6;
+// The panel's keys of this frame as a pad, the record by name and the
+// drawings switched on, from y down.
+void DrawKeysAndRecord(Lab& lab, PathCanvas& canvas, int32_t left, int32_t& y) {
     auto line = [&](const std::string& text, uint32_t colour = TEXT) {
         DrawLabText(canvas, left, y, text, colour);
         y += LINE;
@@ -280,18 +253,6 @@ void DrawLabPanel(Lab& lab) {
         y += LINE;
     };
     const LabTimeline& timeline = lab.timeline;
-    static constexpr const char* SPEEDS[] = {"1/8", "1/4", "1/2", "1", "2", "4", "8"};
-    line("frame " + std::to_string(timeline.frame) + " of " + std::to_string(LastFrame(timeline)),
-         TEXT_HEAD);
-    std::string mode = lab.rewinding ? "rewind" : lab.paused ? "paused" : "play";
-    mode += std::string("  speed ") + SPEEDS[lab.speed - LAB_SLOWEST];
-    if (lab.muted) {
-        mode += "  muted";
-    }
-    line(mode);
-    line(TakeModeLine(lab));
-    y += 4;
-
     const uint32_t keys = timeline.frame > 0 ? timeline.keys[size_t(timeline.frame - 1)] : 0;
     line("keys of this frame", TEXT_HEAD);
     DrawPad(canvas, left, y, keys);
@@ -335,6 +296,70 @@ void DrawLabPanel(Lab& lab) {
     toggle("F6 map", d.map);
     line(std::string("F7 overlay") + (d.hideOverlay ? " hidden" : " shown"),
          d.hideOverlay ? TEXT : TEXT_DIM);
+    toggle("F8 graph", d.graph);
+}
+
+}  // namespace
+
+void DrawLabDrawings(Lab& lab) {
+    PathCanvas view = StageView(lab.canvas);
+    if (lab.drawings.map) {
+        DrawLabMap(lab, view);
+    }
+    if (lab.drawings.grid) {
+        DrawGrid(view);
+    }
+    if (lab.drawings.trail) {
+        DrawTrail(lab, view);
+    }
+    if (lab.drawings.reach) {
+        DrawReachOfShownFrame(lab, view);
+    }
+    if (lab.drawings.probes) {
+        DrawProbes(lab, view);
+    }
+    DrawLabRouteTarget(lab, view);
+    DrawTuningChange(lab, view);
+    if (lab.drawings.help) {
+        DrawHelp(view);
+    }
+}
+
+void DrawLabPanel(Lab& lab) {
+    PathCanvas canvas = StageView(lab.canvas);
+    // Over whatever of the drawings reached past the stage area.
+    FillRect(canvas, LAB_STAGE_WIDTH, 0, LAB_PANEL_WIDTH, LAB_CANVAS_HEIGHT, 0xFF000000u);
+    const int32_t left = LAB_STAGE_WIDTH + 8;
+    int32_t y = 6;
+    auto line = [&](const std::string& text, uint32_t colour = TEXT) {
+        DrawLabText(canvas, left, y, text, colour);
+        y += LINE;
+    };
+    const LabTimeline& timeline = lab.timeline;
+    static constexpr const char* SPEEDS[] = {"1/8", "1/4", "1/2", "1", "2", "4", "8"};
+    line("frame " + std::to_string(timeline.frame) + " of " + std::to_string(LastFrame(timeline)),
+         TEXT_HEAD);
+    std::string mode = lab.rewinding ? "rewind" : lab.paused ? "paused" : "play";
+    mode += std::string("  speed ") + SPEEDS[lab.speed - LAB_SLOWEST];
+    if (lab.muted) {
+        mode += "  muted";
+    }
+    line(mode);
+    line(TakeModeLine(lab));
+    y += 4;
+    const LabDrawings& d = lab.drawings;
+    if (d.graph) {
+        // The graph in place of the keys and the record.
+        DrawLabGraph(lab, canvas);
+        y = LAB_GRAPH_TOP + LAB_GRAPH_HEIGHT;
+        line("graph of frames " + std::to_string(lab.graph.data.first) + "-" +
+                 std::to_string(lab.graph.data.last),
+             TEXT_DIM);
+        line("F8 graph on (F1 help)", TEXT);
+    } else {
+        DrawKeysAndRecord(lab, canvas, left, y);
+    }
+
     // The message whole, in as many lines as it takes, up from the bottom
     // as far as the lines above leave room; a longer one keeps its start.
     const std::vector<std::string> message =

@@ -1,11 +1,15 @@
 #include "lab/legends.h"
 
+#include <algorithm>
 #include <string>
 
+#include "analysis/motion_plot.h"
 #include "analysis/path_marks.h"
 #include "analysis/reach.h"
+#include "analysis/route_marks.h"
 #include "lab/lab.h"
 #include "lab/lab_draw.h"
+#include "lab/lab_graph.h"
 #include "player/stage.h"
 #include "player/states.h"
 
@@ -98,6 +102,60 @@ void GridLegend(Column& c) {
     }
 }
 
+// The standing map's shades run from the fewest frames (green) to the most
+// of this map (red); a tile never stood on is darkened and has no number.
+void MapLegend(const Lab& lab, Column& c) {
+    c.Head("F6 map");
+    if (lab.route.mapFrame < 0) {
+        c.Text("not searched", LAB_TEXT_DIM);
+        return;
+    }
+    c.Text("frame " + std::to_string(lab.route.mapFrame) + " on:");
+    c.Text("n: the fewest");
+    c.Text("frames to");
+    c.Text("stand on it");
+    int32_t most = 0;
+    for (const auto& row : lab.route.map.tiles) {
+        for (const RouteNode& node : row) {
+            most = std::max(most, node.frame);
+        }
+    }
+    // The shades over grey, as over the stage.
+    const std::pair<int32_t, std::string> shades[] = {
+        {0, "0 near"}, {most / 2, std::to_string(most / 2)}, {most, std::to_string(most) + " far"}};
+    for (const auto& [frames, text] : shades) {
+        FillRect(c.canvas, LEFT, c.y, 9, 10, 0xFF707070u);
+        FillRect(c.canvas, LEFT, c.y, 9, 10, MapShade(frames, most));
+        c.Entry(text);
+    }
+    FillRect(c.canvas, LEFT, c.y, 9, 10, 0xFF707070u);
+    FillRect(c.canvas, LEFT, c.y, 9, 10, MAP_NEVER_STANDS);
+    c.Entry("never stood");
+}
+
+void GraphLegend(const Lab& lab, Column& c) {
+    c.Head("F8 graph");
+    const MotionGraph& g = lab.graph.data;
+    c.Text(std::to_string(g.first) + "-" + std::to_string(g.last), LAB_TEXT_DIM);
+    FillRect(c.canvas, LEFT, c.y + 4, 9, 2, LAB_GRAPH_CURVE);
+    c.Entry("x y dx dy px");
+    FillRect(c.canvas, LEFT + 4, c.y, 1, 10, LAB_GRAPH_MARK);
+    c.Entry("shown frame", LAB_GRAPH_MARK);
+    struct Swatch {
+        const char* name;
+        int32_t state, phase;
+    };
+    const Swatch swatches[] = {{"stop", STATE_STOP, 0},         {"run", STATE_RUN_RIGHT, 0},
+                               {"rise", STATE_JUMP, JUMP_RISE}, {"fall", STATE_JUMP, JUMP_FALL},
+                               {"land", STATE_JUMP, JUMP_LAND}, {"ladder", STATE_LADDER, 0}};
+    for (const Swatch& s : swatches) {
+        FillRect(c.canvas, LEFT, c.y + 1, 9, 8, 0xFF000000u | MotionStateRgb(s.state, s.phase));
+        c.Entry(std::string("state ") + s.name);
+    }
+    FillRect(c.canvas, LEFT, c.y + 2, 9, 6, LAB_GRAPH_KEY);
+    c.Entry("key held");
+}
+
 }  // namespace
 
 void DrawLabLegends(Lab& lab) {
@@ -121,5 +179,11 @@ void DrawLabLegends(Lab& lab) {
     }
     if (d.grid) {
         GridLegend(c);
+    }
+    if (d.map) {
+        MapLegend(lab, c);
+    }
+    if (d.graph) {
+        GraphLegend(lab, c);
     }
 }

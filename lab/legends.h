@@ -1,7 +1,7 @@
 // The legends' column right of the panel: how the canvas is shown (whole
 // scale or sharp), then a key to each drawing that is on: F2's colours,
 // F3's states and marks, F4's steering choices and hold lengths, F5's tile
-// codes.
+// codes, F6's standing map, F8's graph.
 #pragma once
 
 struct Lab;

@@ -21,16 +21,16 @@ const char* const USAGE =
     "usage: kestrel-lab-picture SCRIPT FRAME FILE.png [KEY]...\n"
     "\n"
     "Plays SCRIPT (the trace tool's format) in the lab to FRAME, presses each KEY\n"
-    "(F1 to F7: the lab's drawings) and writes the lab's canvas to FILE.png.\n";
+    "(F1 to F8: the lab's drawings) and writes the lab's canvas to FILE.png.\n";
 
 int Fail(int code, const std::string& message) {
     std::fprintf(stderr, "kestrel-lab-picture: %s\n", message.c_str());
     return code;
 }
 
-// "F1" to "F7": the control of that key; CONTROL_NONE for anything else.
+// "F1" to "F8": the control of that key; CONTROL_NONE for anything else.
 int32_t ControlOfName(const std::string& name) {
-    if (name.size() != 2 || (name[0] != 'F' && name[0] != 'f') || name[1] < '1' || name[1] > '7') {
+    if (name.size() != 2 || (name[0] != 'F' && name[0] != 'f') || name[1] < '1' || name[1] > '8') {
         return CONTROL_NONE;
     }
     return LabControlOfKey(KEY_F1 + (name[1] - '1'));

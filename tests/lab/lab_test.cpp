@@ -154,6 +154,7 @@ TEST(LabControlOfKeyTest, TheKeysOfTheHelpAndNoOthers) {
         {KEY_F1 + 4, CONTROL_F5},
         {KEY_F1 + 5, CONTROL_F6},
         {KEY_F1 + 6, CONTROL_F7},
+        {KEY_F1 + 7, CONTROL_F8},
         {KEY_F1 + 8, CONTROL_F9},
         {KEY_F1 + 10, CONTROL_F11},
         {'P', CONTROL_P},
@@ -163,7 +164,7 @@ TEST(LabControlOfKeyTest, TheKeysOfTheHelpAndNoOthers) {
         {VK_DOWN, CONTROL_ARROW_DOWN},
         {KEY_DELETE, CONTROL_NONE},
         {'Q', CONTROL_NONE},
-        {KEY_F1 + 7, CONTROL_NONE},
+        {KEY_F1 + 9, CONTROL_NONE},
         {KEY_F12, CONTROL_NONE},
         {KEY_ESCAPE, CONTROL_NONE},
         {KEY_X, CONTROL_NONE},
@@ -492,8 +493,8 @@ TEST_F(LabTest, EachDrawingOnHasItsLegend) {
     };
     const std::vector<uint32_t> none = legendColumn();
     EXPECT_TRUE(std::all_of(none.begin(), none.end(), [](uint32_t p) { return p == 0xFF000000u; }));
-    for (bool LabDrawings::*on :
-         {&LabDrawings::probes, &LabDrawings::trail, &LabDrawings::reach, &LabDrawings::grid}) {
+    for (bool LabDrawings::*on : {&LabDrawings::probes, &LabDrawings::trail, &LabDrawings::reach,
+                                  &LabDrawings::grid, &LabDrawings::map, &LabDrawings::graph}) {
         lab.drawings.*on = true;
         EXPECT_GT(DifferingPixels(legendColumn(), none), 200);
         lab.drawings.*on = false;
