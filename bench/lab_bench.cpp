@@ -1,7 +1,7 @@
 // kestrel-lab-bench: what one frame of the lab costs, so the reach can be
 // recomputed every frame at 60 frames a second: composing the canvas with
 // the drawings off and on (the timeline and the takes panel with a dozen
-// takes included), the reach alone, a step of the timeline, showing
+// takes included), the graph of the motion alone, the reach alone, a step of the timeline, showing
 // another take, and writing the recovery file.
 #include <benchmark/benchmark.h>
 
@@ -63,6 +63,19 @@ void BM_ComposeEveryDrawing(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ComposeEveryDrawing)->Arg(91)->Arg(96)->Unit(benchmark::kMicrosecond);
+
+// The graph of the motion (F8) alone: in the route, at its last frame, and
+// at frame 100000 of a take played on past it; the graph is of a window of
+// LAB_GRAPH_FRAMES frames whatever the take's length.
+void BM_ComposeGraph(benchmark::State& state) {
+    Lab lab;
+    OpenLab(lab, state.range(0));
+    lab.drawings.graph = true;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ComposeLab(lab).pixels.data());
+    }
+}
+BENCHMARK(BM_ComposeGraph)->Arg(96)->Arg(235)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Playing with every drawing on: each frame has a new record, so its reach
 // is computed again. Over the whole route, starting again at its end.

@@ -44,3 +44,4 @@ lab="$build/kestrel-lab-picture"
 "$lab" "$tmp/route.keys" 96 "$out/lab-reach.png" F4
 "$lab" "$tmp/route.keys" 206 "$out/lab-ladder-probes.png" F2
 "$lab" "$tmp/route.keys" 165 "$out/lab-trail.png" F3
+"$lab" "$tmp/route.keys" 120 "$out/lab-graph.png" F8
