@@ -141,6 +141,6 @@ std::unique_ptr<Texture> LoadTextureFromBitmap(const uint8_t* data, size_t size,
 
 std::unique_ptr<Texture> LoadTextureFromResource(const char* name, TextureFormat format,
                                                  std::optional<ColourKey> key) {
-    const ResourceData resource = FindResource(RESOURCE_BITMAP, name);
+    const ResourceData resource = FindEmbeddedResource(RESOURCE_BITMAP, name);
     return LoadTextureFromBitmap(resource.data, resource.size, format, key);
 }

@@ -4,11 +4,15 @@
 
 #include <cstdint>
 
-// Virtual key codes the controller polls.
+// Virtual key codes the controller polls: the Windows ones. Where the
+// Windows headers came first, the arrows are already their macros, with the
+// same values (the Windows backend checks that).
+#ifndef VK_LEFT
 constexpr int32_t VK_LEFT = 0x25;
 constexpr int32_t VK_UP = 0x26;
 constexpr int32_t VK_RIGHT = 0x27;
 constexpr int32_t VK_DOWN = 0x28;
+#endif
 constexpr int32_t KEY_H = 'H';
 constexpr int32_t KEY_J = 'J';
 constexpr int32_t KEY_K = 'K';

@@ -14,4 +14,4 @@ constexpr const char* RESOURCE_WAVE = "WAVE";
 
 // Finds an embedded resource; integer identifiers are written "#1". A missing
 // resource gives data null and size 0.
-ResourceData FindResource(const char* type, const char* name);
+ResourceData FindEmbeddedResource(const char* type, const char* name);

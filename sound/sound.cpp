@@ -29,7 +29,7 @@ void CloseSoundLibrary() {
 }
 
 int32_t LoadLandingSound() {
-    const ResourceData wave = FindResource(RESOURCE_WAVE, "#1");
+    const ResourceData wave = FindEmbeddedResource(RESOURCE_WAVE, "#1");
     landingSound = AudioLoadSound(wave.data, wave.size);
     return landingSound;
 }

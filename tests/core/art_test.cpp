@@ -88,7 +88,7 @@ constexpr BitmapCase BITMAP_CASES[] = {
 TEST(ArtResources, HeadersDescribeUncompressedBottomUpBitmapsOfTheRightSize) {
     for (const BitmapCase& c : BITMAP_CASES) {
         SCOPED_TRACE(c.name);
-        const ResourceData resource = FindResource(RESOURCE_BITMAP, c.name);
+        const ResourceData resource = FindEmbeddedResource(RESOURCE_BITMAP, c.name);
         ASSERT_NE(resource.data, nullptr);
         ASSERT_GE(resource.size, 40u);
         const uint8_t* h = resource.data;
@@ -111,7 +111,7 @@ TEST(ArtResources, HeadersDescribeUncompressedBottomUpBitmapsOfTheRightSize) {
 }
 
 TEST(ArtResources, BorderImageIsBlackWithABlackAndWhitePalette) {
-    const ResourceData resource = FindResource(RESOURCE_BITMAP, "BMP_BLACK");
+    const ResourceData resource = FindEmbeddedResource(RESOURCE_BITMAP, "BMP_BLACK");
     ASSERT_GE(resource.size, 48u);
     const std::set<uint32_t> palette = {U32(resource.data + 40) & 0xFFFFFFu,
                                         U32(resource.data + 44) & 0xFFFFFFu};

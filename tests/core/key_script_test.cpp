@@ -47,6 +47,12 @@ TEST(KeyScriptParse, ReadErrorNamesTheLineThatCouldNotBeRead) {
 // What the trace tool meets when it is given a folder for a script.
 TEST(KeyScriptParse, AFolderIsAReadErrorOnLine1) {
     std::ifstream in(testing::TempDir());
+#ifdef _WIN32
+    // Windows does not open a folder as a file: the open fails before any
+    // read, and the caller reports that.
+    EXPECT_FALSE(in.is_open());
+    return;
+#endif
     ASSERT_TRUE(in.is_open());
     KeyScript script;
     std::string error;

@@ -156,7 +156,7 @@ std::vector<float> Resample(const std::vector<float>& in, int rate) {
 
 // The embedded landing sound: a PCM WAVE file, 8 or 16 bits.
 std::vector<float> LandingSound() {
-    const ResourceData wave = FindResource(RESOURCE_WAVE, "#1");
+    const ResourceData wave = FindEmbeddedResource(RESOURCE_WAVE, "#1");
     const uint8_t* p = wave.data;
     if (p == nullptr || wave.size < 12 || std::memcmp(p, "RIFF", 4) != 0) {
         return {};

@@ -173,7 +173,7 @@ protected:
 // ---------------------------------------------------------------------------
 
 TEST(LandingSoundResource, IsThePcmWaveFileOfTheHeaderTable) {
-    const ResourceData wave = FindResource("WAVE", "#1");
+    const ResourceData wave = FindEmbeddedResource("WAVE", "#1");
     ASSERT_NE(wave.data, nullptr);
     ASSERT_EQ(wave.size, 5468u);
     const uint8_t* p = wave.data;
