@@ -63,7 +63,9 @@ target_link_libraries(kestrel_sound PUBLIC kestrel_resources)
 add_library(kestrel_app STATIC app/startup.cpp)
 target_link_libraries(kestrel_app PUBLIC kestrel_frame)
 
-add_executable(kestrel WIN32 app/main.cpp)
+# A console program: Ctrl-C and the console's close reach it as on Linux;
+# started from Explorer it lets go of its console at once.
+add_executable(kestrel app/main.cpp)
 target_link_libraries(kestrel PRIVATE kestrel_app kestrel_sound kestrel_platform_win32)
 
 add_custom_command(

@@ -30,3 +30,31 @@ file(WRITE ${CMAKE_BINARY_DIR}/windows-tests.cmake
   "  include(\"${KESTREL_WINDOWS_DIR}/CTestTestfile.cmake\")\n"
   "endif()\n")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/windows-tests.cmake)
+
+# The game under Wine as a Linux program, for the sound test
+# (tests/e2e/pulse.sh), which starts the game it is given from the game's
+# folder: beside kestrel.exe and bgm.mp3. Uses the real-window tests' prefix
+# and ends Wine's processes from an earlier X server first.
+file(CONFIGURE OUTPUT ${KESTREL_WINDOWS_DIR}/kestrel-wine @ONLY CONTENT [=[#!/bin/sh
+here=$(cd "$(dirname "$0")" && pwd)
+export WINEPREFIX="/tmp/kestrel-wine-e2e-$(id -u)-$(printf '%s' "$here" | md5sum | head -c 8)"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver -k 2>/dev/null
+sh "@CMAKE_SOURCE_DIR@/tools/wine-env.sh" "$WINEPREFIX" >/dev/null || exit 1
+exec wine "$here/kestrel.exe" "$@"
+]=])
+file(CHMOD ${KESTREL_WINDOWS_DIR}/kestrel-wine PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+  GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The real-window tests under Wine, and the sound through a private
+# PulseAudio server; each starts its own X server.
+add_test(NAME e2e.windows_window
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/windows.sh ${KESTREL_WINDOWS_DIR}/kestrel.exe
+          $<TARGET_FILE:kestrel-trace> ${CMAKE_SOURCE_DIR}/tools/wine-env.sh
+          ${CMAKE_BINARY_DIR}/e2e-windows)
+set_tests_properties(e2e.windows_window PROPERTIES TIMEOUT 600 RESOURCE_LOCK x_server)
+add_test(NAME e2e.windows_pulse_audio
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/pulse.sh ${KESTREL_WINDOWS_DIR}/kestrel-wine
+          $<TARGET_FILE:kestrel-sound-probe> ${CMAKE_BINARY_DIR}/e2e-windows-pulse)
+set_tests_properties(e2e.windows_pulse_audio PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
+  RESOURCE_LOCK x_server)

@@ -3,9 +3,10 @@
 // set a flag that HandleEvents reports, so the program stops the way Escape
 // stops it, with exit code 0.
 //
-// The game is a windowed program: started from a console it writes there,
-// started from Explorer it has none, and a start-up failure that would be
-// one line on the console is shown in a message box as the process ends.
+// The game is a console program, so that Ctrl-C and the console's close
+// reach it: started from a console it writes there; started from Explorer
+// it lets go of the console made for it, and a start-up failure that would
+// be one line on the console is shown in a message box as the process ends.
 #include <windows.h>
 
 #include <atomic>
@@ -66,18 +67,17 @@ void ShowMessageLog() {
     DeleteFileW(messageLog);
 }
 
-// stderr goes to the standard error the program was given, else to the
-// console of the program that started it, else into a temporary file that
-// is shown at the end.
+// stderr goes to the standard error the program was given, unless that is
+// a console that only this program uses (Explorer made it): then the
+// console goes and stderr goes into a temporary file shown at the end.
 void ChooseMessageOutput() {
-    if (HandleIsUsable(GetStdHandle(STD_ERROR_HANDLE))) {
+    DWORD processes[2];
+    const bool ownConsole =
+        GetConsoleWindow() != nullptr && GetConsoleProcessList(processes, 2) == 1;
+    if (ownConsole) {
+        FreeConsole();
+    } else if (HandleIsUsable(GetStdHandle(STD_ERROR_HANDLE))) {
         return;
-    }
-    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-        if (std::freopen("CONOUT$", "w", stderr) != nullptr) {
-            std::setvbuf(stderr, nullptr, _IONBF, 0);
-            return;
-        }
     }
     wchar_t folder[MAX_PATH + 1];
     const DWORD length = GetTempPathW(MAX_PATH + 1, folder);

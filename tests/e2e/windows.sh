@@ -1,0 +1,241 @@
+#!/bin/bash
+# The Windows build's game, kestrel.exe, under Wine on X servers of its own
+# (Xvfb): the whole screen pixel for pixel against the frame the core
+# composes (kestrel-trace --shot), through Direct3D 9 and through the GDI
+# fallback; the keys (xdotool); the ways to stop (Escape, the window
+# manager's close, Ctrl-C); and no audio device at start-up.
+#
+# usage: windows.sh KESTREL_EXE KESTREL_TRACE WINE_ENV OUT_DIR
+# (WINE_ENV: tools/wine-env.sh)
+set -u
+
+game=$(realpath "$1")
+trace=$(realpath "$2")
+wineEnv=$(realpath "$3")
+out=$4
+
+# Hang guards only, generous for a loaded machine: Wine starts its own
+# processes with the first program on a new X server.
+FIRST_FRAME_TIMEOUT=40
+SETTLE_TIMEOUT=10
+EXIT_TIMEOUT=15
+
+rm -rf "$out"
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+gamePid=""
+serverPid=""
+wmPid=""
+. "$(dirname "$0")/x_server.sh"
+
+# A prefix of this build's own (shared with its kestrel-wine, which the
+# sound test runs): Wine's desktop process belongs to the X server it first
+# met, so the programs on our X servers must not share a wineserver with
+# Wine programs run elsewhere. Made once (7 to 10 s), kept.
+export WINEPREFIX="/tmp/kestrel-wine-e2e-$(id -u)-$(printf '%s' "$(dirname "$game")" | md5sum | head -c 8)"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+sh "$wineEnv" "$WINEPREFIX" || exit 1
+
+stopServer() {
+    # Wine's processes end with the X server they serve.
+    wineserver -k 2>/dev/null
+    for pid in $wmPid $serverPid; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    wmPid=""
+    serverPid=""
+}
+
+cleanup() {
+    if [ -n "$gamePid" ]; then
+        kill "$gamePid" 2>/dev/null
+        wait "$gamePid" 2>/dev/null
+    fi
+    stopServer
+}
+trap cleanup EXIT
+trap 'exit 2' INT TERM
+
+# As tests/e2e/run.sh: Xvfb at $1, openbox when $2 is "wm"; the frame's
+# scale and place on that screen.
+startServer() {
+    local size=$1 wm=${2:-} name=$1-${2:-nowm}
+    wineserver -k 2>/dev/null
+    startXvfb "$size" "$name"
+    serverPid=$xServerPid
+    if [ "$wm" = wm ]; then
+        startWindowManager "$name" openbox --sm-disable
+    fi
+    read -r screenWidth screenHeight < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
+    scale=$((screenWidth / 512 < screenHeight / 448 ? screenWidth / 512 : screenHeight / 448))
+    frameLeft=$(((screenWidth - 512 * scale) / 2 - 64 * scale))
+    frameTop=$(((screenHeight - 448 * scale) / 2 - 16 * scale))
+    echo "X server $DISPLAY, ${screenWidth}x${screenHeight}, ${wm:-no window manager}:" \
+        "the frame at scale $scale, $((640 * scale))x$((480 * scale))$(printf '%+d%+d' $frameLeft $frameTop)"
+}
+
+expectScreen() {
+    convert -size "${screenWidth}x${screenHeight}" xc:black \
+        \( "$1" -sample "$((640 * scale))x$((480 * scale))" \) \
+        -geometry "$(printf '%+d%+d' $frameLeft $frameTop)" -composite -alpha off "$2"
+}
+
+capture() {
+    import -window root "$1" 2>/dev/null
+}
+
+waitForScreen() {
+    waitForCapture "$1" same "$2" "$3" "$gamePid"
+}
+
+# Starts the game as run $1 from its folder, without sound, with the
+# environment settings that follow.
+startGame() {
+    local name=$1
+    shift
+    (cd "$(dirname "$game")" && exec env SDL_AUDIODRIVER=dummy "$@" wine "$game") \
+        >"$out/$name.out" 2>"$out/$name.err" &
+    gamePid=$!
+    gameStarted=$(nowMs)
+}
+
+expectFrame() {
+    local script=$1 file=$2 frames
+    frames=$(printf '%b' "$script" | "$trace" | tail -n 1 | cut -d, -f1)
+    printf '%b' "$script" | "$trace" --shot "$frames:$file" >/dev/null
+}
+
+holdKey() {
+    xdotool keydown "$1"
+    sleep "$2"
+    xdotool keyup "$1"
+}
+
+# Wine's own lines on stderr (fixme, err) are not the game's.
+gameLines() {
+    grep -v -E '^[0-9a-f]{4}:(fixme|err|warn):|^wine: ' "$out/$1.err"
+}
+
+# --- The frames the core composes ---------------------------------------------
+
+expectFrame '-\n' "$out/expected-standing.png"
+jumpScript='1 -\n10 X\n300 -'
+expectFrame "$jumpScript\n" "$out/expected-jumped.png"
+expectFrame "$jumpScript\n10 LEFT\n120 -\n" "$out/expected-turned.png"
+
+# --- 1920x1080: Direct3D 9 in a window over the desktop; keys; Escape ----------
+
+startServer 1920x1080
+for frame in standing jumped turned; do
+    expectScreen "$out/expected-$frame.png" "$out/expected-screen-$frame.png"
+done
+startGame main
+if waitForScreen "$out/expected-screen-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/first-frame.png"; then
+    firstFrame=$(($(nowMs) - gameStarted))
+    pass "1920x1080, Direct3D 9: the screen is the composed frame at scale 2 ($firstFrame ms after start)"
+else
+    fail "1920x1080, Direct3D 9: the screen is not the composed frame at scale 2"
+fi
+holdKey x 0.3
+if waitForScreen "$out/expected-screen-jumped.png" "$SETTLE_TIMEOUT" "$out/jumped.png"; then
+    pass "the X key jumps"
+else
+    fail "after the X key the screen does not show the landed jump"
+fi
+holdKey Left 0.3
+if waitForScreen "$out/expected-screen-turned.png" "$SETTLE_TIMEOUT" "$out/turned.png"; then
+    pass "the Left arrow turns the character left"
+else
+    fail "after the Left arrow the screen does not show the character turned left"
+fi
+xdotool key Escape
+waitForExit gamePid "$EXIT_TIMEOUT"
+[ "$code" = 0 ] && pass "Escape ends the game with exit code 0 (${exitMs} ms)" ||
+    fail "Escape: exit code $code, expected 0"
+
+# --- The GDI fallback, same screen ---------------------------------------------
+
+startGame gdi KESTREL_PRESENTER=gdi
+if waitForScreen "$out/expected-screen-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/gdi.png"; then
+    pass "1920x1080, GDI: the screen is the composed frame at scale 2"
+else
+    fail "1920x1080, GDI: the screen is not the composed frame at scale 2"
+fi
+holdKey x 0.3
+if waitForScreen "$out/expected-screen-jumped.png" "$SETTLE_TIMEOUT" "$out/gdi-jumped.png"; then
+    pass "GDI: the X key jumps"
+else
+    fail "GDI: after the X key the screen does not show the landed jump"
+fi
+xdotool key Escape
+waitForExit gamePid "$EXIT_TIMEOUT"
+[ "$code" = 0 ] || fail "GDI: Escape gave exit code $code, expected 0"
+
+# --- Ctrl-C (SIGINT to the program under Wine) ---------------------------------
+
+startGame sigint
+if waitForScreen "$out/expected-screen-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/sigint.png"; then
+    kill -INT "$gamePid"
+    waitForExit gamePid "$EXIT_TIMEOUT"
+    [ "$code" = 0 ] && pass "Ctrl-C ends the game with exit code 0 (${exitMs} ms)" ||
+        fail "Ctrl-C: exit code $code, expected 0"
+else
+    fail "Ctrl-C: the game did not show its first frame"
+    waitForExit gamePid 0
+fi
+
+# --- No audio device: exit code 255 and one line ---------------------------------
+
+# With Wine's audio drivers kept out, waveOut has no device at all.
+(cd "$(dirname "$game")" && exec env WINEDLLOVERRIDES="mscoree,mshtml=;winepulse.drv,winealsa.drv,wineoss.drv=d" \
+    wine "$game") >"$out/no-sound.out" 2>"$out/no-sound.err" &
+gamePid=$!
+waitForExit gamePid "$EXIT_TIMEOUT"
+lines=$(gameLines no-sound | wc -l)
+if [ "$code" = 255 ] && [ "$lines" = 1 ] && gameLines no-sound | grep -q 'audio device'; then
+    pass "no audio device: exit code 255, one line: $(gameLines no-sound)"
+else
+    fail "no audio device: exit code $code (expected 255), $lines lines (expected one about the audio device):"
+    cat "$out/no-sound.err"
+fi
+stopServer
+
+# --- 640x480: exclusive full screen, scale 1 -------------------------------------
+
+startServer 640x480
+expectScreen "$out/expected-standing.png" "$out/expected-640x480.png"
+startGame full-screen
+if waitForScreen "$out/expected-640x480.png" "$FIRST_FRAME_TIMEOUT" "$out/full-screen.png"; then
+    pass "640x480, Direct3D 9 full screen: the screen is the composed frame"
+else
+    fail "640x480, Direct3D 9 full screen: the screen is not the composed frame"
+fi
+xdotool key Escape
+waitForExit gamePid "$EXIT_TIMEOUT"
+[ "$code" = 0 ] || fail "640x480: Escape gave exit code $code, expected 0"
+stopServer
+
+# --- A window manager's close request (WM_CLOSE) -----------------------------------
+
+startServer 1280x960 wm
+expectScreen "$out/expected-standing.png" "$out/expected-1280x960.png"
+startGame close
+if waitForScreen "$out/expected-1280x960.png" "$FIRST_FRAME_TIMEOUT" "$out/close.png"; then
+    pass "1280x960, openbox: the screen is the composed frame at scale 2"
+    xdotool key alt+F4
+    waitForExit gamePid "$EXIT_TIMEOUT"
+    [ "$code" = 0 ] && pass "the window manager's close request ends the game with exit code 0" ||
+        fail "close request: exit code $code, expected 0"
+else
+    fail "1280x960, openbox: the game did not show the composed frame"
+    waitForExit gamePid 0
+fi
+stopServer
+
+echo "summary: first frame after ${firstFrame:-?} ms under Wine"
+if [ "$failures" != 0 ]; then
+    echo "$failures check(s) failed; captures and logs in $out"
+    exit 1
+fi
+exit 0
