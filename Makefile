@@ -2,8 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test first-frame present-bench sanitize clean format fuzz soak \
-	bench docs-pictures
+.PHONY: all deps configure build run test windows first-frame present-bench sanitize clean format fuzz \
+	soak bench docs-pictures
 
 all: build
 
@@ -28,6 +28,13 @@ run: configure
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Windows build: kestrel.exe, static, cross-compiled with MinGW-w64 into
+# $(BUILD)/windows, and its product, kestrel-windows.zip (the game, bgm.mp3,
+# a README). `make test` builds it too and runs its tests under Wine.
+windows: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kestrel-windows
+	@echo "Built $(BUILD)/windows/kestrel.exe and $(BUILD)/windows/kestrel-windows.zip"
 
 # Exec to first frame, the game against the least SDL2 program, on Xvfb: the
 # game on the way it chooses there (the window's own pixels), then with a

@@ -11,6 +11,18 @@ if(NOT KESTREL_MINGW_CXX OR NOT KESTREL_WINE_PROGRAM)
 endif()
 
 set(KESTREL_WINDOWS_DIR ${CMAKE_BINARY_DIR}/windows)
+
+# What the Windows backend's MP3 decoding must give: libmpg123's gapless
+# decoding of bgm.mp3.
+add_executable(kestrel-mp3-reference tests/windows/mp3_reference.cpp)
+target_link_libraries(kestrel-mp3-reference PRIVATE PkgConfig::MPG123)
+set(KESTREL_MP3_REFERENCE ${CMAKE_BINARY_DIR}/bgm-reference.s16)
+add_custom_command(
+  OUTPUT ${KESTREL_MP3_REFERENCE}
+  COMMAND kestrel-mp3-reference ${CMAKE_SOURCE_DIR}/res/bgm.mp3 ${KESTREL_MP3_REFERENCE}
+  DEPENDS kestrel-mp3-reference ${CMAKE_SOURCE_DIR}/res/bgm.mp3
+  COMMENT "Decoding bgm.mp3 with libmpg123 for the Windows tests")
+add_custom_target(kestrel-mp3-reference-pcm DEPENDS ${KESTREL_MP3_REFERENCE})
 include(ExternalProject)
 ExternalProject_Add(kestrel-windows
   SOURCE_DIR ${CMAKE_SOURCE_DIR}
@@ -19,9 +31,10 @@ ExternalProject_Add(kestrel-windows
              -DCMAKE_BUILD_TYPE=Release
              -DKESTREL_RESOURCES_CPP=${KESTREL_GEN_DIR}/resources_data.cpp
              -DKESTREL_WINE_ENV=${CMAKE_SOURCE_DIR}/tools/wine-env.sh
+             -DKESTREL_MP3_REFERENCE=${KESTREL_MP3_REFERENCE}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
-  DEPENDS kestrel_resources)
+  DEPENDS kestrel_resources kestrel-mp3-reference-pcm)
 
 # The Windows build's tests (its CTestTestfile) are this build's tests too,
 # once it exists.
