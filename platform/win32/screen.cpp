@@ -313,7 +313,8 @@ void DestroyScreen(PlatformScreen* screen) {
 }
 
 bool ScreenPacedByVsync(const PlatformScreen* screen) {
-    return screen != nullptr && screen->pacedByVsync;
+    // A lost device presents nothing, so it waits for nothing either.
+    return screen != nullptr && screen->pacedByVsync && !screen->deviceLost;
 }
 
 void StopRelyingOnVsync(PlatformScreen* screen) {
