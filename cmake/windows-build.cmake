@@ -37,7 +37,7 @@ target_link_libraries(kestrel_key_script PUBLIC kestrel_player)
 # the POSIX ones (stop requests, the program's folder).
 add_library(kestrel_platform_common OBJECT
   platform/frame_loop.cpp platform/frame_pacer.cpp platform/placement.cpp
-  platform/lab_placement.cpp platform/win32/program_folder.cpp platform/win32/text.cpp
+  platform/win32/program_folder.cpp platform/win32/text.cpp
   platform/win32/stop_requests.cpp)
 target_include_directories(kestrel_platform_common PUBLIC ${CMAKE_SOURCE_DIR})
 

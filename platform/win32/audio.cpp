@@ -2,6 +2,8 @@
 // (AUDIO_RATE, 16-bit stereo), fed by a thread of its own in short buffers,
 // the landing sound and the looping music mixed into them. The music is
 // decoded once, whole, through ACM (platform/win32/mp3_decode.h).
+#include <windows.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -13,9 +15,8 @@
 #include "platform/platform.h"
 #include "platform/win32/mp3_decode.h"
 #include "platform/win32/text.h"
-#include "platform/win32/win32_objects.h"
 
-// After the Windows headers (win32_objects.h).
+// After the Windows headers.
 #include <mmsystem.h>
 
 namespace {

@@ -1,43 +1,69 @@
-// The Windows backend's window: the class "MainWindow", one borderless
-// window centred on the primary screen, the mouse cursor hidden over it,
-// and the window procedure.
+// The Windows backend's windows: the class "MainWindow"; the game's window,
+// borderless, centred on the primary screen, the mouse cursor hidden over
+// it; the lab's decorated, resizable one; and the window procedure.
+#include "platform/win32/window.h"
+
+#include <string>
+
+#include "platform/placement.h"
 #include "platform/platform.h"
-#include "platform/win32/win32_objects.h"
+#include "platform/win32/key_events.h"
+#include "platform/win32/screen.h"
+#include "platform/win32/text.h"
 
 namespace {
 
-PlatformWindow* mainWindow = nullptr;
-PlatformScreen* windowScreen = nullptr;
+constexpr const wchar_t* WINDOW_CLASS = L"MainWindow";
+
+PlatformWindow* currentWindow = nullptr;
 bool classRegistered = false;
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    PlatformWindow* record =
+        currentWindow != nullptr && currentWindow->window == window ? currentWindow : nullptr;
     switch (message) {
         case WM_CREATE:
-            ShowCursor(FALSE);
+            // The game's window hides the cursor from its creation; the
+            // lab's shows it.
+            if ((reinterpret_cast<const CREATESTRUCTW*>(lParam)->style & WS_CAPTION) == 0) {
+                ShowCursor(FALSE);
+            }
             return 0;
         case WM_SETCURSOR:
-            if (LOWORD(lParam) == HTCLIENT) {
+            if (record != nullptr && !record->lab && LOWORD(lParam) == HTCLIENT) {
                 SetCursor(nullptr);
                 return TRUE;
             }
             break;
         case WM_PAINT:
-            if (windowScreen != nullptr) {
-                RepaintScreen(windowScreen);
+            if (record != nullptr && record->screen != nullptr) {
+                RepaintScreen(record->screen);
             }
             ValidateRect(window, nullptr);
             return 0;
         case WM_ERASEBKGND:
-            return 1;  // the frame covers all of it
+            return 1;  // every picture covers the whole client area
         case WM_KEYDOWN:
-            if (wParam == VK_ESCAPE) {
+        case WM_SYSKEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYUP: {
+            const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+            const bool repeat = down && (lParam & (LPARAM(1) << 30)) != 0;
+            if (down && wParam == VK_ESCAPE && (record == nullptr || !record->lab)) {
                 PostMessageW(window, WM_CLOSE, 0, 0);
             }
+            if (!repeat) {
+                ObserveKeyMessage(UINT(wParam), lParam, down);
+            }
+            if (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP) {
+                break;  // Alt+F4 and the system menu stay the system's
+            }
             return 0;
+        }
         case WM_CLOSE:
             // The frame loop stops and the program destroys the window.
-            if (mainWindow != nullptr && mainWindow->window == window) {
-                mainWindow->closeRequested = true;
+            if (record != nullptr) {
+                record->closeRequested = true;
             }
             return 0;
         default:
@@ -46,18 +72,49 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+PlatformWindow* MakeWindow(DWORD style, const wchar_t* title, const RECT& rect, bool lab,
+                           std::string* error) {
+    HWND window = CreateWindowExW(0, WINDOW_CLASS, title, style, rect.left, rect.top,
+                                  rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    if (window == nullptr) {
+        if (error != nullptr) {
+            *error =
+                "the window could not be created (error " + std::to_string(GetLastError()) + ")";
+        }
+        return nullptr;
+    }
+    currentWindow = new PlatformWindow{window, lab};
+    return currentWindow;
+}
+
 }  // namespace
 
-PlatformWindow* MainWindowRecord() {
-    return mainWindow;
+PlatformWindow* CurrentWindow() {
+    return currentWindow;
 }
 
-void SetWindowScreen(PlatformScreen* screen) {
-    windowScreen = screen;
+RECT PrimaryMonitorRect() {
+    RECT rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (monitor != nullptr && GetMonitorInfoW(monitor, &info)) {
+        rect = info.rcMonitor;
+    }
+    return rect;
 }
 
-PlatformScreen* WindowScreen() {
-    return windowScreen;
+void CoverRect(HWND window, const RECT& rect) {
+    SetWindowPos(window, HWND_TOP, rect.left, rect.top, rect.right - rect.left,
+                 rect.bottom - rect.top, SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void ClientSize(HWND window, int32_t* width, int32_t* height) {
+    RECT client{};
+    GetClientRect(window, &client);
+    *width = client.right - client.left;
+    *height = client.bottom - client.top;
 }
 
 bool RunningUnderWine() {
@@ -77,7 +134,7 @@ bool StartVideo(std::string* error) {
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = MAIN_WINDOW_CLASS;
+    windowClass.lpszClassName = WINDOW_CLASS;
     if (RegisterClassExW(&windowClass) == 0) {
         if (error != nullptr) {
             *error = "the window class could not be registered (error " +
@@ -89,22 +146,31 @@ bool StartVideo(std::string* error) {
     return true;
 }
 
-PlatformWindow* CreateMainWindow(std::string* error) {
-    const WindowOrigin origin =
-        CentredWindowOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    // Hidden until ShowMainWindow; no caption, no frame.
-    HWND window =
-        CreateWindowExW(0, MAIN_WINDOW_CLASS, L"", WS_POPUP, origin.left, origin.top, WINDOW_WIDTH,
-                        WINDOW_HEIGHT, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (window == nullptr) {
-        if (error != nullptr) {
-            *error =
-                "the window could not be created (error " + std::to_string(GetLastError()) + ")";
-        }
-        return nullptr;
-    }
-    mainWindow = new PlatformWindow{window};
-    return mainWindow;
+PlatformWindow* CreateMainWindow(int32_t width, int32_t height, std::string* error) {
+    const WindowOrigin origin = CentredWindowOrigin(GetSystemMetrics(SM_CXSCREEN),
+                                                    GetSystemMetrics(SM_CYSCREEN), width, height);
+    // No caption, no frame; hidden until ShowMainWindow.
+    return MakeWindow(WS_POPUP, L"",
+                      RECT{origin.left, origin.top, origin.left + width, origin.top + height},
+                      false, error);
+}
+
+PlatformWindow* CreateLabWindow(const char* title, int32_t canvasWidth, int32_t canvasHeight,
+                                std::string* error) {
+    RECT usable{0, 0, canvasWidth, canvasHeight};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &usable, 0);
+    const int32_t usableWidth = usable.right - usable.left;
+    const int32_t usableHeight = usable.bottom - usable.top;
+    const int32_t scale = LabWindowScale(canvasWidth, canvasHeight, usableWidth, usableHeight);
+    const DWORD style = WS_OVERLAPPEDWINDOW;
+    RECT rect{0, 0, canvasWidth * scale, canvasHeight * scale};
+    AdjustWindowRect(&rect, style, FALSE);
+    const int32_t width = rect.right - rect.left;
+    const int32_t height = rect.bottom - rect.top;
+    const WindowOrigin origin = CentredWindowOrigin(usableWidth, usableHeight, width, height);
+    const RECT placed{usable.left + origin.left, usable.top + origin.top,
+                      usable.left + origin.left + width, usable.top + origin.top + height};
+    return MakeWindow(style, WidenText(title != nullptr ? title : "").c_str(), placed, true, error);
 }
 
 void ShowMainWindow(PlatformWindow* window) {
@@ -120,8 +186,8 @@ void DestroyMainWindow(PlatformWindow* window) {
         return;
     }
     DestroyWindow(window->window);
-    if (mainWindow == window) {
-        mainWindow = nullptr;
+    if (currentWindow == window) {
+        currentWindow = nullptr;
     }
     delete window;
 }

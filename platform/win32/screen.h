@@ -1,0 +1,48 @@
+// The Windows backend's screen record. Included only by platform/win32/.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/win32/window.h"
+
+struct IDirect3D9;
+struct IDirect3DDevice9;
+struct IDirect3DSurface9;
+
+enum class Presenter { DIRECT3D9, GDI };
+
+struct PlatformScreen {
+    PlatformWindow* window = nullptr;
+    Presenter presenter = Presenter::GDI;
+    // Direct3D 9: the object, the device, and the surface each picture is
+    // copied into before it is stretched onto the back buffer.
+    IDirect3D9* direct3D = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    IDirect3DSurface9* pictureSurface = nullptr;
+    int32_t surfaceWidth = 0;
+    int32_t surfaceHeight = 0;
+    bool exclusive = false;    // full screen at the picture's size
+    uint32_t refreshRate = 0;  // of that mode
+    bool deviceLost = false;   // waiting until the device can be reset
+    bool pacedByVsync = false;
+    int32_t outputWidth = 0;  // the back buffer (Direct3D) or client area (GDI)
+    int32_t outputHeight = 0;
+    // The last picture as it was drawn: GDI shows it again on every paint.
+    std::vector<uint32_t> pixels;
+    int32_t pictureWidth = 0;
+    int32_t pictureHeight = 0;
+    PixelRect place{};
+};
+
+// The window's client size at this moment becomes the output's; with
+// Direct3D in a window, the back buffer is made again at a new size.
+void FollowWindowSize(PlatformScreen* screen);
+
+// Copies the last picture to the back buffer where screen->place says
+// (Direct3D); false when the device is lost or the copy fails.
+bool DrawDirect3D(PlatformScreen* screen);
+
+// Called on WM_PAINT: GDI shows the last picture again.
+void RepaintScreen(PlatformScreen* screen);
