@@ -30,7 +30,8 @@ target_link_libraries(kestrel_frame PUBLIC kestrel_gfx)
 add_library(kestrel_analysis STATIC analysis/reach.cpp analysis/path_marks.cpp)
 target_link_libraries(kestrel_analysis PUBLIC kestrel_player)
 
-add_library(kestrel_key_script STATIC tools/trace_script.cpp tools/key_script_writer.cpp)
+add_library(kestrel_key_script STATIC tools/trace_script.cpp tools/key_script_writer.cpp
+  tools/output_file_win32.cpp)
 target_link_libraries(kestrel_key_script PUBLIC kestrel_player)
 
 # What is written once over the contract, with the Windows files in place of
@@ -68,6 +69,12 @@ target_link_libraries(kestrel_app PUBLIC kestrel_frame)
 add_executable(kestrel app/main.cpp)
 target_link_libraries(kestrel PRIVATE kestrel_app kestrel_sound kestrel_platform_win32)
 
+# The movement lab, on the same backend.
+add_library(kestrel_lab_core STATIC lab/timeline.cpp lab/lab.cpp lab/lab_draw.cpp lab/canvas.cpp)
+target_link_libraries(kestrel_lab_core PUBLIC kestrel_frame kestrel_analysis kestrel_key_script)
+add_executable(kestrel-lab lab/lab_main.cpp)
+target_link_libraries(kestrel-lab PRIVATE kestrel_lab_core kestrel_sound kestrel_platform_win32)
+
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/bgm.mp3
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/res/bgm.mp3
@@ -80,13 +87,14 @@ add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/kestrel-windows.zip
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/zip
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/zip/kestrel
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:kestrel> ${CMAKE_BINARY_DIR}/bgm.mp3
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:kestrel> $<TARGET_FILE:kestrel-lab>
+          ${CMAKE_BINARY_DIR}/bgm.mp3
           ${CMAKE_BINARY_DIR}/zip/kestrel
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/win32/README.txt
           ${CMAKE_BINARY_DIR}/zip/kestrel/README.txt
   COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/zip
           ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/kestrel-windows.zip --format=zip kestrel
-  DEPENDS kestrel ${CMAKE_BINARY_DIR}/bgm.mp3 ${CMAKE_SOURCE_DIR}/platform/win32/README.txt
+  DEPENDS kestrel kestrel-lab ${CMAKE_BINARY_DIR}/bgm.mp3 ${CMAKE_SOURCE_DIR}/platform/win32/README.txt
   COMMENT "Packing kestrel-windows.zip")
 add_custom_target(kestrel-zip ALL DEPENDS ${CMAKE_BINARY_DIR}/kestrel-windows.zip)
 

@@ -49,7 +49,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case WM_SYSKEYUP: {
             const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
             const bool repeat = down && (lParam & (LPARAM(1) << 30)) != 0;
-            if (down && wParam == VK_ESCAPE && (record == nullptr || !record->lab)) {
+            if (down && wParam == VK_ESCAPE) {
                 PostMessageW(window, WM_CLOSE, 0, 0);
             }
             if (!repeat) {
