@@ -27,12 +27,19 @@ target_link_libraries(kestrel_gfx PUBLIC kestrel_player kestrel_resources)
 add_library(kestrel_frame STATIC app/frame_sequence.cpp)
 target_link_libraries(kestrel_frame PUBLIC kestrel_gfx)
 
-add_library(kestrel_analysis STATIC analysis/reach.cpp analysis/path_marks.cpp)
-target_link_libraries(kestrel_analysis PUBLIC kestrel_player)
+# The instruments' libraries the lab and the tests share; outputs/ without
+# its PNG and GIF writers (Debian ships no MinGW libpng or giflib), which
+# only the trace tool and the art generator use.
+add_library(kestrel_outputs STATIC outputs/output_file_win32.cpp outputs/printable.cpp)
+target_include_directories(kestrel_outputs PUBLIC ${CMAKE_SOURCE_DIR})
 
-add_library(kestrel_key_script STATIC tools/trace_script.cpp tools/key_script_writer.cpp
-  tools/output_file_win32.cpp)
-target_link_libraries(kestrel_key_script PUBLIC kestrel_player)
+add_library(kestrel_key_script STATIC key_script/frame_keys.cpp key_script/key_script.cpp
+  key_script/key_script_writer.cpp)
+target_link_libraries(kestrel_key_script PUBLIC kestrel_player kestrel_outputs)
+
+add_library(kestrel_analysis STATIC analysis/reach.cpp analysis/path_marks.cpp
+  analysis/font_3x5.cpp)
+target_link_libraries(kestrel_analysis PUBLIC kestrel_player kestrel_key_script)
 
 # What is written once over the contract, with the Windows files in place of
 # the POSIX ones (stop requests, the program's folder).

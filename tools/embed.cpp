@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
         out += "    {\"\", \"\", nullptr, 0},\n";
     }
     out +=
-        "};\n\n}  // namespace\n\nResourceData FindEmbeddedResource(const char* type, const char* name) {\n"
+        "};\n\n}  // namespace\n\nResourceData FindEmbeddedResource(const char* type, const char* "
+        "name) {\n"
         "    for (const Entry& entry : entries) {\n"
         "        if (entry.data != nullptr && std::strcmp(entry.type, type) == 0 &&\n"
         "            std::strcmp(entry.name, name) == 0) {\n"

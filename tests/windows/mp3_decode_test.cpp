@@ -1,14 +1,14 @@
 // The Windows backend's MP3 decoding through ACM, under Wine: the layout
 // read from the first frames, the span kept of the decoder's output, and
 // the music itself against libmpg123's gapless decoding of the same file.
+#include "platform/win32/mp3_decode.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include "platform/win32/mp3_decode.h"
 
 namespace {
 
@@ -40,8 +40,18 @@ std::vector<uint8_t> Frame() {
 std::vector<uint8_t> InfoFrame(uint32_t frames, bool lame, int delay, int padding) {
     std::vector<uint8_t> frame = Frame();
     const size_t at = 4 + 17;  // after the mono side information
-    const uint8_t tag[] = {'I', 'n', 'f', 'o', 0, 0, 0, 0x0F, uint8_t(frames >> 24),
-                           uint8_t(frames >> 16), uint8_t(frames >> 8), uint8_t(frames)};
+    const uint8_t tag[] = {'I',
+                           'n',
+                           'f',
+                           'o',
+                           0,
+                           0,
+                           0,
+                           0x0F,
+                           uint8_t(frames >> 24),
+                           uint8_t(frames >> 16),
+                           uint8_t(frames >> 8),
+                           uint8_t(frames)};
     std::copy(std::begin(tag), std::end(tag), frame.begin() + at);
     // Then bytes (4), the table of contents (100) and the quality (4).
     const size_t lameAt = at + 12 + 4 + 100 + 4;
@@ -57,9 +67,9 @@ std::vector<uint8_t> InfoFrame(uint32_t frames, bool lame, int delay, int paddin
 
 struct LayoutCase {
     const char* name;
-    bool id3v2;      // a 20-byte ID3v2 tag in front
-    int info;        // 0: no Info frame, 1: Info only, 2: Info with LAME header
-    bool id3v1;      // a 128-byte ID3v1 tag at the end
+    bool id3v2;  // a 20-byte ID3v2 tag in front
+    int info;    // 0: no Info frame, 1: Info only, 2: Info with LAME header
+    bool id3v1;  // a 128-byte ID3v1 tag at the end
     size_t firstFrame;
     bool gapless;
 };

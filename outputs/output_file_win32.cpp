@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "tools/output_file.h"
-#include "tools/trace_script.h"
+#include "outputs/output_file.h"
+#include "outputs/printable.h"
 
 namespace {
 
