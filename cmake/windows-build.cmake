@@ -76,6 +76,11 @@ target_link_libraries(kestrel_app PUBLIC kestrel_frame)
 add_executable(kestrel app/main.cpp)
 target_link_libraries(kestrel PRIVATE kestrel_app kestrel_sound kestrel_platform_win32)
 
+# The game's start-up and frame loop for 600 frames, timed: the real-window
+# test's frame rate under Wine (tests/e2e/frame_rate.cpp).
+add_executable(kestrel-frame-rate tests/e2e/frame_rate.cpp)
+target_link_libraries(kestrel-frame-rate PRIVATE kestrel_app kestrel_platform_win32)
+
 # The movement lab, on the same backend.
 add_library(kestrel_lab_core STATIC lab/timeline.cpp lab/lab.cpp lab/lab_draw.cpp lab/canvas.cpp)
 target_link_libraries(kestrel_lab_core PUBLIC kestrel_frame kestrel_analysis kestrel_key_script)

@@ -76,7 +76,7 @@ set_tests_properties(e2e.windows_wine_ready PROPERTIES FIXTURES_SETUP wine_e2e T
 add_test(NAME e2e.windows_window
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/windows.sh ${KESTREL_WINDOWS_DIR}/kestrel.exe
           $<TARGET_FILE:kestrel-trace> ${CMAKE_SOURCE_DIR}/tools/wine-env.sh
-          ${CMAKE_BINARY_DIR}/e2e-windows)
+          ${CMAKE_BINARY_DIR}/e2e-windows ${KESTREL_WINDOWS_DIR}/kestrel-frame-rate.exe)
 set_tests_properties(e2e.windows_window PROPERTIES TIMEOUT 600 RESOURCE_LOCK x_server
   FIXTURES_REQUIRED wine_e2e)
 add_test(NAME e2e.windows_pulse_audio

@@ -3,9 +3,10 @@
 # (Xvfb): the whole screen pixel for pixel against the frame the core
 # composes (kestrel-trace --shot), through Direct3D 9 and through the GDI
 # fallback; the keys (xdotool); the ways to stop (Escape, the window
-# manager's close, Ctrl-C); and no audio device at start-up.
+# manager's close, Ctrl-C); no audio device at start-up; and the frame rate
+# of the game's own loop, which paces itself under Wine.
 #
-# usage: windows.sh KESTREL_EXE KESTREL_TRACE WINE_ENV OUT_DIR
+# usage: windows.sh KESTREL_EXE KESTREL_TRACE WINE_ENV OUT_DIR KESTREL_FRAME_RATE_EXE
 # (WINE_ENV: tools/wine-env.sh)
 set -u
 
@@ -13,6 +14,7 @@ game=$(realpath "$1")
 trace=$(realpath "$2")
 wineEnv=$(realpath "$3")
 out=$4
+frameRate=$(realpath "$5")
 
 # Hang guards only, generous for a loaded machine: Wine starts its own
 # processes with the first program on a new X server.
@@ -231,9 +233,17 @@ else
     fail "1280x960, openbox: the game did not show the composed frame"
     waitForExit gamePid 0
 fi
+
+# The frame rate: Wine presents at once whatever the presentation interval
+# asks, so the frame loop's own pacing (the waitable timer) must hold 60.
+if (cd "$(dirname "$frameRate")" && wine "$frameRate") >"$out/frame-rate.out" 2>&1; then
+    pass "frame rate: $(grep -v -E '^[0-9a-f]{4}:(fixme|err|warn):' "$out/frame-rate.out")"
+else
+    fail "frame rate: $(cat "$out/frame-rate.out")"
+fi
 stopServer
 
-echo "summary: first frame after ${firstFrame:-?} ms under Wine"
+echo "summary: first frame after ${firstFrame:-?} ms under Wine; $(grep -v -E '^[0-9a-f]{4}:' "$out/frame-rate.out")"
 if [ "$failures" != 0 ]; then
     echo "$failures check(s) failed; captures and logs in $out"
     exit 1
