@@ -132,6 +132,9 @@ startServer 1920x1080
 for frame in standing jumped turned; do
     expectScreen "$out/expected-$frame.png" "$out/expected-screen-$frame.png"
 done
+# The key that types 'x' in the user's layout jumps: under Dvorak that is
+# the key a QWERTY keyboard marks B. (Wine reads the layout at its start.)
+setxkbmap -layout us -variant dvorak
 startGame main
 if waitForScreen "$out/expected-screen-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/first-frame.png"; then
     firstFrame=$(($(nowMs) - gameStarted))
@@ -141,7 +144,7 @@ else
 fi
 holdKey x 0.3
 if waitForScreen "$out/expected-screen-jumped.png" "$SETTLE_TIMEOUT" "$out/jumped.png"; then
-    pass "the X key jumps"
+    pass "the key that types x (Dvorak layout) jumps"
 else
     fail "after the X key the screen does not show the landed jump"
 fi
@@ -151,6 +154,7 @@ if waitForScreen "$out/expected-screen-turned.png" "$SETTLE_TIMEOUT" "$out/turne
 else
     fail "after the Left arrow the screen does not show the character turned left"
 fi
+setxkbmap -layout us
 xdotool key Escape
 waitForExit gamePid "$EXIT_TIMEOUT"
 [ "$code" = 0 ] && pass "Escape ends the game with exit code 0 (${exitMs} ms)" ||
