@@ -149,12 +149,13 @@ target_compile_definitions(kestrel-tests PRIVATE
 gtest_discover_tests(kestrel-tests TEST_PREFIX windows. DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
   PROPERTIES FIXTURES_REQUIRED wine)
 
-# The Windows backend's own tests: the MP3 decoding through ACM against
-# libmpg123's gapless decoding (KESTREL_MP3_REFERENCE, made by the Linux
-# build).
+# The Windows files' own tests: the output file on the Windows calls, and
+# the MP3 decoding through ACM against libmpg123's gapless decoding
+# (KESTREL_MP3_REFERENCE, made by the Linux build).
 file(GLOB KESTREL_WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/*_test.cpp)
 add_executable(kestrel-win32-tests ${KESTREL_WIN32_TEST_SOURCES})
-target_link_libraries(kestrel-win32-tests PRIVATE kestrel_platform_win32 gtest_main gtest)
+target_link_libraries(kestrel-win32-tests PRIVATE kestrel_platform_win32 kestrel_outputs gtest_main
+  gtest)
 target_compile_definitions(kestrel-win32-tests PRIVATE KESTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   KESTREL_MP3_REFERENCE="${KESTREL_MP3_REFERENCE}")
 gtest_discover_tests(kestrel-win32-tests TEST_PREFIX windows. DISCOVERY_TIMEOUT 120

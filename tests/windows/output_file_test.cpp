@@ -1,0 +1,105 @@
+// The output file on the Windows file calls, under Wine: written beside the
+// target and renamed over it only when complete, what exists and is not a
+// regular file refused, nothing left behind on a failure.
+#include "outputs/output_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class OutputFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("kestrel-output-" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::set<std::string> Listing() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Writes text to path the way the tools do; the reason when it fails.
+    static bool Write(const std::string& path, const std::string& text, std::string* reason) {
+        OutputFile file{path};
+        if (!PrepareOutput(file, *reason)) {
+            return false;
+        }
+        std::FILE* out = OpenOutput(file);
+        if (out == nullptr) {
+            DiscardOutput(file);
+            *reason = "cannot open";
+            return false;
+        }
+        std::fputs(text.c_str(), out);
+        std::fclose(out);
+        return CommitOutput(file, *reason);
+    }
+
+    fs::path dir;
+};
+
+TEST_F(OutputFileTest, ANewFileAppearsWhole) {
+    std::string reason;
+    ASSERT_TRUE(Write((dir / "new.keys").string(), "3 X\n", &reason)) << reason;
+    EXPECT_EQ(Read(dir / "new.keys"), "3 X\n");
+    EXPECT_EQ(Listing(), std::set<std::string>{"new.keys"});
+}
+
+TEST_F(OutputFileTest, AnExistingFileIsReplaced) {
+    std::ofstream(dir / "old.keys") << "old";
+    std::string reason;
+    ASSERT_TRUE(Write((dir / "old.keys").string(), "new", &reason)) << reason;
+    EXPECT_EQ(Read(dir / "old.keys"), "new");
+    EXPECT_EQ(Listing(), std::set<std::string>{"old.keys"});
+}
+
+TEST_F(OutputFileTest, AFolderIsRefusedBeforeAnythingIsWritten) {
+    fs::create_directories(dir / "folder.keys");
+    OutputFile file{(dir / "folder.keys").string()};
+    std::string reason;
+    EXPECT_FALSE(PrepareOutput(file, reason));
+    EXPECT_EQ(reason, "it exists and is not a regular file");
+    EXPECT_EQ(Listing(), std::set<std::string>{"folder.keys"});
+}
+
+TEST_F(OutputFileTest, ADiscardedFileLeavesNothing) {
+    std::ofstream(dir / "keep.keys") << "old";
+    OutputFile file{(dir / "keep.keys").string()};
+    std::string reason;
+    ASSERT_TRUE(PrepareOutput(file, reason)) << reason;
+    EXPECT_EQ(Listing().size(), 2u);  // the target and the temporary file beside it
+    DiscardOutput(file);
+    EXPECT_EQ(Listing(), std::set<std::string>{"keep.keys"});
+    EXPECT_EQ(Read(dir / "keep.keys"), "old");
+}
+
+TEST_F(OutputFileTest, AMissingFolderIsAReason) {
+    OutputFile file{(dir / "no" / "such" / "a.keys").string()};
+    std::string reason;
+    EXPECT_FALSE(PrepareOutput(file, reason));
+    EXPECT_FALSE(reason.empty());
+    EXPECT_TRUE(Listing().empty());
+}
+
+}  // namespace
