@@ -3,6 +3,11 @@
 # fed with the resources this build generates), its core tests run under Wine
 # as part of this build's tests, and the real game under Wine on Xvfb.
 # Skipped, with a note, where MinGW-w64 or Wine is missing.
+# The sanitizer and fuzz builds test the Linux build only: nothing of theirs
+# reaches the cross compiler.
+if(KESTREL_SANITIZE OR KESTREL_FUZZ)
+  return()
+endif()
 find_program(KESTREL_MINGW_CXX x86_64-w64-mingw32-g++-posix)
 find_program(KESTREL_WINE_PROGRAM wine)
 if(NOT KESTREL_MINGW_CXX OR NOT KESTREL_WINE_PROGRAM)
