@@ -10,6 +10,8 @@ endif()
 add_compile_options(-Wall -Wextra)
 # One .exe beside bgm.mp3: no MinGW run-time DLLs to ship.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# Windows' debuggers read no DWARF: the release programs go without it.
+add_link_options($<$<CONFIG:Release>:-s>)
 # The Windows headers: no min/max macros, only the common parts.
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 

@@ -4,6 +4,7 @@
 // decoded once, whole, through ACM (platform/win32/mp3_decode.h).
 #include <windows.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +53,7 @@ std::string lastError;
 
 // Mixes the next AUDIO_BUFFER_FRAMES sample frames into out.
 void Mix(int16_t* out) {
-    std::vector<int32_t> sum(size_t(AUDIO_BUFFER_FRAMES) * CHANNELS, 0);
+    std::array<int32_t, size_t(AUDIO_BUFFER_FRAMES) * CHANNELS> sum{};
     {
         std::lock_guard<std::mutex> hold(mixer.lock);
         if (!mixer.paused) {
