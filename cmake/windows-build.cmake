@@ -47,6 +47,7 @@ target_link_libraries(kestrel_analysis PUBLIC kestrel_player kestrel_key_script)
 # the POSIX ones (stop requests, the program's folder).
 add_library(kestrel_platform_common OBJECT
   platform/frame_loop.cpp platform/frame_pacer.cpp platform/placement.cpp
+  platform/scale_picture.cpp platform/changed_part.cpp
   platform/win32/program_folder.cpp platform/win32/text.cpp
   platform/win32/stop_requests.cpp)
 target_include_directories(kestrel_platform_common PUBLIC ${CMAKE_SOURCE_DIR})
@@ -140,9 +141,11 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${KESTREL_WINE_RUN})
 add_test(NAME windows.wine_ready COMMAND sh ${KESTREL_WINE_ENV} ${KESTREL_WINE_PREFIX})
 set_tests_properties(windows.wine_ready PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
 
-# The trace tool's own tests stay on Linux, with the tool.
+# The trace tool's own tests stay on Linux, with the tool, and so do those
+# of the POSIX output file (modes, owners, hard links, O_TMPFILE): the
+# Windows one has tests of its own (tests/windows/).
 file(GLOB KESTREL_CORE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/core/*_test.cpp)
-list(FILTER KESTREL_CORE_TEST_SOURCES EXCLUDE REGEX "/trace_test\\.cpp$")
+list(FILTER KESTREL_CORE_TEST_SOURCES EXCLUDE REGEX "/(trace|output_file)_test\\.cpp$")
 add_executable(kestrel-tests ${KESTREL_CORE_TEST_SOURCES})
 target_link_libraries(kestrel-tests PRIVATE kestrel_frame kestrel_platform_null
   kestrel_analysis kestrel_key_script gtest_main gtest)

@@ -1,11 +1,14 @@
 // Files written without harm to what is already there, on Windows: the
-// same rules as tools/output_file.cpp, on the Windows file calls (a new
-// temporary file beside the target, created exclusively; renamed over the
-// target only when complete; a link followed to the file it names; a
-// folder or a device refused).
+// rules of outputs/output_file.cpp as far as Windows has the same notions.
+// The new file is a hidden ".NAME.XXXXXX" beside the target, created
+// exclusively, renamed over the target only when complete; a link is
+// followed to the file it names; a folder, a device or a read-only target
+// is refused. The target is known by its folder's volume and file index and
+// its name there (Windows names are compared without case).
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -50,6 +53,30 @@ std::string Folder(const std::string& path) {
 std::string BaseName(const std::string& path) {
     const size_t slash = LastSlash(path);
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The volume and file index of the folder, in the record's folder fields.
+bool IdentifyFolder(const std::string& folder, OutputFile* file) {
+    HANDLE handle = CreateFileW(Widen(folder).c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    if (known) {
+        file->folderDevice = dev_t(info.dwVolumeSerialNumber);
+        file->folderInode = ino_t(uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow);
+    }
+    return known;
+}
+
+std::string Lower(const std::string& text) {
+    std::wstring wide = Widen(text);
+    CharLowerBuffW(wide.data(), DWORD(wide.size()));
+    return Narrow(wide);
 }
 
 std::string SystemText(DWORD error) {
@@ -106,7 +133,8 @@ bool HasSuffix(const std::string& path, const char* suffix) {
 
 bool PrepareOutput(OutputFile& file, std::string& reason) {
     const std::string path = file.path;
-    file = {path, path, ""};
+    file = {path, path};
+    file.unnamed = false;  // Windows has no unnamed files
     const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
@@ -114,18 +142,30 @@ bool PrepareOutput(OutputFile& file, std::string& reason) {
             return false;
         }
         const DWORD targetAttributes = GetFileAttributesW(Widen(file.target).c_str());
-        if (targetAttributes != INVALID_FILE_ATTRIBUTES &&
-            (targetAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
-            reason = "it exists and is not a regular file";
-            return false;
+        if (targetAttributes != INVALID_FILE_ATTRIBUTES) {
+            if ((targetAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+                reason = "it exists and is not a regular file";
+                return false;
+            }
+            if ((targetAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+                reason = "it is read-only";
+                return false;
+            }
         }
     }
-    const std::string stem = Folder(file.target) + "/." + BaseName(file.target) + ".";
+    file.folder = Folder(file.target);
+    file.name = BaseName(file.target);
+    if (!IdentifyFolder(file.folder, &file)) {
+        reason = SystemText(GetLastError());
+        return false;
+    }
+    const std::string stem = file.folder + "/." + file.name + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[16];
-        std::snprintf(
-            suffix, sizeof suffix, "%06lx",
-            (GetTickCount() * 2654435761u + GetCurrentProcessId() * 40503u + attempt) & 0xFFFFFFu);
+        std::snprintf(suffix, sizeof suffix, "%06lx",
+                      (GetTickCount() * 2654435761u + GetCurrentProcessId() * 40503u +
+                       unsigned(attempt) * 7919u) &
+                          0xFFFFFFu);
         const std::string name = stem + suffix;
         HANDLE made = CreateFileW(Widen(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -139,7 +179,7 @@ bool PrepareOutput(OutputFile& file, std::string& reason) {
             return false;
         }
     }
-    reason = "no temporary file could be made beside it";
+    reason = "no new file could be made beside it";
     return false;
 }
 
@@ -163,6 +203,20 @@ void DiscardOutput(OutputFile& file) {
         DeleteFileW(Widen(file.temporary).c_str());
         file.temporary.clear();
     }
+}
+
+bool SameTarget(const OutputFile& a, const OutputFile& b) {
+    return !a.name.empty() && a.folderDevice == b.folderDevice && a.folderInode == b.folderInode &&
+           Lower(a.name) == Lower(b.name);
+}
+
+bool CheckOutput(const std::string& path, std::string& reason) {
+    OutputFile file{path};
+    if (!PrepareOutput(file, reason)) {
+        return false;
+    }
+    DiscardOutput(file);
+    return true;
 }
 
 std::string CannotWrite(const std::string& path, const std::string& reason) {

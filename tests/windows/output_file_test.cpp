@@ -94,6 +94,45 @@ TEST_F(OutputFileTest, ADiscardedFileLeavesNothing) {
     EXPECT_EQ(Read(dir / "keep.keys"), "old");
 }
 
+TEST_F(OutputFileTest, AReadOnlyTargetIsRefused) {
+    std::ofstream(dir / "locked.keys") << "old";
+    fs::permissions(dir / "locked.keys", fs::perms::owner_write, fs::perm_options::remove);
+    std::string reason;
+    EXPECT_FALSE(CheckOutput((dir / "locked.keys").string(), reason));
+    EXPECT_EQ(reason, "it is read-only");
+    fs::permissions(dir / "locked.keys", fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(Read(dir / "locked.keys"), "old");
+    EXPECT_EQ(Listing(), std::set<std::string>{"locked.keys"});
+}
+
+TEST_F(OutputFileTest, TwoNamesOfOneFileAreTheSameTargetOthersAreNot) {
+    fs::create_directories(dir / "sub");
+    struct Case {
+        std::string a, b;
+        bool same;
+    };
+    const std::string d = dir.string();
+    for (const Case& c :
+         {Case{d + "/a.png", d + "/sub/../a.png", true}, Case{d + "/a.png", d + "/A.PNG", true},
+          Case{d + "/a.png", d + "/b.png", false}, Case{d + "/a.png", d + "/sub/a.png", false}}) {
+        OutputFile a{c.a};
+        OutputFile b{c.b};
+        std::string reason;
+        ASSERT_TRUE(PrepareOutput(a, reason)) << reason;
+        ASSERT_TRUE(PrepareOutput(b, reason)) << reason;
+        EXPECT_EQ(SameTarget(a, b), c.same) << c.a << " " << c.b;
+        DiscardOutput(a);
+        DiscardOutput(b);
+    }
+    EXPECT_EQ(Listing(), std::set<std::string>{"sub"});
+}
+
+TEST_F(OutputFileTest, ACheckLeavesNothing) {
+    std::string reason;
+    EXPECT_TRUE(CheckOutput((dir / "new.keys").string(), reason)) << reason;
+    EXPECT_TRUE(Listing().empty());
+}
+
 TEST_F(OutputFileTest, AMissingFolderIsAReason) {
     OutputFile file{(dir / "no" / "such" / "a.keys").string()};
     std::string reason;
