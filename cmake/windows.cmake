@@ -94,4 +94,4 @@ add_test(NAME e2e.windows_lab_window
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/lab.sh ${KESTREL_WINDOWS_DIR}/kestrel-lab-wine
           $<TARGET_FILE:kestrel-trace> ${CMAKE_BINARY_DIR}/e2e-windows-lab)
 set_tests_properties(e2e.windows_lab_window PROPERTIES TIMEOUT 300 RESOURCE_LOCK x_server
-  FIXTURES_REQUIRED wine_e2e)
+  FIXTURES_REQUIRED wine_e2e ENVIRONMENT KESTREL_E2E_UNDER_WINE=1)

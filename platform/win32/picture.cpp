@@ -13,7 +13,9 @@ bool DrawPicture(PlatformScreen* screen, const PlatformPicture& picture) {
     screen->pictureHeight = picture.height;
     screen->pixels.assign(picture.pixels,
                           picture.pixels + size_t(picture.width) * size_t(picture.height));
-    FollowWindowSize(screen);
+    if (!FollowWindowSize(screen)) {
+        return false;  // sized back first; drawn once it fits
+    }
     screen->place = PlacePicture(screen->outputWidth, screen->outputHeight, picture.width,
                                  picture.height, picture.shown);
     if (screen->presenter == Presenter::DIRECT3D9) {

@@ -276,16 +276,25 @@ std::string ScreenRendererName(const PlatformScreen* screen) {
     return screen->exclusive ? "Direct3D 9, full screen" : "Direct3D 9, windowed";
 }
 
-void FollowWindowSize(PlatformScreen* screen) {
+bool FollowWindowSize(PlatformScreen* screen) {
     if (screen->exclusive) {
-        return;
+        return true;
     }
+    HWND window = screen->window->window;
     int32_t width = 0;
     int32_t height = 0;
-    ClientSize(screen->window->window, &width, &height);
+    ClientSize(window, &width, &height);
+    if (width > LARGEST_OUTPUT || height > LARGEST_OUTPUT) {
+        RECT frame{0, 0, width < LARGEST_OUTPUT ? width : LARGEST_OUTPUT,
+                   height < LARGEST_OUTPUT ? height : LARGEST_OUTPUT};
+        AdjustWindowRect(&frame, DWORD(GetWindowLongPtrW(window, GWL_STYLE)), FALSE);
+        SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return false;
+    }
     if (width <= 0 || height <= 0 ||
         (width == screen->outputWidth && height == screen->outputHeight)) {
-        return;
+        return true;
     }
     screen->outputWidth = width;
     screen->outputHeight = height;
@@ -293,6 +302,7 @@ void FollowWindowSize(PlatformScreen* screen) {
         // A new back buffer: the device is reset at the new size.
         screen->deviceLost = true;
     }
+    return true;
 }
 
 bool DrawDirect3D(PlatformScreen* screen) {

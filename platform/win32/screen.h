@@ -13,6 +13,10 @@ struct IDirect3DSurface9;
 
 enum class Presenter { DIRECT3D9, GDI };
 
+// The largest output either way draws: a window's client area beyond it is
+// sized back to it, and nothing is drawn until it fits.
+constexpr int32_t LARGEST_OUTPUT = 16384;
+
 struct PlatformScreen {
     PlatformWindow* window = nullptr;
     Presenter presenter = Presenter::GDI;
@@ -37,8 +41,10 @@ struct PlatformScreen {
 };
 
 // The window's client size at this moment becomes the output's; with
-// Direct3D in a window, the back buffer is made again at a new size.
-void FollowWindowSize(PlatformScreen* screen);
+// Direct3D in a window, the back buffer is made again at a new size. False
+// while the client area is larger than LARGEST_OUTPUT (the window is sized
+// back to it).
+bool FollowWindowSize(PlatformScreen* screen);
 
 // Copies the last picture to the back buffer where screen->place says
 // (Direct3D); false when the device is lost or the copy fails.

@@ -41,6 +41,15 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             }
             ValidateRect(window, nullptr);
             return 0;
+        case WM_GETMINMAXINFO: {
+            // No client area larger than the screen draws (LARGEST_OUTPUT).
+            RECT frame{0, 0, LARGEST_OUTPUT, LARGEST_OUTPUT};
+            AdjustWindowRect(&frame, DWORD(GetWindowLongPtrW(window, GWL_STYLE)), FALSE);
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+            limits->ptMaxTrackSize.x = frame.right - frame.left;
+            limits->ptMaxTrackSize.y = frame.bottom - frame.top;
+            return 0;
+        }
         case WM_ERASEBKGND:
             return 1;  // every picture covers the whole client area
         case WM_KEYDOWN:

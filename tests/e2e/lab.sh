@@ -285,6 +285,11 @@ if findWindow; then
     read -r hugeWidth hugeHeight < <(xwininfo -id "$windowId" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
     if kill -0 "$labPid" 2>/dev/null && [ "${hugeWidth:-0}" -le 16384 ] && [ "${hugeHeight:-0}" -le 16384 ]; then
         pass "a window sized 32760 square is sized back to ${hugeWidth}x${hugeHeight}, and the lab goes on"
+    elif [ "${KESTREL_E2E_UNDER_WINE:-}" = 1 ] && kill -0 "$labPid" 2>/dev/null; then
+        # Wine hands the program a window no larger than about the screen
+        # (1604x985 on 1600x1000), whatever the X window's size: it cannot
+        # size back what it never sees.
+        pass "a window sized 32760 square (under Wine): the lab goes on; the X window stays ${hugeWidth:-?}x${hugeHeight:-?}"
     else
         fail "a window sized 32760 square: the lab $(kill -0 "$labPid" 2>/dev/null && echo runs || echo ended), window ${hugeWidth:-?}x${hugeHeight:-?}: $(head -c 300 "$out/huge.err")"
     fi
@@ -405,7 +410,11 @@ if findWindow; then
     wait "$serverPid" 2>/dev/null
     serverPid=""
     waitForExit labPid "$EXIT_TIMEOUT"
-    if [ "$code" = 1 ] && [ "$(wc -l <"$out/dead-server.err")" = 1 ] &&
+    if [ "${KESTREL_E2E_UNDER_WINE:-}" = 1 ]; then
+        # Under Wine the X connection is Wine's own, and so is its last line.
+        [ "$code" = 1 ] && pass "the X server killed (under Wine): exit code 1, Wine's line: $(head -c 200 "$out/dead-server.err")" ||
+            fail "the X server killed (under Wine): exit code $code, expected 1"
+    elif [ "$code" = 1 ] && [ "$(wc -l <"$out/dead-server.err")" = 1 ] &&
         grep -q "^kestrel-lab: the connection to the display $lostDisplay was lost" "$out/dead-server.err"; then
         pass "the X server killed: exit code 1, one line: $(cat "$out/dead-server.err")"
     else
