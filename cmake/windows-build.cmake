@@ -14,6 +14,8 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 add_link_options($<$<CONFIG:Release>:-s>)
 # The Windows headers: no min/max macros, only the common parts.
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+# MinGW-w64's localtime_r and the like.
+add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS)
 
 add_library(kestrel_resources STATIC ${KESTREL_RESOURCES_CPP})
 target_include_directories(kestrel_resources PUBLIC ${CMAKE_SOURCE_DIR})
@@ -85,7 +87,9 @@ add_executable(kestrel-frame-rate tests/e2e/frame_rate.cpp)
 target_link_libraries(kestrel-frame-rate PRIVATE kestrel_app kestrel_platform_win32)
 
 # The movement lab, on the same backend.
-add_library(kestrel_lab_core STATIC lab/timeline.cpp lab/lab.cpp lab/lab_draw.cpp lab/canvas.cpp)
+file(GLOB KESTREL_LAB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/lab/*.cpp)
+list(FILTER KESTREL_LAB_SOURCES EXCLUDE REGEX "/lab_main\\.cpp$")
+add_library(kestrel_lab_core STATIC ${KESTREL_LAB_SOURCES})
 target_link_libraries(kestrel_lab_core PUBLIC kestrel_frame kestrel_analysis kestrel_key_script)
 add_executable(kestrel-lab lab/lab_main.cpp)
 target_link_libraries(kestrel-lab PRIVATE kestrel_lab_core kestrel_sound kestrel_platform_win32)

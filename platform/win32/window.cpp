@@ -8,6 +8,7 @@
 #include "platform/placement.h"
 #include "platform/platform.h"
 #include "platform/win32/key_events.h"
+#include "platform/win32/pointer_events.h"
 #include "platform/win32/screen.h"
 #include "platform/win32/text.h"
 
@@ -69,6 +70,20 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             }
             return 0;
         }
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_MOUSEMOVE:
+            // Moves and releases outside the window still reach it while
+            // the button is held.
+            if (message == WM_LBUTTONDOWN) {
+                SetCapture(window);
+            } else if (message == WM_LBUTTONUP) {
+                ReleaseCapture();
+            }
+            if (record != nullptr) {
+                ObservePointerMessage(message, wParam, lParam, record->screen);
+            }
+            return 0;
         case WM_CLOSE:
             // The frame loop stops and the program destroys the window.
             if (record != nullptr) {

@@ -321,7 +321,11 @@ readRecovery() {
     [ -n "$shownFrame" ]
 }
 
-for way in Escape close INT TERM HUP; do
+ways="Escape close INT TERM HUP"
+# Under Wine SIGTERM and SIGHUP end the process at once: Windows has no
+# such signals to hand the program (its console's close is the way there).
+[ "${KESTREL_E2E_UNDER_WINE:-}" = 1 ] && ways="Escape close INT"
+for way in $ways; do
     dir="$out/exit-$way"
     mkdir -p "$dir"
     (cd "$dir" && SDL_AUDIODRIVER=dummy exec "$lab") >"$dir/lab.out" 2>"$dir/lab.err" &
