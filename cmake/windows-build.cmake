@@ -41,9 +41,10 @@ add_library(kestrel_key_script STATIC key_script/frame_keys.cpp key_script/key_s
   key_script/key_script_writer.cpp)
 target_link_libraries(kestrel_key_script PUBLIC kestrel_player kestrel_outputs)
 
-add_library(kestrel_analysis STATIC analysis/reach.cpp analysis/path_marks.cpp
-  analysis/font_3x5.cpp)
-target_link_libraries(kestrel_analysis PUBLIC kestrel_player kestrel_key_script)
+file(GLOB KESTREL_ANALYSIS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/analysis/*.cpp)
+add_library(kestrel_analysis STATIC ${KESTREL_ANALYSIS_SOURCES})
+find_package(Threads REQUIRED)
+target_link_libraries(kestrel_analysis PUBLIC kestrel_player kestrel_key_script Threads::Threads)
 
 # What is written once over the contract, with the Windows files in place of
 # the POSIX ones (stop requests, the program's folder).
@@ -149,7 +150,7 @@ set_tests_properties(windows.wine_ready PROPERTIES FIXTURES_SETUP wine TIMEOUT 1
 # of the POSIX output file (modes, owners, hard links, O_TMPFILE): the
 # Windows one has tests of its own (tests/windows/).
 file(GLOB KESTREL_CORE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/core/*_test.cpp)
-list(FILTER KESTREL_CORE_TEST_SOURCES EXCLUDE REGEX "/(trace|output_file)_test\\.cpp$")
+list(FILTER KESTREL_CORE_TEST_SOURCES EXCLUDE REGEX "/(trace|output_file|route_tool)_test\\.cpp$")
 add_executable(kestrel-tests ${KESTREL_CORE_TEST_SOURCES})
 target_link_libraries(kestrel-tests PRIVATE kestrel_frame kestrel_platform_null
   kestrel_analysis kestrel_key_script gtest_main gtest)
