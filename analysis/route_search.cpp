@@ -317,6 +317,12 @@ struct Search {
     size_t chunkCount = 0;
     std::atomic<uint64_t> work{0};  // generation << 32 | the next chunk to take
     std::atomic<size_t> done{0};    // chunks of this generation done
+    // The lead sleeps on these until the last chunk is done. Not
+    // std::atomic::wait: where the standard library has no futex (MinGW-w64's
+    // libstdc++ 12) its wait checks the value and then sleeps without the
+    // notifier's lock, so a notify that falls in between is lost for good.
+    std::mutex doneMutex;
+    std::condition_variable allDone;
     std::mutex planMutex;
     std::condition_variable planChanged;
     uint64_t generation = 0;  // these three under planMutex
@@ -548,7 +554,10 @@ struct Search {
                     break;
             }
             if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
-                done.notify_all();
+                // Under the lock, so the lead is either not yet waiting (and
+                // sees the count) or already asleep (and is woken).
+                std::lock_guard<std::mutex> lock(doneMutex);
+                allDone.notify_all();
             }
         }
     }
@@ -598,9 +607,10 @@ struct Search {
         while (phase != PHASE_DONE) {
             Publish();
             RunChunks(stepper, generation, phase, chunkCount);
-            for (size_t d = done.load(std::memory_order_acquire); d < chunkCount;
-                 d = done.load(std::memory_order_acquire)) {
-                done.wait(d, std::memory_order_acquire);
+            if (done.load(std::memory_order_acquire) < chunkCount) {
+                std::unique_lock<std::mutex> lock(doneMutex);
+                allDone.wait(lock,
+                             [&] { return done.load(std::memory_order_acquire) >= chunkCount; });
             }
             Advance();
         }
