@@ -28,6 +28,8 @@ add_custom_command(
   DEPENDS kestrel-mp3-reference ${CMAKE_SOURCE_DIR}/res/bgm.mp3
   COMMENT "Decoding bgm.mp3 with libmpg123 for the Windows tests")
 add_custom_target(kestrel-mp3-reference-pcm DEPENDS ${KESTREL_MP3_REFERENCE})
+# toml++'s headers, for the Windows build's header-only toml++.
+find_path(KESTREL_TOMLPP_DIR toml++/toml.h REQUIRED)
 include(ExternalProject)
 ExternalProject_Add(kestrel-windows
   SOURCE_DIR ${CMAKE_SOURCE_DIR}
@@ -35,6 +37,8 @@ ExternalProject_Add(kestrel-windows
   CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64.cmake
              -DCMAKE_BUILD_TYPE=Release
              -DKESTREL_RESOURCES_CPP=${KESTREL_GEN_DIR}/resources_data.cpp
+             -DKESTREL_GOLDEN_SCRIPTS_CPP=${KESTREL_GEN_DIR}/golden_scripts.cpp
+             -DKESTREL_TOMLPP_DIR=${KESTREL_TOMLPP_DIR}
              -DKESTREL_WINE_ENV=${CMAKE_SOURCE_DIR}/tools/wine-env.sh
              -DKESTREL_MP3_REFERENCE=${KESTREL_MP3_REFERENCE}
   BUILD_ALWAYS ON
