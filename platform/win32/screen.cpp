@@ -2,7 +2,8 @@
 // picture's size (the game's 640 by 480) where the display offers that
 // mode, otherwise in the window made to cover the desktop; GDI where
 // Direct3D 9 cannot be had. Each picture is copied into a surface and
-// stretched onto the back buffer with point filtering (picture.cpp).
+// stretched onto the back buffer with point filtering (picture.cpp); a
+// sharp picture at no whole scale arrives already scaled to the output.
 #include "platform/win32/screen.h"
 
 #include <string>
@@ -156,8 +157,8 @@ void StartGdi(PlatformScreen* screen) {
 
 void PaintGdi(PlatformScreen* screen, HDC dc) {
     const RECT output{0, 0, screen->outputWidth, screen->outputHeight};
-    const PixelRect& place = screen->place;
-    if (screen->pixels.empty()) {
+    const PixelRect& place = screen->drawnPlace;
+    if (screen->pixels.empty() || screen->drawnPixels == nullptr) {
         FillRect(dc, &output, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         return;
     }
@@ -168,36 +169,36 @@ void PaintGdi(PlatformScreen* screen, HDC dc) {
     RestoreDC(dc, saved);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = screen->pictureWidth;
-    info.bmiHeader.biHeight = -screen->pictureHeight;  // rows top down
+    info.bmiHeader.biWidth = screen->drawnWidth;
+    info.bmiHeader.biHeight = -screen->drawnHeight;  // rows top down
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     SetStretchBltMode(dc, COLORONCOLOR);  // nearest pixel, no blending
-    StretchDIBits(dc, place.x, place.y, place.width, place.height, 0, 0, screen->pictureWidth,
-                  screen->pictureHeight, screen->pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, place.x, place.y, place.width, place.height, 0, 0, screen->drawnWidth,
+                  screen->drawnHeight, screen->drawnPixels, &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 bool MakePictureSurface(PlatformScreen* screen) {
     Release(screen->pictureSurface);
-    if (screen->pictureWidth <= 0 || screen->pictureHeight <= 0) {
+    if (screen->drawnWidth <= 0 || screen->drawnHeight <= 0) {
         return true;
     }
     if (screen->device->CreateOffscreenPlainSurface(
-            UINT(screen->pictureWidth), UINT(screen->pictureHeight), D3DFMT_X8R8G8B8,
-            D3DPOOL_DEFAULT, &screen->pictureSurface, nullptr) != D3D_OK) {
+            UINT(screen->drawnWidth), UINT(screen->drawnHeight), D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
+            &screen->pictureSurface, nullptr) != D3D_OK) {
         screen->pictureSurface = nullptr;
         return false;
     }
-    screen->surfaceWidth = screen->pictureWidth;
-    screen->surfaceHeight = screen->pictureHeight;
+    screen->surfaceWidth = screen->drawnWidth;
+    screen->surfaceHeight = screen->drawnHeight;
     return true;
 }
 
 // The part of the placed picture that falls on the output, and the part of
 // the picture it shows.
 bool ClipPlacement(const PlatformScreen* screen, RECT* source, RECT* target) {
-    const PixelRect& place = screen->place;
+    const PixelRect& place = screen->drawnPlace;
     if (place.width <= 0 || place.height <= 0) {
         return false;
     }
@@ -211,10 +212,10 @@ bool ClipPlacement(const PlatformScreen* screen, RECT* source, RECT* target) {
         return false;
     }
     auto toPictureX = [&](LONG x) {
-        return LONG(int64_t(x - place.x) * screen->pictureWidth / place.width);
+        return LONG(int64_t(x - place.x) * screen->drawnWidth / place.width);
     };
     auto toPictureY = [&](LONG y) {
-        return LONG(int64_t(y - place.y) * screen->pictureHeight / place.height);
+        return LONG(int64_t(y - place.y) * screen->drawnHeight / place.height);
     };
     *source = RECT{toPictureX(target->left), toPictureY(target->top), toPictureX(target->right),
                    toPictureY(target->bottom)};
@@ -305,12 +306,24 @@ bool FollowWindowSize(PlatformScreen* screen) {
     return true;
 }
 
+bool ScreenOutputSize(PlatformScreen* screen, int32_t* width, int32_t* height) {
+    // The size the next DrawPicture places its picture in: the window's
+    // client area as it is now (or the full-screen mode's size).
+    if (screen == nullptr || width == nullptr || height == nullptr || !FollowWindowSize(screen) ||
+        screen->outputWidth <= 0 || screen->outputHeight <= 0) {
+        return false;
+    }
+    *width = screen->outputWidth;
+    *height = screen->outputHeight;
+    return true;
+}
+
 bool DrawDirect3D(PlatformScreen* screen) {
     if (screen->deviceLost && !RecoverScreen(screen, true, nullptr)) {
         return false;
     }
-    if ((screen->pictureSurface == nullptr || screen->surfaceWidth != screen->pictureWidth ||
-         screen->surfaceHeight != screen->pictureHeight) &&
+    if ((screen->pictureSurface == nullptr || screen->surfaceWidth != screen->drawnWidth ||
+         screen->surfaceHeight != screen->drawnHeight) &&
         !MakePictureSurface(screen)) {
         return false;
     }
@@ -318,10 +331,10 @@ bool DrawDirect3D(PlatformScreen* screen) {
     if (screen->pictureSurface->LockRect(&locked, nullptr, D3DLOCK_DISCARD) != D3D_OK) {
         return false;
     }
-    const size_t rowBytes = size_t(screen->pictureWidth) * sizeof(uint32_t);
-    for (int32_t y = 0; y < screen->pictureHeight; ++y) {
+    const size_t rowBytes = size_t(screen->drawnWidth) * sizeof(uint32_t);
+    for (int32_t y = 0; y < screen->drawnHeight; ++y) {
         CopyMemory(static_cast<uint8_t*>(locked.pBits) + size_t(y) * size_t(locked.Pitch),
-                   screen->pixels.data() + size_t(y) * size_t(screen->pictureWidth), rowBytes);
+                   screen->drawnPixels + size_t(y) * size_t(screen->drawnWidth), rowBytes);
     }
     screen->pictureSurface->UnlockRect();
     IDirect3DDevice9* device = screen->device;

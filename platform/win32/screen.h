@@ -38,6 +38,14 @@ struct PlatformScreen {
     int32_t pictureWidth = 0;
     int32_t pictureHeight = 0;
     PixelRect place{};
+    // What reaches the output: the picture itself, or (PICTURE_SCALE_SHARP
+    // at a size that is no whole scale) the picture already scaled by
+    // ScalePicture into the output's size, placed at the output's origin.
+    const uint32_t* drawnPixels = nullptr;
+    int32_t drawnWidth = 0;
+    int32_t drawnHeight = 0;
+    PixelRect drawnPlace{};
+    std::vector<uint32_t> scaled;
 };
 
 // The window's client size at this moment becomes the output's; with
