@@ -82,13 +82,19 @@ Figures OursOnce(RouteKeySet keys, int32_t threads, int32_t maxFrames) {
     });
 }
 
-constexpr int RUNS = 3;
+// Each search runs this many times (KESTREL_BENCH_RUNS, 3 unless set).
+int Runs() {
+    const char* text = std::getenv("KESTREL_BENCH_RUNS");
+    const int runs = text != nullptr ? std::atoi(text) : 3;
+    return std::clamp(runs, 1, 99);
+}
 
-// The median wall time of RUNS searches (the machine is shared: one run can
-// meet a burst of other work), with the best beside it.
-Figures Ours(RouteKeySet keys, int32_t threads, int32_t maxFrames, double* best = nullptr) {
+// The median wall time of Runs() searches (the machine is shared: one run can
+// meet a burst of other work), with the best and the worst beside it.
+Figures Ours(RouteKeySet keys, int32_t threads, int32_t maxFrames, double* best = nullptr,
+             double* worst = nullptr) {
     std::vector<Figures> runs;
-    for (int i = 0; i < RUNS; ++i) {
+    for (int i = 0; i < Runs(); ++i) {
         runs.push_back(OursOnce(keys, threads, maxFrames));
     }
     std::sort(runs.begin(), runs.end(),
@@ -96,7 +102,10 @@ Figures Ours(RouteKeySet keys, int32_t threads, int32_t maxFrames, double* best 
     if (best != nullptr) {
         *best = runs.front().seconds;
     }
-    Figures median = runs[RUNS / 2];
+    if (worst != nullptr) {
+        *worst = runs.back().seconds;
+    }
+    Figures median = runs[runs.size() / 2];
     for (const Figures& f : runs) {
         median.ok = median.ok && f.ok;
         median.peakKilobytes = std::max(median.peakKilobytes, f.peakKilobytes);
@@ -116,24 +125,27 @@ Figures Plain(RouteKeySet keys, int32_t maxFrames) {
     });
 }
 
-void Row(const char* label, const Figures& f, double base, double best = 0.0) {
+void Row(const char* label, const Figures& f, double base, double best = 0.0, double worst = 0.0) {
     if (!f.ok) {
         std::printf("  %-24s failed\n", label);
         return;
     }
-    char bestText[32] = "";
+    char bestText[32] = "", worstText[32] = "";
     if (best > 0.0) {
         std::snprintf(bestText, sizeof bestText, "%7.2f s", best);
     }
-    std::printf("  %-24s %8.2f s %9s %9.2f M/s %7.0f MB %9lld %5d %11lld %7.2fx\n", label,
-                f.seconds, bestText, double(f.records) / f.seconds / 1e6,
+    if (worst > 0.0) {
+        std::snprintf(worstText, sizeof worstText, "%7.2f s", worst);
+    }
+    std::printf("  %-24s %8.2f s %9s %9s %9.2f M/s %7.0f MB %9lld %5d %11lld %7.2fx\n", label,
+                f.seconds, bestText, worstText, double(f.records) / f.seconds / 1e6,
                 double(f.peakKilobytes) / 1024.0, static_cast<long long>(f.records), f.deepest,
                 static_cast<long long>(f.steps), base / f.seconds);
 }
 
 void Header() {
-    std::printf("  %-24s %10s %9s %13s %10s %9s %5s %11s %8s\n", "", "median", "best", "records/s",
-                "peak", "records", "last", "frames run", "speed-up");
+    std::printf("  %-24s %10s %9s %9s %13s %10s %9s %5s %11s %8s\n", "", "median", "best", "worst",
+                "records/s", "peak", "records", "last", "frames run", "speed-up");
 }
 
 void Machine() {
@@ -168,15 +180,19 @@ void Compare(const char* title, RouteKeySet keys, double targetMany, double targ
         if (threads > most) {
             continue;
         }
-        double best = 0.0;
-        const Figures f = Ours(keys, threads, -1, &best);
+        double best = 0.0, worst = 0.0;
+        const Figures f = Ours(keys, threads, -1, &best, &worst);
         if (threads == 1) {
             one = f;
         }
         many = f;
         const std::string label =
             "search, " + std::to_string(threads) + " thread" + (threads > 1 ? "s" : "");
-        Row(label.c_str(), f, one.seconds, best);
+        Row(label.c_str(), f, one.seconds, best, worst);
+    }
+    const char* plainWanted = std::getenv("KESTREL_BENCH_PLAIN");
+    if (plainWanted != nullptr && plainWanted[0] == '0') {
+        return;
     }
     const int32_t horizon = plainWhole ? -1 : PLAIN_HORIZON;
     Figures plain = Plain(keys, horizon);
@@ -204,9 +220,10 @@ void Compare(const char* title, RouteKeySet keys, double targetMany, double targ
 int main() {
     Machine();
     std::printf(
-        "(each search run %d times, the median shown with the best; speed-up: the 1-thread\n"
-        "search's median wall time / this one's; peak: the most resident memory)\n",
-        RUNS);
+        "(each search run %d times (KESTREL_BENCH_RUNS), the median shown with the best and\n"
+        "the worst; speed-up: the 1-thread search's median wall time / this one's; peak: the\n"
+        "most resident memory; KESTREL_BENCH_PLAIN=0 leaves out the plain search)\n",
+        Runs());
     const char* full = std::getenv("KESTREL_BENCH_FULL");
     Compare("18 key choices", ROUTE_KEYS_PLAIN, 2, 15, 500, true);
     Compare("32 key choices", ROUTE_KEYS_ALL, 5, 40, 1200, full != nullptr && full[0] == '1');
