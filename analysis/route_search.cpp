@@ -282,7 +282,9 @@ struct RecordTable {
                 return int64_t(i);
             }
         }
-        return -1;  // CLAIM_OLD, or an earlier way
+        // The same claim: this very way, offered by another thread doing
+        // the same chunk.
+        return current == claim ? int64_t(i) : -1;  // else CLAIM_OLD, or an earlier way
     }
 };
 
@@ -325,15 +327,38 @@ struct Search {
     std::condition_variable allDone;
     std::mutex planMutex;
     std::condition_variable planChanged;
-    uint64_t generation = 0;  // these three under planMutex
-    Phase plannedPhase = PHASE_EXPAND;
-    size_t plannedCount = 0;
+    // What a generation does; a thread keeps its own copy for the chunks
+    // it takes, as the lead moves on once they are done.
+    struct Plan {
+        uint64_t generation = 0;
+        Phase phase = PHASE_EXPAND;
+        size_t count = 0;
+        size_t chunkSize = 1;
+        const PackedRecord* records = nullptr;  // the level expanded
+        size_t recordCount = 0;
+    };
+    Plan planned;  // under planMutex
+    uint64_t generation = 0;
     // What each chunk of this level found; a cache line each, as threads
-    // append to neighbouring chunks at once.
+    // write neighbouring chunks at once. An expansion is done by whichever
+    // thread finishes it first: a thread the machine leaves unscheduled
+    // mid-chunk has its chunk done again by one that is idle (Redo), and
+    // the first to finish hands its records over (Commit). Both find the
+    // same records with the same claims, so the result does not depend on
+    // which one it was.
     struct alignas(64) Found {
         std::vector<Candidate> candidates;
+        int64_t steps = 0;
+        std::atomic<uint64_t> committed{0};  // the generation whose expansion it holds
+        std::atomic<uint64_t> redone{0};     // the generation in which it was taken again
+        std::atomic<int64_t> takenAt{0};     // when it was taken, in steady-clock ticks,
+        std::atomic<uint64_t> takenIn{0};    // in this generation
     };
-    std::vector<Found> chunks;
+    std::vector<std::unique_ptr<Found>> chunks;
+    // Threads inside a chunk. A thread whose chunk was done again goes on
+    // with it after the phase ended, so the table and the chunks are only
+    // reallocated when none is inside (Quiesce).
+    std::atomic<int32_t> busy{0};
     std::vector<size_t> offsets;  // where each chunk's records go in the next level
     // The first goal of the level being filtered, as PlaceInChunk, and its
     // index once the level is collected.
@@ -363,33 +388,49 @@ struct Search {
         }
     }
 
-    // Splits n items into chunks for the threads; a few per thread, so a
-    // slow chunk does not hold up the rest.
+    // Splits n items into chunks for the threads: many per thread, so the
+    // threads end a phase close together, and small, so a chunk done again
+    // costs little.
     void Chunk(size_t n) {
         const size_t threads = size_t(result.threads);
-        chunkSize = std::clamp<size_t>(n / (threads * 8 + 1), 32, 2048);
+        chunkSize = std::clamp<size_t>(n / (threads * 16 + 1), 32, 256);
         chunkCount = (n + chunkSize - 1) / chunkSize;
         if (chunks.size() < chunkCount) {
-            chunks.resize(chunkCount);
+            Quiesce();
+            while (chunks.size() < chunkCount) {
+                chunks.push_back(std::make_unique<Found>());
+            }
         }
     }
 
-    void ExpandChunk(Stepper& stepper, size_t chunk) {
-        const RouteLevel& from = result.levels[size_t(level)];
+    // Waits until no thread is inside a chunk, those of phases already
+    // ended included.
+    void Quiesce() {
+        while (busy.load() != 0) {
+            std::this_thread::yield();
+        }
+    }
+
+    // Expands one chunk of plan's level into found; true once found holds
+    // the whole chunk.
+    bool ExpandChunk(Stepper& stepper, const Plan& plan, size_t chunk,
+                     std::vector<Candidate>& found, int64_t& stepped) {
         const std::vector<uint32_t>& choices = result.choices;
-        const size_t n = from.records.size();
-        int64_t stepped = 0;
+        const size_t n = plan.recordCount;
+        stepped = 0;
         struct Tried {
             uint32_t held, polled;
         };
         std::array<Tried, 32> tried;
         std::array<Candidate, 32> successors;
+        found.clear();
         if (!failed.load(std::memory_order_relaxed)) {
-            std::vector<Candidate>& found = chunks[chunk].candidates;
-            found.clear();
-            const size_t end = std::min(n, (chunk + 1) * chunkSize);
-            for (size_t i = chunk * chunkSize; i < end; ++i) {
-                const Player parent = UnpackRecord(from.records[i]);
+            const size_t end = std::min(n, (chunk + 1) * plan.chunkSize);
+            for (size_t i = chunk * plan.chunkSize; i < end; ++i) {
+                if (i % 16 == 0 && chunks[chunk]->committed.load() >= plan.generation) {
+                    return false;  // done by another thread meanwhile
+                }
+                const Player parent = UnpackRecord(plan.records[i]);
                 size_t triedCount = 0;
                 size_t nextCount = 0;
                 for (size_t c = 0; c < choices.size(); ++c) {
@@ -430,7 +471,24 @@ struct Search {
                 }
             }
         }
-        steps.fetch_add(stepped, std::memory_order_relaxed);
+        return true;
+    }
+
+    // Hands a chunk's expansion over, unless another thread did first.
+    // True when it was this one's.
+    bool Commit(const Plan& plan, size_t chunk, std::vector<Candidate>& found, int64_t stepped) {
+        Found& f = *chunks[chunk];
+        uint64_t before = f.committed.load();
+        while (before < plan.generation) {
+            if (f.committed.compare_exchange_weak(before, plan.generation)) {
+                // The chunk's vector is this thread's from now; the old one
+                // becomes the thread's next buffer.
+                f.candidates.swap(found);
+                f.steps = stepped;
+                return true;
+            }
+        }
+        return false;
     }
 
     // Keeps, of a chunk's candidates, those whose way is the first.
@@ -439,7 +497,7 @@ struct Search {
     // the next level are not known yet, so a place is noted as the chunk and
     // the position in it (PlaceInChunk), which sorts the same way.
     void FilterChunk(size_t chunk) {
-        std::vector<Candidate>& found = chunks[chunk].candidates;
+        std::vector<Candidate>& found = chunks[chunk]->candidates;
         const uint64_t frame = uint64_t(level) + 1;
         size_t kept = 0;
         for (const Candidate& c : found) {
@@ -476,7 +534,7 @@ struct Search {
         size_t total = 0;
         for (size_t c = 0; c < chunkCount; ++c) {
             offsets[c] = total;
-            total += chunks[c].candidates.size();
+            total += chunks[c]->candidates.size();
         }
         RouteLevel& next = result.levels.emplace_back();
         next.records.resize(total);
@@ -484,7 +542,8 @@ struct Search {
         next.keys.resize(total);
         size_t at = 0;
         for (size_t c = 0; c < chunkCount; ++c) {
-            for (const Candidate& candidate : chunks[c].candidates) {
+            steps.fetch_add(chunks[c]->steps, std::memory_order_relaxed);
+            for (const Candidate& candidate : chunks[c]->candidates) {
                 next.records[at] = candidate.record;
                 next.parents[at] = uint32_t(ParentOfClaim(candidate.claim));
                 next.keys[at] = ChoiceOfClaim(candidate.claim);
@@ -524,8 +583,9 @@ struct Search {
     // Work is handed out in generations, one a phase: the lead publishes
     // the phase, every thread takes chunks while there are any, and the lead
     // goes on once all chunks are done. A thread that wakes late finds the
-    // chunks taken and waits for the next generation, so a busy machine that
-    // leaves a thread unscheduled does not hold up the search.
+    // chunks taken and waits for the next generation; a thread that is left
+    // unscheduled in the middle of an expansion has its chunk done again by
+    // an idle one (RedoOverdue), so neither holds up the level.
     bool TakeChunk(uint64_t generation, size_t count, size_t& chunk) {
         uint64_t w = work.load(std::memory_order_acquire);
         while ((w >> 32) == generation && (w & 0xFFFFFFFFu) < count) {
@@ -537,76 +597,155 @@ struct Search {
         return false;
     }
 
-    void RunChunks(Stepper& stepper, uint64_t generation, Phase p, size_t count) {
-        size_t chunk = 0;
-        while (TakeChunk(generation, count, chunk)) {
-            switch (p) {
-                case PHASE_EXPAND:
-                    ExpandChunk(stepper, chunk);
-                    break;
-                case PHASE_FILTER:
-                    FilterChunk(chunk);
-                    break;
-                case PHASE_REHASH:
-                    RehashChunk(chunk);
-                    break;
-                case PHASE_DONE:
-                    break;
+    static int64_t Now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+    void FinishChunk(const Plan& plan) {
+        if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == plan.count) {
+            // Under the lock, so the lead is either not yet waiting (and
+            // sees the count) or already asleep (and is woken).
+            std::lock_guard<std::mutex> lock(doneMutex);
+            allDone.notify_all();
+        }
+    }
+
+    void RunChunk(Stepper& stepper, const Plan& plan, size_t chunk,
+                  std::vector<Candidate>& buffer) {
+        switch (plan.phase) {
+            case PHASE_EXPAND: {
+                int64_t stepped = 0;
+                if (ExpandChunk(stepper, plan, chunk, buffer, stepped) &&
+                    Commit(plan, chunk, buffer, stepped)) {
+                    FinishChunk(plan);
+                }
+                return;
             }
-            if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
-                // Under the lock, so the lead is either not yet waiting (and
-                // sees the count) or already asleep (and is woken).
-                std::lock_guard<std::mutex> lock(doneMutex);
-                allDone.notify_all();
+            case PHASE_FILTER:
+                FilterChunk(chunk);
+                break;
+            case PHASE_REHASH:
+                RehashChunk(chunk);
+                break;
+            case PHASE_DONE:
+                return;
+        }
+        FinishChunk(plan);
+    }
+
+    void RunChunks(Stepper& stepper, const Plan& plan, std::vector<Candidate>& buffer) {
+        size_t chunk = 0;
+        while (true) {
+            busy.fetch_add(1);
+            if (!TakeChunk(plan.generation, plan.count, chunk)) {
+                busy.fetch_sub(1);
+                break;
+            }
+            if (plan.phase == PHASE_EXPAND) {
+                Found& f = *chunks[chunk];
+                f.takenAt.store(Now());
+                f.takenIn.store(plan.generation);
+            }
+            RunChunk(stepper, plan, chunk, buffer);
+            busy.fetch_sub(1);
+        }
+        if (plan.phase == PHASE_EXPAND) {
+            RedoOverdue(stepper, plan, buffer);
+        }
+    }
+
+    // An expansion's chunk takes a fraction of a millisecond; one not done
+    // long after it was taken belongs to a thread the machine is not
+    // running, and is done again by this one.
+    static constexpr std::chrono::microseconds REDO_AFTER{500};
+
+    void RedoOverdue(Stepper& stepper, const Plan& plan, std::vector<Candidate>& buffer) {
+        const int64_t after =
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(REDO_AFTER).count();
+        size_t from = 0;  // the chunks before it are done
+        while (true) {
+            busy.fetch_add(1);
+            // Once the phase is over the chunks may be reallocated: look at
+            // them only while it is not (Quiesce waits for busy threads).
+            if ((work.load() >> 32) != plan.generation || done.load() >= plan.count) {
+                busy.fetch_sub(1);
+                return;
+            }
+            bool redid = false;
+            const int64_t now = Now();
+            for (size_t c = from; c < plan.count && !redid; ++c) {
+                Found& f = *chunks[c];
+                if (f.committed.load() >= plan.generation) {
+                    from += c == from ? 1 : 0;
+                    continue;
+                }
+                if (f.takenIn.load() != plan.generation || now - f.takenAt.load() < after) {
+                    continue;
+                }
+                uint64_t redone = f.redone.load();
+                if (redone < plan.generation &&
+                    f.redone.compare_exchange_strong(redone, plan.generation)) {
+                    RunChunk(stepper, plan, c, buffer);
+                    redid = true;
+                }
+            }
+            busy.fetch_sub(1);
+            if (!redid) {
+                std::this_thread::yield();
             }
         }
     }
 
-    void Publish() {
+    Plan Publish() {
+        Plan plan;
         {
             std::lock_guard<std::mutex> lock(planMutex);
             ++generation;
-            plannedPhase = phase;
-            plannedCount = chunkCount;
-            done.store(0, std::memory_order_relaxed);
-            work.store(generation << 32, std::memory_order_release);
+            plan.generation = generation;
+            plan.phase = phase;
+            plan.count = chunkCount;
+            plan.chunkSize = chunkSize;
+            if (phase == PHASE_EXPAND) {
+                plan.records = result.levels[size_t(level)].records.data();
+                plan.recordCount = result.levels[size_t(level)].records.size();
+            }
+            planned = plan;
+            done.store(0);
+            work.store(generation << 32);
         }
         planChanged.notify_all();
+        return plan;
     }
 
     void Help() {
         Stepper stepper(*options.tuning);
+        std::vector<Candidate> buffer;
         uint64_t seen = 0;
         while (true) {
-            uint64_t g = 0;
-            Phase p = PHASE_DONE;
-            size_t count = 0;
             // The next phase mostly comes within microseconds: look for it a
             // while before sleeping.
             for (int spin = 0; spin < 2000 && (work.load(std::memory_order_acquire) >> 32) == seen;
                  ++spin) {
                 std::this_thread::yield();
             }
+            Plan plan;
             {
                 std::unique_lock<std::mutex> lock(planMutex);
                 planChanged.wait(lock, [&] { return generation != seen; });
-                g = generation;
-                p = plannedPhase;
-                count = plannedCount;
+                plan = planned;
             }
-            if (p == PHASE_DONE) {
+            if (plan.phase == PHASE_DONE) {
                 return;
             }
-            seen = g;
-            RunChunks(stepper, g, p, count);
+            seen = plan.generation;
+            RunChunks(stepper, plan, buffer);
         }
     }
 
     void Lead() {
         Stepper stepper(*options.tuning);
+        std::vector<Candidate> buffer;
         while (phase != PHASE_DONE) {
-            Publish();
-            RunChunks(stepper, generation, phase, chunkCount);
+            const Plan plan = Publish();
+            RunChunks(stepper, plan, buffer);
             if (done.load(std::memory_order_acquire) < chunkCount) {
                 std::unique_lock<std::mutex> lock(doneMutex);
                 allDone.wait(lock,
@@ -667,6 +806,7 @@ struct Search {
             while (bound * 4 > capacity * 3) {
                 capacity *= 2;
             }
+            Quiesce();  // a chunk done again may still be in the old table
             if (capacity > (uint64_t(1) << 32) || !table.Allocate(capacity)) {
                 Fail("out of memory for " + std::to_string(capacity) + " record slots");
                 phase = PHASE_DONE;

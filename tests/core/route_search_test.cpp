@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/reach.h"
@@ -149,15 +150,21 @@ TEST(RouteSearch, TheSameLevelsOnAnyNumberOfThreads) {
     options.maxFrames = 70;
     options.threads = 1;
     const RouteSearchResult one = SearchRoutes(options);
-    options.threads = 5;
-    const RouteSearchResult five = SearchRoutes(options);
-    ASSERT_EQ(one.levels.size(), five.levels.size());
-    for (size_t f = 0; f < one.levels.size(); ++f) {
-        EXPECT_EQ(one.levels[f].records, five.levels[f].records) << "frame " << f;
-        EXPECT_EQ(one.levels[f].parents, five.levels[f].parents) << "frame " << f;
-        EXPECT_EQ(one.levels[f].keys, five.levels[f].keys) << "frame " << f;
+    // 5 threads, and more threads than the machine runs at once, so some are
+    // left unscheduled in the middle of a chunk and others do it again.
+    const int32_t crowded = int32_t(std::max(8u, 3 * std::thread::hardware_concurrency()));
+    for (int32_t threads : {5, crowded}) {
+        options.threads = threads;
+        const RouteSearchResult many = SearchRoutes(options);
+        ASSERT_EQ(one.levels.size(), many.levels.size()) << threads << " threads";
+        for (size_t f = 0; f < one.levels.size(); ++f) {
+            EXPECT_EQ(one.levels[f].records, many.levels[f].records) << "frame " << f;
+            EXPECT_EQ(one.levels[f].parents, many.levels[f].parents) << "frame " << f;
+            EXPECT_EQ(one.levels[f].keys, many.levels[f].keys) << "frame " << f;
+        }
+        EXPECT_EQ(many.threads, threads);
+        EXPECT_EQ(many.steps, one.steps) << threads << " threads";
     }
-    EXPECT_EQ(five.threads, 5);
 }
 
 TEST(RouteSearch, ThePlainSearchFindsTheSameLevels) {
