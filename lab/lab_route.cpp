@@ -1,6 +1,7 @@
 #include "lab/lab_route.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,8 +10,10 @@
 #include "analysis/route_marks.h"
 #include "analysis/route_plan.h"
 #include "analysis/route_search.h"
+#include "lab/canvas.h"
 #include "lab/lab.h"
 #include "lab/takes.h"
+#include "platform/platform.h"
 #include "player/stage.h"
 
 namespace {
@@ -68,7 +71,7 @@ bool LabRouteControl(Lab& lab, int32_t control) {
             const RouteFoot foot = FootOf(Shown(lab));
             route.column = std::clamp(int32_t(foot.x) / TILE_SIZE, 0, STAGE_COLUMNS - 1);
             route.row = std::clamp(int32_t(foot.y) / TILE_SIZE, 0, STAGE_ROWS - 1);
-            lab.message = "pick a tile: arrows, Return";
+            lab.message = "pick a tile: click it, or arrows and Return";
         }
         return true;
     }
@@ -95,6 +98,33 @@ bool LabRouteControl(Lab& lab, int32_t control) {
         default:
             return false;
     }
+}
+
+bool StageTileAt(Lab& lab, int32_t x, int32_t y, int32_t& column, int32_t& row) {
+    // The stage area is the canvas's top left LAB_STAGE_WIDTH x
+    // LAB_STAGE_HEIGHT; the pixel's centre goes back through its view to
+    // the playfield.
+    if (x < 0 || x >= LAB_STAGE_WIDTH || y < 0 || y >= LAB_STAGE_HEIGHT) {
+        return false;
+    }
+    const PathCanvas view = StageView(lab.canvas);
+    const double px = (x + 0.5 - view.originX) / view.scale;
+    const double py = (y + 0.5 - view.originY) / view.scale;
+    column = int32_t(std::floor(px / TILE_SIZE));
+    row = int32_t(std::floor(py / TILE_SIZE));
+    return column >= 0 && column < STAGE_COLUMNS && row >= 0 && row < STAGE_ROWS;
+}
+
+bool LabRoutePointer(Lab& lab, int32_t x, int32_t y, int32_t phase) {
+    int32_t column = 0, row = 0;
+    if (!lab.route.choosing || phase != POINTER_PRESS || !StageTileAt(lab, x, y, column, row)) {
+        return false;
+    }
+    lab.route.column = column;
+    lab.route.row = row;
+    lab.route.choosing = false;
+    FindAndPlayRoute(lab);
+    return true;
 }
 
 void SearchLabMap(Lab& lab) {

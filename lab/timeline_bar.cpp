@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lab/lab.h"
+#include "lab/lab_route.h"
 #include "lab/takes.h"
 #include "lab/takes_panel.h"
 #include "platform/platform.h"
@@ -131,6 +132,9 @@ TimelineSpot TimelineSpotAt(const Lab& lab, int32_t x, int32_t y) {
 }
 
 void LabPointer(Lab& lab, int32_t x, int32_t y, int32_t phase) {
+    if (LabRoutePointer(lab, x, y, phase)) {
+        return;
+    }
     if (phase == POINTER_RELEASE) {
         lab.dragging = false;
         return;

@@ -1,9 +1,14 @@
 // The lab's route search: a tile picked with P and the arrows, the route
 // from the shown frame played as a new take that stands on it in the frames
 // the search found, and the standing map as a drawing.
+#include "lab/lab_route.h"
+
 #include <gtest/gtest.h>
 
+#include "analysis/path_marks.h"
+#include "analysis/route_plan.h"
 #include "analysis/route_search.h"
+#include "lab/canvas.h"
 #include "lab/lab.h"
 #include "lab/takes.h"
 #include "platform/null/null_backend.h"
@@ -79,6 +84,84 @@ TEST_F(LabRouteTest, ArrowsAndReturnPlayTheFastestRouteToTheTileAsANewTake) {
             StandingTile(lab.timeline.records[size_t(f)], c, r) && c == column && r == 12;
         EXPECT_FALSE(there) << "stood there already at frame " << f;
     }
+}
+
+// The canvas pixel at the centre of a stage tile, through the stage view.
+PathFoot TileCentre(Lab& lab, int32_t column, int32_t row) {
+    return ToCanvas(StageView(lab.canvas), {float(column * TILE_SIZE + TILE_SIZE / 2),
+                                            float(row * TILE_SIZE + TILE_SIZE / 2)});
+}
+
+TEST_F(LabRouteTest, APixelOfTheStageAreaIsOnTheTileDrawnThere) {
+    struct Case {
+        int32_t column, row;
+    };
+    for (const Case& c : {Case{0, 0}, Case{5, 12}, Case{15, 13}, Case{7, 3}}) {
+        const PathFoot centre = TileCentre(lab, c.column, c.row);
+        const PathFoot corner = ToCanvas(StageView(lab.canvas),
+                                         {float(c.column * TILE_SIZE), float(c.row * TILE_SIZE)});
+        int32_t column = -1, row = -1;
+        ASSERT_TRUE(StageTileAt(lab, int32_t(centre.x), int32_t(centre.y), column, row));
+        EXPECT_EQ(column, c.column);
+        EXPECT_EQ(row, c.row);
+        // The tile's first pixel is its own; the one before it is the tile
+        // to the left (or off the stage area at its left edge).
+        if (corner.y >= 0) {
+            ASSERT_TRUE(StageTileAt(lab, int32_t(corner.x), int32_t(corner.y), column, row));
+            EXPECT_EQ(column, c.column);
+            EXPECT_EQ(row, c.row);
+            const bool left =
+                StageTileAt(lab, int32_t(corner.x) - 1, int32_t(corner.y), column, row);
+            EXPECT_EQ(left, c.column > 0);
+            if (left) {
+                EXPECT_EQ(column, c.column - 1);
+            }
+        }
+    }
+    // Off the stage area: left of it, on the panel, on the timeline.
+    int32_t column = 0, row = 0;
+    EXPECT_FALSE(StageTileAt(lab, -1, 100, column, row));
+    EXPECT_FALSE(StageTileAt(lab, LAB_STAGE_WIDTH, 100, column, row));
+    EXPECT_FALSE(StageTileAt(lab, 100, LAB_STAGE_HEIGHT, column, row));
+}
+
+TEST_F(LabRouteTest, AClickOnATilePlaysTheFastestRouteToItAsANewTake) {
+    held.current = FRAME_KEY_RIGHT;
+    ASSERT_TRUE(PauseAt(lab, 20));
+    held.current = 0;
+    const Player start = Shown();
+    const int32_t column = int32_t(FootOf(start).x) / TILE_SIZE + 3;
+    const PathFoot at = TileCentre(lab, column, 12);
+    const int32_t x = int32_t(at.x), y = int32_t(at.y);
+    const int32_t takeBefore = ShownTake(lab).number;
+
+    // Without a target being picked a click on the stage is not the route's.
+    EXPECT_FALSE(LabRoutePointer(lab, x, y, POINTER_PRESS));
+    Press(CONTROL_P);
+    ASSERT_TRUE(lab.route.choosing);
+    // A drag or a release over the tile picks nothing; nor does a press off
+    // the stage area.
+    LabPointer(lab, x, y, POINTER_DRAG);
+    LabPointer(lab, x, y, POINTER_RELEASE);
+    EXPECT_FALSE(LabRoutePointer(lab, LAB_STAGE_WIDTH + 20, y, POINTER_PRESS));
+    EXPECT_TRUE(lab.route.choosing);
+    EXPECT_EQ(ShownTake(lab).number, takeBefore);
+
+    LabPointer(lab, x, y, POINTER_PRESS);
+    EXPECT_FALSE(lab.route.choosing);
+    EXPECT_EQ(lab.route.column, column);
+    EXPECT_EQ(lab.route.row, 12);
+    ASSERT_NE(ShownTake(lab).number, takeBefore) << lab.message;
+
+    RouteSearchOptions options;
+    options.start = start;
+    options.goal = [column](const Player& p) {
+        int32_t c = 0, r = 0;
+        return StandingTile(p, c, r) && c == column && r == 12;
+    };
+    const RouteSearchResult result = SearchRoutes(options);
+    ASSERT_GT(result.goal.frame, 0);
+    EXPECT_EQ(TakeLength(lab, lab.takes.shown), 20 + result.goal.frame);
 }
 
 TEST_F(LabRouteTest, AnUnreachableTileIsSaidAndNothingPlays) {
