@@ -758,6 +758,9 @@ struct Search {
 
     // The serial part between phases, on one thread while the others wait.
     void Advance() {
+        if (options.cancel != nullptr && options.cancel->load()) {
+            Fail("cancelled");
+        }
         if (failed.load()) {
             phase = PHASE_DONE;
             return;

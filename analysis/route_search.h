@@ -9,6 +9,7 @@
 // rather than being merged with another.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -75,6 +76,9 @@ struct RouteSearchOptions {
     bool stopAtGoal = true;  // end the search with the goal's level
     // The numbers the rules move by; never null, and it outlives the search.
     const Tuning* tuning = &DEFAULT_TUNING;
+    // When set, looked at between levels: once true, the search ends with
+    // the error "cancelled" (a level takes milliseconds).
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // The records first reached after one number of frames. parents[i] is the

@@ -375,6 +375,7 @@ void LabControl(Lab& lab, int32_t controlKey, bool down) {
 }
 
 void LabTick(Lab& lab) {
+    FinishLabSearch(lab);
     UpdateAudioPause(lab);
     if (lab.ticks % LAB_TUNING_CHECK_TICKS == 0) {
         CheckLabTuning(lab);

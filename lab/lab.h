@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,9 @@ struct LabRoute {
     RouteSearchResult map;
     int64_t mapFrame = -1;
     int32_t maxFrames = -1;  // how deep the searches go; -1: all the way
+    // The search under way on a thread of its own, if one is (lab_route.cpp);
+    // the frames go on meanwhile. Dropping it cancels and waits for it.
+    std::shared_ptr<struct LabRouteJob> job;
 };
 
 struct Lab {

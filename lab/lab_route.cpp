@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/reach.h"
@@ -28,35 +29,78 @@ std::string TileText(int32_t column, int32_t row) {
     return "tile " + std::to_string(column) + "," + std::to_string(row);
 }
 
-void FindAndPlayRoute(Lab& lab) {
-    RouteGoal goal;
-    goal.tile = true;
-    goal.column = lab.route.column;
-    goal.row = lab.route.row;
-    RouteSearchOptions options;
-    options.start = Shown(lab);
-    options.maxFrames = lab.route.maxFrames;
-    options.tuning = lab.timeline.tuning;
-    options.goal = [&goal](const Player& p) { return MeetsGoal(goal, p); };
-    const RouteSearchResult result = SearchRoutes(options);
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.1f s", result.seconds);
-    const std::string target = TileText(goal.column, goal.row);
-    if (!result.error.empty()) {
-        lab.message = "route: " + result.error;
-    } else if (result.goal.frame < 0) {
-        const StandingPlace place = NearestStandingPlace(result, goal);
-        lab.message = "no route to " + target +
-                      (place.node.frame >= 0 ? "; nearest " + TileText(place.column, place.row)
-                                             : std::string());
-    } else if (lab.timeline.frame + result.goal.frame > lab.maxFrames) {
-        lab.message = "the route ends past the lab's last frame";
-    } else {
-        StartTakeFrom(lab, lab.timeline.frame, RouteKeysTo(result, result.goal));
-        lab.message =
-            target + " in " + std::to_string(result.goal.frame) + " frames (" + seconds + ")";
-    }
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", seconds);
+    return text;
+}
+
+void Say(Lab& lab, const std::string& message) {
+    lab.message = message;
     std::fprintf(stderr, "kestrel-lab: %s\n", lab.message.c_str());
+}
+
+// Starts a search from the shown frame on a thread of its own; the route
+// to the target tile, or the map.
+void StartSearch(Lab& lab, bool map) {
+    if (lab.route.job) {
+        lab.message = "searching... (one search at a time)";
+        return;
+    }
+    auto job = std::make_shared<LabRouteJob>();
+    job->map = map;
+    job->frame = lab.timeline.frame;
+    job->take = ShownTake(lab).number;
+    job->goal.tile = true;
+    job->goal.column = lab.route.column;
+    job->goal.row = lab.route.row;
+    job->options.start = Shown(lab);
+    job->options.maxFrames = lab.route.maxFrames;
+    // The lab's tuning may be reloaded while the search runs: it has its own.
+    job->tuning = *lab.timeline.tuning;
+    job->options.tuning = &job->tuning;
+    job->options.cancel = &job->cancel;
+    if (!map) {
+        const RouteGoal* goal = &job->goal;
+        job->options.goal = [goal](const Player& p) { return MeetsGoal(*goal, p); };
+    }
+    LabRouteJob* running = job.get();
+    job->worker = std::thread([running] {
+        running->result = SearchRoutes(running->options);
+        running->done.store(true);
+    });
+    lab.route.job = std::move(job);
+    lab.message = "searching...";
+}
+
+void PlayRoute(Lab& lab, const LabRouteJob& job) {
+    const RouteSearchResult& result = job.result;
+    const std::string target = TileText(job.goal.column, job.goal.row);
+    if (!result.error.empty()) {
+        Say(lab, "route: " + result.error);
+    } else if (result.goal.frame < 0) {
+        const StandingPlace place = NearestStandingPlace(result, job.goal);
+        Say(lab, "no route to " + target +
+                     (place.node.frame >= 0 ? "; nearest " + TileText(place.column, place.row)
+                                            : std::string()));
+    } else if (job.frame + result.goal.frame > lab.maxFrames) {
+        Say(lab, "the route ends past the lab's last frame");
+    } else {
+        StartTakeFrom(lab, job.frame, RouteKeysTo(result, result.goal));
+        Say(lab, target + " in " + std::to_string(result.goal.frame) + " frames (" +
+                     Seconds(result.seconds) + ")");
+    }
+}
+
+void ShowMap(Lab& lab, LabRouteJob& job) {
+    if (!job.result.error.empty()) {
+        Say(lab, "map: " + job.result.error);
+        return;
+    }
+    lab.route.map = std::move(job.result);
+    lab.route.map.levels = {};  // only the tiles and the counts are drawn
+    lab.route.mapFrame = job.frame;
+    Say(lab, "map from frame " + std::to_string(job.frame) + ": " + Seconds(lab.route.map.seconds));
 }
 
 }  // namespace
@@ -93,7 +137,7 @@ bool LabRouteControl(Lab& lab, int32_t control) {
             return true;
         case CONTROL_RETURN:
             route.choosing = false;
-            FindAndPlayRoute(lab);
+            StartSearch(lab, false);
             return true;
         default:
             return false;
@@ -123,22 +167,37 @@ bool LabRoutePointer(Lab& lab, int32_t x, int32_t y, int32_t phase) {
     lab.route.column = column;
     lab.route.row = row;
     lab.route.choosing = false;
-    FindAndPlayRoute(lab);
+    StartSearch(lab, false);
     return true;
 }
 
 void SearchLabMap(Lab& lab) {
-    RouteSearchOptions options;
-    options.start = Shown(lab);
-    options.maxFrames = lab.route.maxFrames;
-    options.tuning = lab.timeline.tuning;
-    lab.route.map = SearchRoutes(options);
-    lab.route.map.levels = {};  // only the tiles and the counts are drawn
-    lab.route.mapFrame = lab.timeline.frame;
-    char text[96];
-    std::snprintf(text, sizeof text, "map from frame %lld: %.1f s",
-                  static_cast<long long>(lab.route.mapFrame), lab.route.map.seconds);
-    lab.message = text;
+    StartSearch(lab, true);
+}
+
+LabRouteJob::~LabRouteJob() {
+    cancel.store(true);
+    if (worker.joinable()) {
+        worker.join();
+    }
+}
+
+void FinishLabSearch(Lab& lab, bool wait) {
+    const std::shared_ptr<LabRouteJob> job = lab.route.job;
+    if (!job || (!wait && !job->done.load())) {
+        return;
+    }
+    job->worker.join();
+    lab.route.job.reset();
+    // A route branches off the take it was searched in; the map is labelled
+    // with its frame and holds wherever the lab has gone since.
+    if (job->map) {
+        ShowMap(lab, *job);
+    } else if (ShownTake(lab).number != job->take) {
+        Say(lab, "route dropped: the take it was searched in is no longer shown");
+    } else {
+        PlayRoute(lab, *job);
+    }
 }
 
 void DrawLabMap(Lab& lab, PathCanvas& view) {

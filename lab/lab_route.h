@@ -4,9 +4,14 @@
 // tile (F6).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "analysis/path_marks.h"
+#include "analysis/route_plan.h"
+#include "analysis/route_search.h"
+#include "player/tuning.h"
 
 struct Lab;
 
@@ -25,6 +30,27 @@ bool StageTileAt(Lab& lab, int32_t x, int32_t y, int32_t& column, int32_t& row);
 
 // Searches every record from the shown frame for the map drawing.
 void SearchLabMap(Lab& lab);
+
+// A search runs on a thread of its own while the frames go on, the panel
+// saying "searching..."; the route is played, or the map shown, by the tick
+// after it ends (FinishLabSearch), from the frame it was searched from.
+struct LabRouteJob {
+    std::thread worker;
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> done{false};
+    bool map = false;   // the map, or the route to goal
+    int64_t frame = 0;  // searched from this frame
+    int32_t take = 0;   // of this take
+    RouteGoal goal;
+    Tuning tuning;
+    RouteSearchOptions options;
+    RouteSearchResult result;
+    ~LabRouteJob();  // cancels the search and waits for its thread
+};
+
+// Takes the result of the search under way once it has ended; with wait,
+// waits for it to end first.
+void FinishLabSearch(Lab& lab, bool wait = false);
 
 // The map, over the stage area (the view of StageView).
 void DrawLabMap(Lab& lab, PathCanvas& view);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -127,6 +128,19 @@ INSTANTIATE_TEST_SUITE_P(Starts, RouteBruteForce, testing::ValuesIn(START_CASES)
                          [](const testing::TestParamInfo<StartCase>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST(RouteSearch, ACancelledSearchEndsAtTheNextLevelAndSaysSo) {
+    std::atomic<bool> cancel{true};
+    RouteSearchOptions options;
+    options.cancel = &cancel;
+    const RouteSearchResult result = SearchRoutes(options);
+    EXPECT_EQ(result.error, "cancelled");
+    EXPECT_FALSE(result.complete);
+    EXPECT_LE(result.levels.size(), size_t(2));
+    cancel = false;
+    options.maxFrames = 5;
+    EXPECT_EQ(SearchRoutes(options).error, "");
+}
 
 TEST(RouteSearch, EveryNodeIsReachedByItsRouteKeys) {
     RouteSearchOptions options;

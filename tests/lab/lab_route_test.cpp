@@ -55,6 +55,7 @@ TEST_F(LabRouteTest, ArrowsAndReturnPlayTheFastestRouteToTheTileAsANewTake) {
     EXPECT_EQ(lab.route.column, startColumn + 3);
     const int32_t takeBefore = ShownTake(lab).number;
     Press(CONTROL_RETURN);
+    FinishLabSearch(lab, true);
     EXPECT_FALSE(lab.route.choosing);
     ASSERT_NE(ShownTake(lab).number, takeBefore) << lab.message;
     EXPECT_FALSE(lab.paused);
@@ -148,6 +149,7 @@ TEST_F(LabRouteTest, AClickOnATilePlaysTheFastestRouteToItAsANewTake) {
     EXPECT_EQ(ShownTake(lab).number, takeBefore);
 
     LabPointer(lab, x, y, POINTER_PRESS);
+    FinishLabSearch(lab, true);
     EXPECT_FALSE(lab.route.choosing);
     EXPECT_EQ(lab.route.column, column);
     EXPECT_EQ(lab.route.row, 12);
@@ -164,6 +166,33 @@ TEST_F(LabRouteTest, AClickOnATilePlaysTheFastestRouteToItAsANewTake) {
     EXPECT_EQ(TakeLength(lab, lab.takes.shown), 20 + result.goal.frame);
 }
 
+TEST_F(LabRouteTest, TheSearchRunsBesideTheFramesAndIsCancelledWhenDropped) {
+    // The whole map: long enough that it is still running at the next tick.
+    Press(CONTROL_F6);
+    ASSERT_TRUE(lab.route.job);
+    EXPECT_EQ(lab.message, "searching...");
+    ASSERT_FALSE(lab.paused);
+    const int64_t frame = lab.timeline.frame;
+    for (int tick = 0; tick < 5; ++tick) {
+        LabTick(lab);
+    }
+    EXPECT_GT(lab.timeline.frame, frame);  // the frames went on
+    Press(CONTROL_P);
+    Press(CONTROL_RETURN);  // one search at a time
+    EXPECT_EQ(lab.message, "searching... (one search at a time)");
+    // Dropped (as when the lab ends): cancelled, and its thread waited for.
+    lab.route.job.reset();
+    EXPECT_EQ(lab.route.mapFrame, -1);
+
+    lab.route.maxFrames = 30;
+    Press(CONTROL_F6);
+    Press(CONTROL_F6);
+    FinishLabSearch(lab, true);
+    EXPECT_FALSE(lab.route.job);
+    EXPECT_EQ(lab.route.mapFrame, lab.timeline.frame);
+    EXPECT_EQ(lab.message.rfind("map from frame", 0), 0u) << lab.message;
+}
+
 TEST_F(LabRouteTest, AnUnreachableTileIsSaidAndNothingPlays) {
     lab.route.maxFrames = 60;
     Press(CONTROL_P);
@@ -174,6 +203,7 @@ TEST_F(LabRouteTest, AnUnreachableTileIsSaidAndNothingPlays) {
     Press(CONTROL_ARROW_UP);  // row 11, in the air: never stood on with these keys
     const int32_t takeBefore = ShownTake(lab).number;
     Press(CONTROL_RETURN);
+    FinishLabSearch(lab, true);
     EXPECT_EQ(ShownTake(lab).number, takeBefore);
     EXPECT_EQ(lab.message.rfind("no route to tile 0,11", 0), 0u) << lab.message;
 }
@@ -199,6 +229,7 @@ TEST_F(LabRouteTest, TheMapIsSearchedFromTheShownFrameAndDrawn) {
     };
     const std::vector<uint32_t> before = stageArea();
     Press(CONTROL_F6);
+    FinishLabSearch(lab, true);
     ASSERT_TRUE(lab.drawings.map);
     EXPECT_EQ(lab.route.mapFrame, 0);
     EXPECT_EQ(lab.route.map.tiles[12][4].frame, 34);
