@@ -211,6 +211,7 @@ int main(int argc, char** argv) {
     // written before anything else is let go.
     ObserveKeys(KeyObserver{});
     ObservePointer(PointerObserver{});
+    lab.route.job.reset();  // a route search under way is cancelled: it ends within a level
     int32_t unsaved = 0;
     for (size_t i = 0; i < lab.takes.list.size(); ++i) {
         unsaved += TakeUnsaved(lab, i) ? 1 : 0;
