@@ -550,7 +550,7 @@ TEST(TuningFile, EveryMutantReadsBackOrGetsItsOneLine) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
         return uint32_t(state >> 33);
     };
-    const char* const BYTES = "[]=,.\"'#\n 0123456789-+_abcxyz\x01\xff";
+    static constexpr char BYTES[] = "[]=,.\"'#\n 0123456789-+_abcxyz\x01\xff";
     int read = 0, refused = 0;
     for (int i = 0; i < 3000; ++i) {
         std::string text = original;
@@ -558,7 +558,7 @@ TEST(TuningFile, EveryMutantReadsBackOrGetsItsOneLine) {
             const size_t at = next() % text.size();
             switch (next() % 3) {
                 case 0:
-                    text[at] = BYTES[next() % 34];
+                    text[at] = BYTES[next() % (sizeof(BYTES) - 1)];
                     break;
                 case 1:
                     text.erase(at, 1 + next() % 8);
