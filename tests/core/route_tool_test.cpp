@@ -16,30 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/tool_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct RouteToolTest : testing::Test {
     fs::path dir;
     RouteToolTest() {
-        dir = fs::temp_directory_path() /
-              ("kestrel-route-test-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = MakeTestFolder("kestrel-route-test");
         // A lead: run right, then stand; 60 frames.
         std::ofstream(dir / "lead.keys") << "50 RIGHT\n10 -\n";
     }
@@ -50,15 +36,7 @@ struct RouteToolTest : testing::Test {
         for (size_t at; (at = args.find("@DIR")) != std::string::npos;) {
             args.replace(at, 4, dir.string());
         }
-        const std::string command = std::string(KESTREL_BUILD_DIR) + "/" + tool + " " + args +
-                                    " > " + (dir / "out").string() + " 2> " +
-                                    (dir / "err").string();
-        const int raw = std::system(command.c_str());
-        ToolRun run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = ReadFile(dir / "out");
-        run.err = ReadFile(dir / "err");
-        return run;
+        return RunInFolder(std::string(KESTREL_BUILD_DIR) + "/" + tool + " " + args, dir);
     }
 
     std::vector<std::string> Listing() const {

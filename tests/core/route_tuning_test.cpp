@@ -12,46 +12,24 @@
 #include <string>
 
 #include "analysis/tuning_file.h"
+#include "tests/core/tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RouteRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct RouteTuningTest : testing::Test {
     fs::path dir;
-    RouteTuningTest() {
-        dir = fs::temp_directory_path() /
-              ("kestrel-route-tuning-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
+    RouteTuningTest() { dir = MakeTestFolder("kestrel-route-tuning"); }
     ~RouteTuningTest() override { fs::remove_all(dir); }
     fs::path Write(const std::string& name, const std::string& text) {
         std::ofstream(dir / name, std::ios::binary) << text;
         return dir / name;
     }
-    RouteRun Route(const std::string& args) {
-        const std::string command = std::string(KESTREL_BUILD_DIR) +
-                                    "/kestrel-route --threads 2 --max-frames 120 " + args + " > " +
-                                    (dir / "out").string() + " 2> " + (dir / "err").string();
-        const int raw = std::system(command.c_str());
-        RouteRun run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = ReadFile(dir / "out");
-        run.err = ReadFile(dir / "err");
-        return run;
+    ToolRun Route(const std::string& args) {
+        return RunInFolder(
+            std::string(KESTREL_BUILD_DIR) + "/kestrel-route --threads 2 --max-frames 120 " + args,
+            dir);
     }
 };
 
@@ -62,7 +40,7 @@ struct RouteTuningTest : testing::Test {
 // everything right of it become unreachable.
 TEST_F(RouteTuningTest, WithoutAJumpTheWallCannotBePassed) {
     const fs::path flat = Write("flat.toml", "[jump]\nfull_rise = [0]\nhop_rise = [0]\n");
-    const RouteRun compare = Route("--compare-tuning " + flat.string());
+    const ToolRun compare = Route("--compare-tuning " + flat.string());
     ASSERT_EQ(compare.status, 0) << compare.err;
     EXPECT_NE(compare.out.find("  column 9, row 10: became unreachable (was 93 frames)\n"),
               std::string::npos)
@@ -73,7 +51,7 @@ TEST_F(RouteTuningTest, WithoutAJumpTheWallCannotBePassed) {
         << compare.out;
     EXPECT_EQ(compare.out.find("became reachable"), std::string::npos);
 
-    const RouteRun blocked = Route("--tuning " + flat.string() + " --to-tile 9,10");
+    const ToolRun blocked = Route("--tuning " + flat.string() + " --to-tile 9,10");
     EXPECT_EQ(blocked.status, 1) << blocked.out << blocked.err;
     EXPECT_NE(blocked.out.find("unreachable: no route to stand on tile 9,10"), std::string::npos);
     EXPECT_EQ(Route("--to-tile 9,10").status, 0);
@@ -83,7 +61,7 @@ TEST_F(RouteTuningTest, WithoutAJumpTheWallCannotBePassed) {
 // the comparison is written.
 TEST_F(RouteTuningTest, TheWrittenDefaultsChangeNothing) {
     const fs::path own = Write("own.toml", TuningFileText(DEFAULT_TUNING));
-    const RouteRun run =
+    const ToolRun run =
         Route("--compare-tuning " + own.string() + " --map " + (dir / "map.png").string());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("  no tile changed\n0 tiles changed; 15 stood on under the game's own, "
@@ -96,7 +74,7 @@ TEST_F(RouteTuningTest, TheWrittenDefaultsChangeNothing) {
 
 TEST_F(RouteTuningTest, ABadTuningFileIsRefusedBeforeTheSearch) {
     const fs::path bad = Write("bad.toml", "[run]\nfast_step = 40\n");
-    const RouteRun run = Route("--tuning " + bad.string());
+    const ToolRun run = Route("--tuning " + bad.string());
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "kestrel-route: " + bad.string() +

@@ -28,31 +28,17 @@
 #include "player/sheet_cells.h"
 #include "player/states.h"
 #include "test_support.h"
+#include "tests/core/tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TraceRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using TraceRun = ToolRun;
 
 struct TraceTest : testing::Test {
     fs::path dir;
-    TraceTest() {
-        dir = fs::temp_directory_path() /
-              ("kestrel-trace-test-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
+    TraceTest() { dir = MakeTestFolder("kestrel-trace-test"); }
     ~TraceTest() override { fs::remove_all(dir); }
 
     // Runs kestrel-trace with args (@DIR stands for the test's folder), the
@@ -64,22 +50,11 @@ struct TraceTest : testing::Test {
             args.replace(at, 4, dir.string());
         }
         std::ofstream(dir / "script.txt", std::ios::binary) << script;
-        if (stdoutPath.empty()) {
-            stdoutPath = (dir / "out").string();
-        }
         // From the test's folder, so relative paths land in it.
-        const std::string command = "cd '" + dir.string() + "' && " + setUp +
-                                    std::string(KESTREL_BUILD_DIR) + "/kestrel-trace " + args +
-                                    " < " + (dir / "script.txt").string() + " > " + stdoutPath +
-                                    " 2> " + (dir / "err").string();
-        TraceRun run;
-        std::error_code ignored;
-        fs::remove(dir / "out", ignored);
-        const int raw = std::system(command.c_str());
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = ReadFile(dir / "out");
-        run.err = ReadFile(dir / "err");
-        return run;
+        return RunInFolder("cd '" + dir.string() + "' && " + setUp +
+                               std::string(KESTREL_BUILD_DIR) + "/kestrel-trace " + args + " < " +
+                               (dir / "script.txt").string(),
+                           dir, stdoutPath);
     }
 
     // The names in the test's folder, so a run can be seen to leave nothing

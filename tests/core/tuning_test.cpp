@@ -18,31 +18,15 @@
 #include "gfx/display.h"
 #include "player/game.h"
 #include "tests/core/movement_probe.h"
+#include "tests/core/tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
-
 struct TuningFileTest : testing::Test {
     fs::path dir;
-    TuningFileTest() {
-        dir = fs::temp_directory_path() /
-              ("kestrel-tuning-test-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
+    TuningFileTest() { dir = MakeTestFolder("kestrel-tuning-test"); }
     ~TuningFileTest() override { fs::remove_all(dir); }
 
     fs::path Write(const std::string& name, const std::string& text) {
@@ -53,15 +37,9 @@ struct TuningFileTest : testing::Test {
     // kestrel-trace with args, the script on standard input.
     ToolRun Trace(const std::string& args, const std::string& script) {
         Write("script.keys", script);
-        const std::string command = std::string(KESTREL_BUILD_DIR) + "/kestrel-trace " + args +
-                                    " < " + (dir / "script.keys").string() + " > " +
-                                    (dir / "out").string() + " 2> " + (dir / "err").string();
-        const int raw = std::system(command.c_str());
-        ToolRun run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = ReadFile(dir / "out");
-        run.err = ReadFile(dir / "err");
-        return run;
+        return RunInFolder(std::string(KESTREL_BUILD_DIR) + "/kestrel-trace " + args + " < " +
+                               (dir / "script.keys").string(),
+                           dir);
     }
 };
 
