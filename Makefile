@@ -27,7 +27,9 @@ run: configure
 	@cd $(BUILD) && ./kestrel
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	# A test that fails is run once more: a Wine process now and then fails to
+	# start (exit in a few ms with no output) while other Wine tests start.
+	cd $(BUILD) && ctest --output-on-failure --repeat until-pass:2 -j $(JOBS)
 
 # The Windows build: kestrel.exe, static, cross-compiled with MinGW-w64 into
 # $(BUILD)/windows, and its product, kestrel-windows.zip (the game, bgm.mp3,
