@@ -16,7 +16,7 @@ configure: deps
 		{ cat $(BUILD)/configure.log; exit 1; }
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@sh tools/build.sh $(BUILD) $(JOBS)
 
 # Only the game and what it needs, quietly: the build's output goes to a log
 # that is shown when the build fails.

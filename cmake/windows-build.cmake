@@ -145,13 +145,14 @@ include(GoogleTest)
 # be root's own, and Wine refuses a prefix its user does not own.
 execute_process(COMMAND id -u OUTPUT_VARIABLE KESTREL_UID OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(KESTREL_WINE_PREFIX /tmp/kestrel-wine-${KESTREL_UID})
-# Every program of this build runs under Wine through this, at build time
-# (the tests' discovery) and in the tests, with the prefix made ready first.
+# Every program of this build runs under Wine through this
+# (tools/wine-run.sh), at build time (the tests' discovery) and in the
+# tests, with the prefix made ready first.
 set(KESTREL_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
+get_filename_component(KESTREL_WINE_RUN_SCRIPT ${KESTREL_WINE_ENV} DIRECTORY)
+set(KESTREL_WINE_RUN_SCRIPT ${KESTREL_WINE_RUN_SCRIPT}/wine-run.sh)
 file(CONFIGURE OUTPUT ${KESTREL_WINE_RUN} @ONLY CONTENT [=[#!/bin/sh
-sh "@KESTREL_WINE_ENV@" "@KESTREL_WINE_PREFIX@" >/dev/null || exit 1
-export WINEPREFIX="@KESTREL_WINE_PREFIX@" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-exec wine "$@"
+exec sh "@KESTREL_WINE_RUN_SCRIPT@" "@KESTREL_WINE_PREFIX@" "$@"
 ]=])
 file(CHMOD ${KESTREL_WINE_RUN} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
   GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -171,8 +172,8 @@ target_link_libraries(kestrel-tests PRIVATE kestrel_frame kestrel_platform_null
   kestrel_analysis kestrel_key_script gtest_main gtest)
 target_compile_definitions(kestrel-tests PRIVATE
   KESTREL_BUILD_DIR="${CMAKE_BINARY_DIR}" KESTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-gtest_discover_tests(kestrel-tests TEST_PREFIX windows. DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
-  PROPERTIES FIXTURES_REQUIRED wine)
+gtest_discover_tests(kestrel-tests TEST_PREFIX windows. DISCOVERY_TIMEOUT 300 NO_PRETTY_VALUES
+  PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
 
 # The Windows files' own tests: the output file on the Windows calls, and
 # the MP3 decoding through ACM against libmpg123's gapless decoding
@@ -183,5 +184,5 @@ target_link_libraries(kestrel-win32-tests PRIVATE kestrel_platform_win32 kestrel
   gtest)
 target_compile_definitions(kestrel-win32-tests PRIVATE KESTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   KESTREL_MP3_REFERENCE="${KESTREL_MP3_REFERENCE}")
-gtest_discover_tests(kestrel-win32-tests TEST_PREFIX windows. DISCOVERY_TIMEOUT 120
-  NO_PRETTY_VALUES PROPERTIES FIXTURES_REQUIRED wine)
+gtest_discover_tests(kestrel-win32-tests TEST_PREFIX windows. DISCOVERY_TIMEOUT 300
+  NO_PRETTY_VALUES PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)

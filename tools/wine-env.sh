@@ -19,7 +19,13 @@ if [ ! -O "$prefix" ]; then
     exit 1
 fi
 wineserver -p 300 </dev/null >/dev/null 2>&1 &
+# One maker of the prefix at a time: the build lists two test programs at
+# once, and a program must not start in a prefix that is still being made.
+exec 9>"$prefix.lock"
+flock 9
 if [ ! -f "$prefix/.update-timestamp" ]; then
     wineboot -i </dev/null >"$prefix.log" 2>&1 || { cat "$prefix.log" >&2; exit 1; }
 fi
+flock -u 9
+exec 9>&-
 echo "Wine prefix $prefix ready ($(wine --version))"
