@@ -22,16 +22,6 @@ constexpr double MAX_PLOT_WIDTH = 4000.0;
 const char* const RUN_COLOURS[] = {"#1f6fd0", "#e0621a", "#2a9d3a", "#9b3fc2"};
 const char* const RUN_DASHES[] = {"none", "6 3", "2 2", "8 2 2 2"};
 
-std::string Number(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", v);
-    std::string s = text;
-    if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) {
-        s.resize(s.size() - 2);
-    }
-    return s;
-}
-
 std::string Rgb(uint32_t argb) {
     char text[8];
     std::snprintf(text, sizeof text, "#%06x", argb & 0xFFFFFFu);
@@ -84,20 +74,20 @@ struct Svg {
     std::string text;
     void Add(const std::string& s) { text += s; }
     void Line(double x0, double y0, double x1, double y1, const char* stroke, double width = 1.0) {
-        Add("<line x1=\"" + Number(x0) + "\" y1=\"" + Number(y0) + "\" x2=\"" + Number(x1) +
-            "\" y2=\"" + Number(y1) + "\" stroke=\"" + stroke + "\" stroke-width=\"" +
-            Number(width) + "\"/>\n");
+        Add("<line x1=\"" + MotionNumber(x0) + "\" y1=\"" + MotionNumber(y0) + "\" x2=\"" +
+            MotionNumber(x1) + "\" y2=\"" + MotionNumber(y1) + "\" stroke=\"" + stroke +
+            "\" stroke-width=\"" + MotionNumber(width) + "\"/>\n");
     }
     void Text(double x, double y, const std::string& s, const char* anchor = "start",
               const char* fill = "#333", int size = 11) {
-        Add("<text x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" text-anchor=\"" + anchor +
-            "\" fill=\"" + fill + "\" font-size=\"" + std::to_string(size) + "\">" + Escape(s) +
-            "</text>\n");
+        Add("<text x=\"" + MotionNumber(x) + "\" y=\"" + MotionNumber(y) + "\" text-anchor=\"" +
+            anchor + "\" fill=\"" + fill + "\" font-size=\"" + std::to_string(size) + "\">" +
+            Escape(s) + "</text>\n");
     }
     void Rect(double x, double y, double w, double h, const std::string& fill,
               const std::string& title = "") {
-        Add("<rect x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" width=\"" + Number(w) +
-            "\" height=\"" + Number(h) + "\" fill=\"" + fill + "\"");
+        Add("<rect x=\"" + MotionNumber(x) + "\" y=\"" + MotionNumber(y) + "\" width=\"" +
+            MotionNumber(w) + "\" height=\"" + MotionNumber(h) + "\" fill=\"" + fill + "\"");
         Add(title.empty() ? "/>\n" : "><title>" + Escape(title) + "</title></rect>\n");
     }
 };
@@ -125,7 +115,7 @@ void Panel(Svg& svg, const Scale& scale, double top, MotionCurve curve,
     }
     for (double v = lo; v <= hi + step / 2; v += step) {
         svg.Line(scale.x0, y(v), scale.x1, y(v), "#e2e2e2");
-        svg.Text(scale.x0 - 6, y(v) + 4, Number(v), "end", "#666", 10);
+        svg.Text(scale.x0 - 6, y(v) + 4, MotionNumber(v), "end", "#666", 10);
     }
     if (info.change && lo < 0 && hi > 0) {
         svg.Line(scale.x0, y(0), scale.x1, y(0), "#b0b0b0");
@@ -135,8 +125,8 @@ void Panel(Svg& svg, const Scale& scale, double top, MotionCurve curve,
         const std::vector<double>& values = graphs[r].values[curve];
         std::string points;
         for (size_t i = 0; i < values.size(); ++i) {
-            points += Number(scale.X(double(int64_t(i) + runs[r].shift))) + "," +
-                      Number(y(values[i])) + " ";
+            points += MotionNumber(scale.X(double(int64_t(i) + runs[r].shift))) + "," +
+                      MotionNumber(y(values[i])) + " ";
         }
         svg.Add("<polyline fill=\"none\" stroke=\"" + std::string(RUN_COLOURS[r % 4]) +
                 "\" stroke-width=\"1.5\" stroke-dasharray=\"" + RUN_DASHES[r % 4] + "\" points=\"" +
@@ -295,15 +285,15 @@ std::string MotionPlotSvg(const std::vector<PlotRun>& runs, const std::string& t
     const double height = axisTop + 40;
 
     Svg svg;
-    svg.Add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(width) + "\" height=\"" +
-            Number(height) + "\" viewBox=\"0 0 " + Number(width) + " " + Number(height) +
-            "\" font-family=\"sans-serif\">\n");
+    svg.Add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + MotionNumber(width) +
+            "\" height=\"" + MotionNumber(height) + "\" viewBox=\"0 0 " + MotionNumber(width) +
+            " " + MotionNumber(height) + "\" font-family=\"sans-serif\">\n");
     svg.Rect(0, 0, width, height, "#ffffff");
     svg.Text(LEFT, 18, title, "start", "#111", 14);
     double legendX = LEFT;
     for (size_t r = 0; r < runs.size(); ++r) {
-        svg.Add("<line x1=\"" + Number(legendX) + "\" y1=\"32\" x2=\"" + Number(legendX + 24) +
-                "\" y2=\"32\" stroke=\"" + RUN_COLOURS[r % 4] +
+        svg.Add("<line x1=\"" + MotionNumber(legendX) + "\" y1=\"32\" x2=\"" +
+                MotionNumber(legendX + 24) + "\" y2=\"32\" stroke=\"" + RUN_COLOURS[r % 4] +
                 "\" stroke-width=\"2\" stroke-dasharray=\"" + RUN_DASHES[r % 4] + "\"/>\n");
         std::string label = runs[r].run->name;
         if (runs[r].shift != 0) {
@@ -324,7 +314,7 @@ std::string MotionPlotSvg(const std::vector<PlotRun>& runs, const std::string& t
                                {"LAND", STATE_JUMP, JUMP_LAND}, {"LADDER", STATE_LADDER, 0}};
     for (const Swatch& sw : SWATCHES) {
         svg.Rect(legendX, 25, 12, 10, Rgb(MotionStateRgb(sw.state, sw.phase)));
-        svg.Add("<rect x=\"" + Number(legendX) +
+        svg.Add("<rect x=\"" + MotionNumber(legendX) +
                 "\" y=\"25\" width=\"12\" height=\"10\" fill=\"none\" stroke=\"#999\"/>\n");
         svg.Text(legendX + 16, 34, sw.name, "start", "#444", 10);
         legendX += 24 + 7.0 * double(std::string(sw.name).size());
@@ -377,4 +367,14 @@ std::string MotionPlotSvg(const std::vector<PlotRun>& runs, const std::string& t
     svg.Text(scale.x1, axisTop + 32, "frame", "end", "#444", 11);
     svg.Add("</svg>\n");
     return svg.text;
+}
+
+std::string MotionNumber(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", v);
+    std::string s = text;
+    if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) {
+        s.resize(s.size() - 2);
+    }
+    return s;
 }

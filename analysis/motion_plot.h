@@ -81,6 +81,9 @@ MotionGraph MotionGraphOf(const MotionSource& source, int64_t first, int64_t las
 std::vector<int64_t> MotionFrameTicks(int64_t first, int64_t last, double pixelsPerFrame,
                                       double spacing);
 
+// A value as the graphs label it: one decimal, none when it is whole.
+std::string MotionNumber(double v);
+
 // A state's colour, 0xRRGGBB; a jump's fall and landing pose in darker
 // shades of it.
 uint32_t MotionStateRgb(int32_t state, int32_t jumpPhase);

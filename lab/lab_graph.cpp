@@ -21,16 +21,6 @@ constexpr uint32_t ZERO = 0xFF505860u;
 constexpr uint32_t LABEL = 0xFFA0A0A0u;
 constexpr uint32_t NAME = 0xFFE0E0E0u;
 
-std::string Number(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", v);
-    std::string s = text;
-    if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) {
-        s.resize(s.size() - 2);
-    }
-    return s;
-}
-
 void Curve(PathCanvas& canvas, const LabGraph& graph, MotionCurve curve, int32_t top) {
     const MotionCurveInfo& info = MOTION_CURVES[curve];
     const MotionAxis& axis = graph.data.axes[curve];
@@ -48,7 +38,7 @@ void Curve(PathCanvas& canvas, const LabGraph& graph, MotionCurve curve, int32_t
         const int32_t at = int32_t(std::lround(y(v)));
         FillRect(canvas, LEFT, at, RIGHT - LEFT, 1, info.change && v == 0.0 ? ZERO : GRID);
         if (i % every == 0) {
-            const std::string text = Number(v);
+            const std::string text = MotionNumber(v);
             DrawLabel(canvas, LEFT - 3 - LabelWidth(text), at - 2, text, LABEL);
         }
     }

@@ -14,19 +14,6 @@
 
 namespace {
 
-std::vector<std::string> Split(const std::string& line) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    while (true) {
-        const size_t comma = line.find(',', start);
-        fields.push_back(line.substr(start, comma - start));
-        if (comma == std::string::npos) {
-            return fields;
-        }
-        start = comma + 1;
-    }
-}
-
 template <class T>
 bool Parse(const std::string& text, T& value) {
     const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -78,7 +65,7 @@ bool ReadTraceCsv(const std::string& path, RecordedRun& run, std::string& error)
             }
             continue;
         }
-        const std::vector<std::string> f = Split(line);
+        const std::vector<std::string> f = SplitCsvRow(line);
         if (f.size() != 17) {
             error = where + std::to_string(f.size()) + " fields, not 17";
             return false;

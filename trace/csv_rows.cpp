@@ -211,3 +211,16 @@ std::string CsvColumnsHelp() {
            "With --names: state, prevState, facing, jumpLatch and jumpPhase as the names\n" +
            Wrapped("above, and cellX as the animation frame's name ", "(" + CellNames() + ").", 0);
 }
+
+std::vector<std::string> SplitCsvRow(const std::string& line) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = line.find(',', start);
+        fields.push_back(line.substr(start, comma - start));
+        if (comma == std::string::npos) {
+            return fields;
+        }
+        start = comma + 1;
+    }
+}

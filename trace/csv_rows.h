@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "player/player.h"
 
@@ -26,6 +27,9 @@ struct RowBuffer {
 // The row of a frame's record, ending in a newline; names writes the coded
 // fields as names (a value with no name stays a number).
 void FormatRow(RowBuffer& row, int64_t frame, const Player& p, int64_t sounds, bool names);
+
+// A row's fields, split at every comma (the trace's fields hold none).
+std::vector<std::string> SplitCsvRow(const std::string& line);
 
 // The usage's "CSV columns" part, its codes read off the state table, the
 // sheet's cells and the coded fields' names.

@@ -7,23 +7,6 @@
 #include "trace/csv_rows.h"
 #include "trace/jobs.h"
 
-namespace {
-
-std::vector<std::string> SplitFields(const std::string& line) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    while (true) {
-        const size_t comma = line.find(',', start);
-        fields.push_back(line.substr(start, comma - start));
-        if (comma == std::string::npos) {
-            return fields;
-        }
-        start = comma + 1;
-    }
-}
-
-}  // namespace
-
 void Expectation::Compare(std::string_view actual, int64_t frame) {
     if (differed || !readError.empty()) {
         return;
@@ -57,9 +40,9 @@ void Expectation::Compare(std::string_view actual, int64_t frame) {
         }
         return;
     }
-    const std::vector<std::string> columns = SplitFields(CSV_HEADER);
-    const std::vector<std::string> want = SplitFields(expected),
-                                   got = SplitFields(std::string(actual));
+    const std::vector<std::string> columns = SplitCsvRow(CSV_HEADER);
+    const std::vector<std::string> want = SplitCsvRow(expected),
+                                   got = SplitCsvRow(std::string(actual));
     std::string text =
         label() + " differs from " + Printable(path) + " (line " + std::to_string(line) + "):\n";
     for (size_t i = 0; i < std::max(want.size(), got.size()); ++i) {

@@ -121,7 +121,7 @@ TEST_F(LabGraphTest, TheLineMarksTheShownFrame) {
 // A short take is graphed whole, as the trace tool graphs it; a long one's
 // window holds the same values, states and keys as the whole graph there.
 TEST_F(LabGraphTest, TheDataIsTheTraceToolsGraph) {
-    for (const std::string script :
+    for (const std::string& script :
          {std::string("30 RIGHT\n20 X\n40 LEFT\n"), std::string(ROUTE)}) {
         StartLab(lab, ScriptOf(script));
         PauseAt(lab, LastFrame(lab.timeline));
