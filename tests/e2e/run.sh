@@ -52,6 +52,7 @@ gamePid=""
 serverPid=""
 wmPid=""
 . "$(dirname "$0")/x_server.sh"
+. "$(dirname "$0")/game_screen.sh"
 
 stopServer() {
     for pid in $wmPid $serverPid; do
@@ -89,33 +90,10 @@ startServer() {
     elif [ "$wm" = refusing ]; then
         startWindowManager "$name" "$refusingWm"
     fi
-    read -r screenWidth screenHeight < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
-    scale=$((screenWidth / 512 < screenHeight / 448 ? screenWidth / 512 : screenHeight / 448))
-    frameLeft=$(((screenWidth - 512 * scale) / 2 - 64 * scale))
-    frameTop=$(((screenHeight - 448 * scale) / 2 - 16 * scale))
-    echo "X server $DISPLAY, ${screenWidth}x${screenHeight}, ${wm:-no window manager}:" \
-        "the frame at scale $scale, $((640 * scale))x$((480 * scale))$(printf '%+d%+d' $frameLeft $frameTop)"
+    placeGameFrame "$wm"
 }
 
 # --- Helpers ----------------------------------------------------------------
-
-# The whole screen as the game must show the 640x480 frame $1: black, with
-# the frame scaled and placed as startServer worked out, in $2.
-expectScreen() {
-    convert -size "${screenWidth}x${screenHeight}" xc:black \
-        \( "$1" -sample "$((640 * scale))x$((480 * scale))" \) \
-        -geometry "$(printf '%+d%+d' $frameLeft $frameTop)" -composite -alpha off "$2"
-}
-
-capture() {
-    import -window root "$1" 2>/dev/null
-}
-
-# Waits until the screen shows exactly $1 (zero tolerance), for at most $2
-# seconds; the last capture stays in $3.
-waitForScreen() {
-    waitForCapture "$1" same "$2" "$3" "$gamePid"
-}
 
 # Starts the game as run $1, in the folder $2 (default: beside the game,
 # where bgm.mp3 is).
@@ -124,13 +102,6 @@ startGame() {
     (cd "$folder" && exec env SDL_AUDIODRIVER=dummy "$game") >"$out/$1.out" 2>"$out/$1.err" &
     gamePid=$!
     gameStarted=$(nowMs)
-}
-
-# The frame the core composes for a key script.
-expectFrame() {
-    local script=$1 file=$2 frames
-    frames=$(printf '%b' "$script" | "$trace" | tail -n 1 | cut -d, -f1)
-    printf '%b' "$script" | "$trace" --shot "$frames:$file" >/dev/null
 }
 
 # Holds a key (xdotool key name) for $2 seconds.

@@ -29,6 +29,7 @@ gamePid=""
 serverPid=""
 wmPid=""
 . "$(dirname "$0")/x_server.sh"
+. "$(dirname "$0")/game_screen.sh"
 
 # A prefix of this build's own (shared with its kestrel-wine, which the
 # sound test runs): Wine's desktop process belongs to the X server it first
@@ -69,26 +70,7 @@ startServer() {
     if [ "$wm" = wm ]; then
         startWindowManager "$name" openbox --sm-disable
     fi
-    read -r screenWidth screenHeight < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
-    scale=$((screenWidth / 512 < screenHeight / 448 ? screenWidth / 512 : screenHeight / 448))
-    frameLeft=$(((screenWidth - 512 * scale) / 2 - 64 * scale))
-    frameTop=$(((screenHeight - 448 * scale) / 2 - 16 * scale))
-    echo "X server $DISPLAY, ${screenWidth}x${screenHeight}, ${wm:-no window manager}:" \
-        "the frame at scale $scale, $((640 * scale))x$((480 * scale))$(printf '%+d%+d' $frameLeft $frameTop)"
-}
-
-expectScreen() {
-    convert -size "${screenWidth}x${screenHeight}" xc:black \
-        \( "$1" -sample "$((640 * scale))x$((480 * scale))" \) \
-        -geometry "$(printf '%+d%+d' $frameLeft $frameTop)" -composite -alpha off "$2"
-}
-
-capture() {
-    import -window root "$1" 2>/dev/null
-}
-
-waitForScreen() {
-    waitForCapture "$1" same "$2" "$3" "$gamePid"
+    placeGameFrame "$wm"
 }
 
 # Starts the game as run $1 from its folder, without sound, with the
@@ -100,12 +82,6 @@ startGame() {
         >"$out/$name.out" 2>"$out/$name.err" &
     gamePid=$!
     gameStarted=$(nowMs)
-}
-
-expectFrame() {
-    local script=$1 file=$2 frames
-    frames=$(printf '%b' "$script" | "$trace" | tail -n 1 | cut -d, -f1)
-    printf '%b' "$script" | "$trace" --shot "$frames:$file" >/dev/null
 }
 
 holdKey() {
