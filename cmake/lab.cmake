@@ -4,7 +4,7 @@
 # Links no backend: the program and the tests choose one.
 add_library(kestrel_lab_core STATIC lab/timeline.cpp lab/lab.cpp lab/lab_draw.cpp lab/canvas.cpp
   lab/takes.cpp lab/takes_panel.cpp lab/timeline_bar.cpp lab/recovery.cpp lab/lab_route.cpp
-  lab/view.cpp lab/legends.cpp lab/lab_tuning.cpp lab/lab_graph.cpp)
+  lab/view.cpp lab/layout.cpp lab/legends.cpp lab/lab_tuning.cpp lab/lab_graph.cpp)
 target_link_libraries(kestrel_lab_core PUBLIC kestrel_frame kestrel_analysis kestrel_key_script)
 target_include_directories(kestrel_lab_core PUBLIC ${CMAKE_SOURCE_DIR})
 

@@ -182,7 +182,7 @@ void StartLab(Lab& lab, const KeyScript& script) {
     lab.ticks = 0;
     lab.recoveredChanges = lab.takes.changes;
     lab.recoveryTick = -LAB_AUTOSAVE_TICKS;
-    ResizeCanvas(lab.canvas, LAB_CANVAS_WIDTH, LAB_CANVAS_HEIGHT);
+    ResizeCanvas(lab.canvas, lab.layout.width, lab.layout.height);
 }
 
 bool PauseAt(Lab& lab, int64_t frame) {
@@ -409,10 +409,10 @@ void LabTick(Lab& lab) {
 const Canvas& ComposeLab(Lab& lab) {
     const Player& shown = lab.timeline.records[size_t(lab.timeline.frame)];
     ComposeFrame(lab.display, shown, !lab.drawings.hideOverlay);
-    if (lab.canvas.width != LAB_CANVAS_WIDTH || lab.canvas.height != LAB_CANVAS_HEIGHT) {
-        ResizeCanvas(lab.canvas, LAB_CANVAS_WIDTH, LAB_CANVAS_HEIGHT);
+    if (lab.canvas.width != lab.layout.width || lab.canvas.height != lab.layout.height) {
+        ResizeCanvas(lab.canvas, lab.layout.width, lab.layout.height);
     }
-    // The stage area is the game's frame; the panel fills the rest itself.
+    // The stage area is the game's frame; the panels fill the rest themselves.
     if (lab.display.spriteBatch != nullptr) {
         const std::vector<uint32_t>& frame = lab.display.spriteBatch->backBuffer;
         for (int32_t row = 0; row < LAB_STAGE_HEIGHT; ++row) {

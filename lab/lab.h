@@ -17,29 +17,13 @@
 #include "lab/canvas.h"
 #include "lab/lab_graph.h"
 #include "lab/lab_tuning.h"
+#include "lab/layout.h"
 #include "lab/takes.h"
 #include "lab/timeline.h"
 #include "lab/view.h"
 #include "player/seams.h"
 
 struct PlatformWindow;
-
-// The canvas: the visible 512 by 448 stage area of the game's frame at the
-// top left, the timeline's strip under it, the panel at the right and the
-// legends' column beside it. 848 by 480 is a little narrower than 16:9, so
-// on the common full screens (1280x720 to 1920x1080) the height decides the
-// scale and the stage fills 448/480 of the screen's height.
-constexpr int32_t LAB_STAGE_LEFT = VISIBLE_LEFT;  // where the stage area starts in the game's frame
-constexpr int32_t LAB_STAGE_TOP = VISIBLE_TOP;
-constexpr int32_t LAB_STAGE_WIDTH = VISIBLE_WIDTH;
-constexpr int32_t LAB_STAGE_HEIGHT = VISIBLE_HEIGHT;
-constexpr int32_t LAB_PANEL_WIDTH = 216;
-// The timeline of the takes, under the stage area (lab/timeline_bar.h).
-constexpr int32_t LAB_TIMELINE_HEIGHT = 32;
-constexpr int32_t LAB_LEGEND_LEFT = LAB_STAGE_WIDTH + LAB_PANEL_WIDTH;
-constexpr int32_t LAB_LEGEND_WIDTH = 120;
-constexpr int32_t LAB_CANVAS_WIDTH = LAB_LEGEND_LEFT + LAB_LEGEND_WIDTH;
-constexpr int32_t LAB_CANVAS_HEIGHT = LAB_STAGE_HEIGHT + LAB_TIMELINE_HEIGHT;
 
 constexpr int32_t LAB_TRAIL_LENGTH = 120;
 
@@ -139,8 +123,11 @@ struct Lab {
 
     Display display;
     Canvas canvas;
-    // How the canvas lands on the window's output, chosen for its size
-    // before each frame is composed (lab/view.h); scale 0 while unknown.
+    // How the canvas is laid out and how it lands on the window's output,
+    // both chosen for its size before each frame is composed (lab/layout.h,
+    // lab/view.h); the canvas is composed in this layout, and the pointer's
+    // canvas pixels are of it. The view's scale is 0 while unknown.
+    LabLayout layout;
     LabView view;
 
     // The reach drawn last (empty before the first) and the record it is

@@ -240,62 +240,118 @@ void DrawPad(PathCanvas& canvas, int32_t left, int32_t top, uint32_t keys) {
     DrawLabText(canvas, left + 4 * S + 6, top + S + 2, "X", jumpHeld ? 0xFF000000u : TEXT_DIM);
 }
 
-// The panel's keys of this frame as a pad, the record by name and the
-// drawings switched on, from y down.
-void DrawKeysAndRecord(Lab& lab, PathCanvas& canvas, int32_t left, int32_t& y) {
-    auto line = [&](const std::string& text, uint32_t colour = TEXT) {
-        DrawLabText(canvas, left, y, text, colour);
+// The wide panel's lines hold this many characters and its record's values
+// start at VALUE_TAB; a narrower panel puts them at its right edge.
+constexpr size_t WIDE_COLUMNS = 26;
+constexpr size_t VALUE_TAB = 13;
+
+// The panel's text from y down: lines of at most columns characters, a
+// longer one wrapped.
+struct PanelText {
+    PathCanvas& canvas;
+    int32_t left = 0;
+    size_t columns = 0;
+    int32_t y = 0;
+
+    void Line(const std::string& text, uint32_t colour = TEXT) {
+        const std::vector<std::string> lines = WrapLabText(text, columns);
+        for (const std::string& part : lines) {
+            DrawLabText(canvas, left, y, part, colour);
+            y += LINE;
+        }
+        if (lines.empty()) {
+            y += LINE;
+        }
+    }
+    // text, or shorter where text does not fit on a line.
+    void Line(const std::string& text, const std::string& shorter, uint32_t colour) {
+        Line(text.size() <= columns ? text : shorter, colour);
+    }
+    // A name and its value; on two lines where they do not fit on one.
+    void Field(const std::string& name, const std::string& value, uint32_t nameColour = TEXT_DIM) {
+        DrawLabText(canvas, left, y, name, nameColour);
+        const size_t length = std::min(value.size(), columns);
+        size_t tab = columns >= WIDE_COLUMNS ? VALUE_TAB : columns - length;
+        if (name.size() + 1 > tab) {
+            y += LINE;
+            tab = columns - length;
+        }
+        if (value.size() > columns) {
+            Line(value);
+            return;
+        }
+        DrawLabText(canvas, left + int32_t(tab) * LAB_TEXT_ADVANCE, y, value, TEXT);
         y += LINE;
-    };
-    auto field = [&](const char* name, const std::string& value) {
-        DrawLabText(canvas, left, y, name, TEXT_DIM);
-        DrawLabText(canvas, left + 13 * LAB_TEXT_ADVANCE, y, value, TEXT);
-        y += LINE;
-    };
+    }
+};
+
+// The panel's keys of this frame (as a pad, or as text in the compact
+// panel) and the record by name, from text.y down.
+void DrawKeysAndRecord(Lab& lab, PanelText& text, bool compact) {
     const LabTimeline& timeline = lab.timeline;
     const uint32_t keys = timeline.frame > 0 ? timeline.keys[size_t(timeline.frame - 1)] : 0;
-    line("keys of this frame", TEXT_HEAD);
-    DrawPad(canvas, left, y, keys);
-    y += 46;
-    line(ScriptKeysText(keys));
-    y += 4;
+    if (compact) {
+        text.Field("keys", ScriptKeysText(keys), TEXT_HEAD);
+    } else {
+        text.Line("keys of this frame", "keys", TEXT_HEAD);
+        DrawPad(text.canvas, text.left, text.y, keys);
+        text.y += 46;
+        text.Line(ScriptKeysText(keys));
+    }
+    text.y += 4;
 
     const Player& p = timeline.records[size_t(timeline.frame)];
     const char* state = StateName(p.state);
     const char* prev = StateName(p.prevState);
-    line("record", TEXT_HEAD);
-    field("state", std::to_string(p.state) + " " + (state != nullptr ? state : "?"));
-    field("prevState", std::to_string(p.prevState) + " " + (prev != nullptr ? prev : "?"));
-    field("facing", std::to_string(p.facing) + (p.facing == FACING_LEFT ? " left" : " right"));
-    field("counter", std::to_string(p.counter));
-    field("running", std::to_string(p.running));
-    field("jumpLatch", std::to_string(p.jumpLatch));
-    field("jumpPhase", std::to_string(p.jumpPhase));
-    field("jumpStart", std::to_string(p.jumpStart));
-    field("fullRiseDone", std::to_string(p.fullRiseDone));
-    field("hopIndex", std::to_string(p.hopIndex));
-    field("hopReset", std::to_string(p.hopReset));
-    field("x", Number(p.x));
-    field("y", Number(p.y));
-    field("cell", std::to_string(p.cellX) + "," + std::to_string(p.cellY) + " " +
-                      std::to_string(p.cellW) + "x" + std::to_string(p.cellH));
-    field("tile", std::to_string(Truncate(p.x) / TILE_SIZE) + "," +
-                      std::to_string(Truncate(p.y) / TILE_SIZE));
-    field("landings", std::to_string(timeline.landingSounds[size_t(timeline.frame)]));
-    y += 4;
+    text.Line("record", TEXT_HEAD);
+    text.Field("state", std::to_string(p.state) + " " + (state != nullptr ? state : "?"));
+    text.Field("prevState", std::to_string(p.prevState) + " " + (prev != nullptr ? prev : "?"));
+    text.Field("facing", std::to_string(p.facing) + (p.facing == FACING_LEFT ? " left" : " right"));
+    text.Field("counter", std::to_string(p.counter));
+    text.Field("running", std::to_string(p.running));
+    text.Field("jumpLatch", std::to_string(p.jumpLatch));
+    text.Field("jumpPhase", std::to_string(p.jumpPhase));
+    text.Field("jumpStart", std::to_string(p.jumpStart));
+    text.Field("fullRiseDone", std::to_string(p.fullRiseDone));
+    text.Field("hopIndex", std::to_string(p.hopIndex));
+    text.Field("hopReset", std::to_string(p.hopReset));
+    text.Field("x", Number(p.x));
+    text.Field("y", Number(p.y));
+    text.Field("cell", std::to_string(p.cellX) + "," + std::to_string(p.cellY) + " " +
+                           std::to_string(p.cellW) + "x" + std::to_string(p.cellH));
+    text.Field("tile", std::to_string(Truncate(p.x) / TILE_SIZE) + "," +
+                           std::to_string(Truncate(p.y) / TILE_SIZE));
+    text.Field("landings", std::to_string(timeline.landingSounds[size_t(timeline.frame)]));
+}
 
-    line("drawings (F1 help)", TEXT_HEAD);
+// The drawings switched on: a line each, or in the compact panel their keys
+// on two lines, lit while on.
+void DrawToggles(const Lab& lab, PanelText& text, bool compact) {
+    text.Line("drawings (F1 help)", "drawings", TEXT_HEAD);
     const LabDrawings& d = lab.drawings;
+    if (compact) {
+        const bool on[] = {d.help, d.probes, d.trail,       d.reach,
+                           d.grid, d.map,    d.hideOverlay, d.graph};
+        for (size_t key = 0; key < std::size(on); ++key) {
+            const size_t column = key % 5;
+            DrawLabText(text.canvas, text.left + int32_t(column * 3) * LAB_TEXT_ADVANCE, text.y,
+                        "F" + std::to_string(key + 1), on[key] ? TEXT : TEXT_DIM);
+            if (column == 4 || key + 1 == std::size(on)) {
+                text.y += LINE;
+            }
+        }
+        return;
+    }
     auto toggle = [&](const char* name, bool on) {
-        line(std::string(name) + (on ? " on" : " off"), on ? TEXT : TEXT_DIM);
+        text.Line(std::string(name) + (on ? " on" : " off"), on ? TEXT : TEXT_DIM);
     };
     toggle("F2 probes", d.probes);
     toggle("F3 trail", d.trail);
     toggle("F4 reach", d.reach);
     toggle("F5 grid", d.grid);
     toggle("F6 map", d.map);
-    line(std::string("F7 overlay") + (d.hideOverlay ? " hidden" : " shown"),
-         d.hideOverlay ? TEXT : TEXT_DIM);
+    text.Line(std::string("F7 overlay") + (d.hideOverlay ? " hidden" : " shown"),
+              d.hideOverlay ? TEXT : TEXT_DIM);
     toggle("F8 graph", d.graph);
 }
 
@@ -327,48 +383,62 @@ void DrawLabDrawings(Lab& lab) {
 
 void DrawLabPanel(Lab& lab) {
     PathCanvas canvas = StageView(lab.canvas);
+    const LabLayout& layout = lab.layout;
+    const PixelRect& area = layout.panel;
     // Over whatever of the drawings reached past the stage area.
-    FillRect(canvas, LAB_STAGE_WIDTH, 0, LAB_PANEL_WIDTH, LAB_CANVAS_HEIGHT, 0xFF000000u);
-    const int32_t left = LAB_STAGE_WIDTH + 8;
-    int32_t y = 6;
-    auto line = [&](const std::string& text, uint32_t colour = TEXT) {
-        DrawLabText(canvas, left, y, text, colour);
-        y += LINE;
-    };
+    FillRect(canvas, area.x, area.y, area.width, area.height, 0xFF000000u);
+    PanelText text{canvas, area.x + 8, size_t(std::max(1, (area.width - 6) / LAB_TEXT_ADVANCE)),
+                   area.y + 6};
     const LabTimeline& timeline = lab.timeline;
     static constexpr const char* SPEEDS[] = {"1/8", "1/4", "1/2", "1", "2", "4", "8"};
-    line("frame " + std::to_string(timeline.frame) + " of " + std::to_string(LastFrame(timeline)),
-         TEXT_HEAD);
+    text.Line(
+        "frame " + std::to_string(timeline.frame) + " of " + std::to_string(LastFrame(timeline)),
+        TEXT_HEAD);
     std::string mode = lab.rewinding ? "rewind" : lab.paused ? "paused" : "play";
     mode += std::string("  speed ") + SPEEDS[lab.speed - LAB_SLOWEST];
     if (lab.muted) {
         mode += "  muted";
     }
-    line(mode);
-    line(TakeModeLine(lab));
-    y += 4;
+    text.Line(mode);
+    text.Line(TakeModeLine(lab));
+    text.y += 4;
     const LabDrawings& d = lab.drawings;
     if (d.graph) {
         // The graph in place of the keys and the record.
-        DrawLabGraph(lab, canvas);
-        y = LAB_GRAPH_TOP + LAB_GRAPH_HEIGHT;
-        line("graph of frames " + std::to_string(lab.graph.data.first) + "-" +
-                 std::to_string(lab.graph.data.last),
-             TEXT_DIM);
-        line("F8 graph on (F1 help)", TEXT);
+        const int32_t height = layout.compact ? LAB_GRAPH_COMPACT_HEIGHT : LAB_GRAPH_HEIGHT;
+        DrawLabGraph(lab, canvas, PixelRect{area.x, text.y - 2, area.width, height});
+        text.y += height - 2;
+        if (!layout.compact) {  // the compact panel's legend of the graph says them
+            text.Line("graph of frames " + std::to_string(lab.graph.data.first) + "-" +
+                          std::to_string(lab.graph.data.last),
+                      TEXT_DIM);
+            text.Line("F8 graph on (F1 help)", "F8 graph on", TEXT);
+        }
     } else {
-        DrawKeysAndRecord(lab, canvas, left, y);
+        DrawKeysAndRecord(lab, text, layout.compact);
+    }
+    const int32_t bottom = area.y + area.height - 2;
+    const std::vector<std::string> message = WrapLabText(lab.message, text.columns);
+    if (!d.graph || layout.compact) {
+        text.y += 4;
+        DrawToggles(lab, text, layout.compact);
+    }
+    if (layout.compact) {
+        // The legends under the drawings, the message's first two lines kept
+        // free under them.
+        const int32_t kept = std::min<int32_t>(int32_t(message.size()), 2) * LINE;
+        text.y =
+            DrawLabLegendsIn(lab, PixelRect{text.left, text.y + 4, area.x + area.width - text.left,
+                                            std::max(0, bottom - kept - (text.y + 4))});
     }
 
     // The message whole, in as many lines as it takes, up from the bottom
     // as far as the lines above leave room; a longer one keeps its start.
-    const std::vector<std::string> message =
-        WrapLabText(lab.message, size_t(LAB_PANEL_WIDTH / LAB_TEXT_ADVANCE - 1));
-    const int32_t room = std::max(0, (LAB_CANVAS_HEIGHT - 2 - (y + 4)) / LINE);
+    const int32_t room = std::max(0, (bottom - (text.y + 4)) / LINE);
     const int32_t count = std::min(int32_t(message.size()), room);
-    y = LAB_CANVAS_HEIGHT - 2 - count * LINE;
+    text.y = bottom - count * LINE;
     for (int32_t i = 0; i < count; ++i) {
-        line(message[size_t(i)], TEXT_HEAD);
+        text.Line(message[size_t(i)], TEXT_HEAD);
     }
     DrawLabLegends(lab);
 }

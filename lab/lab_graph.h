@@ -9,6 +9,7 @@
 
 #include "analysis/motion_plot.h"
 #include "analysis/path_marks.h"
+#include "platform/platform.h"
 
 struct Lab;
 
@@ -16,10 +17,12 @@ struct Lab;
 // the shown frame two thirds of the way along while it can be.
 constexpr int64_t LAB_GRAPH_FRAMES = 180;
 
-// Where the graph lies on the canvas: the panel's width, under its first
-// lines.
+// Where the graph lies in the panel: its width, under its first lines
+// (LAB_GRAPH_TOP down from the panel's top while they take three lines);
+// shorter in the compact panel, which holds the legends under it.
 constexpr int32_t LAB_GRAPH_TOP = 44;
 constexpr int32_t LAB_GRAPH_HEIGHT = 352;
+constexpr int32_t LAB_GRAPH_COMPACT_HEIGHT = 208;
 
 // Colours of the graph, ARGB.
 constexpr uint32_t LAB_GRAPH_CURVE = 0xFF60A8FFu;
@@ -40,6 +43,7 @@ struct LabGraph {
 // The frames the graph shows of a take whose last frame is last, at frame.
 void LabGraphWindow(int64_t frame, int64_t last, int64_t& first, int64_t& windowLast);
 
-// Draws the graph of the shown frame's take into the panel's area of the
-// canvas (canvas: StageView of lab.canvas) and keeps it in lab.graph.
-void DrawLabGraph(Lab& lab, PathCanvas& canvas);
+// Draws the graph of the shown frame's take into area of the canvas
+// (canvas: StageView of lab.canvas), its value labels inside area's left
+// edge, and keeps it in lab.graph.
+void DrawLabGraph(Lab& lab, PathCanvas& canvas, const PixelRect& area);

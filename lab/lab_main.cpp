@@ -43,14 +43,19 @@ int Fail(int code, const std::string& message) {
 
 PlatformScreen* labScreen = nullptr;
 
-// The whole canvas is shown, at the view chosen for the output's size now.
+// The whole canvas is shown, in the layout and at the view chosen for the
+// output's size now. The pointer's events between two frames are on the
+// canvas last drawn, and so in the layout it was composed in.
 PlatformPicture RunLabFrame(void* context) {
     Lab& lab = *static_cast<Lab*>(context);
     int32_t outputWidth = 0;
     int32_t outputHeight = 0;
-    lab.view = ScreenOutputSize(labScreen, &outputWidth, &outputHeight)
-                   ? ChooseLabView(outputWidth, outputHeight, LAB_CANVAS_WIDTH, LAB_CANVAS_HEIGHT)
-                   : LabView{};
+    if (ScreenOutputSize(labScreen, &outputWidth, &outputHeight)) {
+        lab.layout = ChooseLabLayout(outputWidth, outputHeight);
+        lab.view = ChooseLabView(outputWidth, outputHeight, lab.layout.width, lab.layout.height);
+    } else {
+        lab.view = LabView{};
+    }
     LabTick(lab);
     const Canvas& canvas = ComposeLab(lab);
     return PlatformPicture{canvas.pixels.data(), canvas.width, canvas.height,

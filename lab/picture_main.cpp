@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lab/lab.h"
+#include "lab/lab_route.h"
 #include "outputs/output_file.h"
 #include "outputs/png_writer.h"
 #include "outputs/printable.h"
@@ -18,10 +19,15 @@ constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_BAD_INPUT = 2;
 
 const char* const USAGE =
-    "usage: kestrel-lab-picture SCRIPT FRAME FILE.png [KEY]...\n"
+    "usage: kestrel-lab-picture [--screen WxH] SCRIPT FRAME FILE.png [KEY]...\n"
     "\n"
     "Plays SCRIPT (the trace tool's format) in the lab to FRAME, presses each KEY\n"
-    "(F1 to F8: the lab's drawings) and writes the lab's canvas to FILE.png.\n";
+    "(F1 to F8: the lab's drawings; F6's map is searched before the picture is\n"
+    "taken) and writes the lab's canvas to FILE.png.\n"
+    "\n"
+    "  --screen WxH  the canvas laid out as for a window of W by H pixels, the\n"
+    "                panel saying how it would be scaled there (default: the\n"
+    "                wide layout the window opens with)\n";
 
 int Fail(int code, const std::string& message) {
     std::fprintf(stderr, "kestrel-lab-picture: %s\n", message.c_str());
@@ -56,12 +62,33 @@ bool WriteCanvas(const Canvas& canvas, const std::string& path, std::string& rea
     return written;
 }
 
+// "WxH" with both from 1 to 100000.
+bool ParseScreen(const std::string& text, int32_t& width, int32_t& height) {
+    int64_t w = 0, h = 0;
+    const size_t x = text.find('x');
+    if (x == std::string::npos || !ParseFrameNumber(text.substr(0, x), w) ||
+        !ParseFrameNumber(text.substr(x + 1), h) || w < 1 || h < 1 || w > 100000 || h > 100000) {
+        return false;
+    }
+    width = int32_t(w);
+    height = int32_t(h);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::fputs(USAGE, stdout);
         return 0;
+    }
+    int32_t screenWidth = 0, screenHeight = 0;
+    if (argc >= 2 && std::string(argv[1]) == "--screen") {
+        if (argc < 3 || !ParseScreen(argv[2], screenWidth, screenHeight)) {
+            return Fail(EXIT_BAD_INPUT, "--screen needs WxH, each from 1 to 100000");
+        }
+        argv += 2;
+        argc -= 2;
     }
     if (argc < 4) {
         return Fail(EXIT_BAD_INPUT, "needs SCRIPT FRAME FILE.png (see --help)");
@@ -79,12 +106,16 @@ int main(int argc, char** argv) {
     for (int i = 4; i < argc; ++i) {
         const int32_t control = ControlOfName(argv[i]);
         if (control == CONTROL_NONE) {
-            return Fail(EXIT_BAD_INPUT, "unknown key '" + Printable(argv[i]) + "' (F1 to F7)");
+            return Fail(EXIT_BAD_INPUT, "unknown key '" + Printable(argv[i]) + "' (F1 to F8)");
         }
         controls.push_back(control);
     }
 
     static Lab lab;
+    if (screenWidth > 0) {
+        lab.layout = ChooseLabLayout(screenWidth, screenHeight);
+        lab.view = ChooseLabView(screenWidth, screenHeight, lab.layout.width, lab.layout.height);
+    }
     LoadTextures(lab.display);
     CreateSpriteBatch(lab.display);
     StartLab(lab, script);
@@ -93,6 +124,7 @@ int main(int argc, char** argv) {
         LabControl(lab, control, true);
         LabControl(lab, control, false);
     }
+    FinishLabSearch(lab, true);  // F6's map, drawn once it is searched
     const Canvas& canvas = ComposeLab(lab);
     if (std::string reason; !WriteCanvas(canvas, argv[3], reason)) {
         return Fail(EXIT_FAILED, "cannot write " + Printable(argv[3]) + ": " + reason);
