@@ -406,6 +406,15 @@ void LabTick(Lab& lab) {
     AutosaveTakes(lab);
 }
 
+void FitLabToOutput(Lab& lab, int32_t outputWidth, int32_t outputHeight) {
+    if (outputWidth <= 0 || outputHeight <= 0) {
+        lab.view = LabView{};
+        return;
+    }
+    lab.layout = ChooseLabLayout(outputWidth, outputHeight);
+    lab.view = ChooseLabView(outputWidth, outputHeight, lab.layout.width, lab.layout.height);
+}
+
 const Canvas& ComposeLab(Lab& lab) {
     const Player& shown = lab.timeline.records[size_t(lab.timeline.frame)];
     ComposeFrame(lab.display, shown, !lab.drawings.hideOverlay);

@@ -211,6 +211,12 @@ void LabControl(Lab& lab, int32_t controlKey, bool down);
 // One tick of the display: plays, rewinds or waits by the time controls.
 void LabTick(Lab& lab);
 
+// The window's output is outputWidth by outputHeight pixels: the layout of
+// the canvas and its view on the output chosen for it (ChooseLabLayout,
+// ChooseLabView). An output of no size (not known) keeps the layout and
+// leaves the view unknown.
+void FitLabToOutput(Lab& lab, int32_t outputWidth, int32_t outputHeight);
+
 // Composes the canvas for the shown frame (textures and the sprite batch
 // must be loaded) and returns it.
 const Canvas& ComposeLab(Lab& lab);

@@ -50,12 +50,10 @@ PlatformPicture RunLabFrame(void* context) {
     Lab& lab = *static_cast<Lab*>(context);
     int32_t outputWidth = 0;
     int32_t outputHeight = 0;
-    if (ScreenOutputSize(labScreen, &outputWidth, &outputHeight)) {
-        lab.layout = ChooseLabLayout(outputWidth, outputHeight);
-        lab.view = ChooseLabView(outputWidth, outputHeight, lab.layout.width, lab.layout.height);
-    } else {
-        lab.view = LabView{};
+    if (!ScreenOutputSize(labScreen, &outputWidth, &outputHeight)) {
+        outputWidth = outputHeight = 0;
     }
+    FitLabToOutput(lab, outputWidth, outputHeight);
     LabTick(lab);
     const Canvas& canvas = ComposeLab(lab);
     return PlatformPicture{canvas.pixels.data(), canvas.width, canvas.height,

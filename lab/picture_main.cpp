@@ -112,10 +112,7 @@ int main(int argc, char** argv) {
     }
 
     static Lab lab;
-    if (screenWidth > 0) {
-        lab.layout = ChooseLabLayout(screenWidth, screenHeight);
-        lab.view = ChooseLabView(screenWidth, screenHeight, lab.layout.width, lab.layout.height);
-    }
+    FitLabToOutput(lab, screenWidth, screenHeight);
     LoadTextures(lab.display);
     CreateSpriteBatch(lab.display);
     StartLab(lab, script);

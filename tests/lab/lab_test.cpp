@@ -20,6 +20,9 @@
 #include <vector>
 
 #include "app/frame_sequence.h"
+#include "lab/lab_draw.h"
+#include "lab/lab_route.h"
+#include "lab/legends.h"
 #include "platform/null/null_backend.h"
 #include "platform/platform.h"
 #include "player/game.h"
@@ -474,31 +477,91 @@ TEST_F(LabTest, F7HidesTheGamesOverlayAndF7AgainShowsIt) {
     EXPECT_EQ(DifferingPixels(StageOfCanvas(ComposeLab(lab)), withOverlay), 0);
 }
 
-// Each drawing that is on has its legend in the column right of the panel,
-// and the column is empty of them while all are off.
-TEST_F(LabTest, EachDrawingOnHasItsLegend) {
+// In every layout each drawing that is on has its legend: in the legends'
+// column, which is empty of them while all are off, or in the compact panel
+// under the drawings' line; a legend with no room left is named. F6's says
+// "searching..." until its map is searched, then gives its shades.
+TEST_F(LabTest, EachDrawingOnHasItsLegendInEveryLayout) {
     LoadTextures(lab.display);
     CreateSpriteBatch(lab.display);
     StartLab(lab, ScriptOf("90 RIGHT\n1 -\n30 X RIGHT\n"));
     PauseAt(lab, 96);
-    auto legendColumn = [&] {
-        const Canvas& canvas = ComposeLab(lab);
-        std::vector<uint32_t> column;
-        for (int32_t y = 0; y < canvas.height; ++y) {
-            for (int32_t x = LAB_LEGEND_LEFT + 1; x < canvas.width; ++x) {
-                column.push_back(canvas.pixels[size_t(y) * size_t(canvas.width) + size_t(x)]);
+    for (int32_t kind = 0; kind < LAB_LAYOUT_COUNT; ++kind) {
+        lab.layout = LabLayoutOf(kind);
+        // The column, or the compact panel from under its drawings' lines.
+        const PixelRect area = lab.layout.compact
+                                   ? PixelRect{lab.layout.panel.x, 306, lab.layout.panel.width, 170}
+                                   : lab.layout.legends;
+        auto legends = [&] {
+            const Canvas& canvas = ComposeLab(lab);
+            std::vector<uint32_t> column;
+            for (int32_t y = area.y; y < area.y + area.height; ++y) {
+                for (int32_t x = area.x + 1; x < area.x + area.width; ++x) {
+                    column.push_back(canvas.pixels[size_t(y) * size_t(canvas.width) + size_t(x)]);
+                }
+            }
+            return column;
+        };
+        const std::vector<uint32_t> none = legends();
+        EXPECT_TRUE(
+            std::all_of(none.begin(), none.end(), [](uint32_t p) { return p == 0xFF000000u; }))
+            << "layout " << kind;
+        for (bool LabDrawings::*on :
+             {&LabDrawings::probes, &LabDrawings::trail, &LabDrawings::reach, &LabDrawings::grid,
+              &LabDrawings::map, &LabDrawings::graph}) {
+            lab.drawings.*on = true;
+            EXPECT_GT(DifferingPixels(legends(), none), 200) << "layout " << kind;
+            lab.drawings.*on = false;
+        }
+    }
+
+    lab.layout = LabLayoutOf(LAB_LAYOUT_WIDE);
+    auto column = [](const std::vector<uint32_t>& canvas) {
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 0; y < LAB_CANVAS_HEIGHT; ++y) {
+            const auto row = canvas.begin() + y * LAB_CANVAS_WIDTH;
+            pixels.insert(pixels.end(), row + LAB_LEGEND_LEFT + 1, row + LAB_CANVAS_WIDTH);
+        }
+        return pixels;
+    };
+    auto lit = [](const std::vector<uint32_t>& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(),
+                             [](uint32_t p) { return p != 0xFF000000u; });
+    };
+    lab.route.maxFrames = 30;  // a short search
+    lab.drawings.map = true;
+    const std::vector<uint32_t> notSearched = column(ComposeLab(lab).pixels);
+    lab.drawings.map = false;
+    Press(CONTROL_F6);
+    ASSERT_TRUE(lab.route.job);
+    const std::vector<uint32_t> searching = column(ComposeLab(lab).pixels);
+    EXPECT_GT(DifferingPixels(searching, notSearched), 50);  // "searching..."
+    FinishLabSearch(lab, true);
+    ASSERT_EQ(lab.route.mapFrame, 96);
+    // "frame 96 on:", what the numbers are, the shades.
+    EXPECT_GT(lit(column(ComposeLab(lab).pixels)), lit(searching) + 500);
+
+    // A legend with no room is left out whole, and named on the last line:
+    // F3's fits, F5's does not, and the last line is dim ("no room: F5"),
+    // where with room it would be F5's last code ("10 empty").
+    lab.drawings = LabDrawings{};
+    lab.drawings.trail = lab.drawings.grid = true;
+    auto lastLineDim = [&](int32_t height) {
+        ResizeCanvas(lab.canvas, LAB_CANVAS_WIDTH, LAB_CANVAS_HEIGHT);
+        const int32_t end = DrawLabLegendsIn(lab, PixelRect{LAB_STAGE_WIDTH, 0, 136, height});
+        int64_t dim = 0, text = 0;
+        for (int32_t y = end - LAB_LINE; y < end; ++y) {
+            for (int32_t x = LAB_STAGE_WIDTH; x < LAB_STAGE_WIDTH + 136; ++x) {
+                const uint32_t pixel = lab.canvas.pixels[size_t(y * LAB_CANVAS_WIDTH + x)];
+                dim += pixel == LAB_TEXT_DIM;
+                text += pixel == LAB_TEXT;
             }
         }
-        return column;
+        EXPECT_GT(dim + text, 30) << height;
+        return dim > 0 && text == 0;
     };
-    const std::vector<uint32_t> none = legendColumn();
-    EXPECT_TRUE(std::all_of(none.begin(), none.end(), [](uint32_t p) { return p == 0xFF000000u; }));
-    for (bool LabDrawings::*on : {&LabDrawings::probes, &LabDrawings::trail, &LabDrawings::reach,
-                                  &LabDrawings::grid, &LabDrawings::map, &LabDrawings::graph}) {
-        lab.drawings.*on = true;
-        EXPECT_GT(DifferingPixels(legendColumn(), none), 200);
-        lab.drawings.*on = false;
-    }
+    EXPECT_FALSE(lastLineDim(400));
+    EXPECT_TRUE(lastLineDim(140));
 }
 
 // A message longer than a line is drawn whole, in as many lines as it takes.

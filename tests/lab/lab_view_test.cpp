@@ -1,4 +1,5 @@
-// How the lab's canvas lands on the screen, and the panel's wrapped lines.
+// How the lab's canvas is laid out for the screen and lands on it, the
+// pointer on it in each layout, and the panel's wrapped lines.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,8 +7,12 @@
 
 #include "lab/canvas.h"
 #include "lab/lab.h"
+#include "lab/layout.h"
+#include "lab/takes.h"
+#include "lab/takes_panel.h"
 #include "lab/view.h"
 #include "platform/placement.h"
+#include "tests/lab/lab_fixture.h"
 
 namespace {
 
@@ -65,6 +70,179 @@ TEST(LabViewTest, SharpPlacementAndPrescale) {
     EXPECT_EQ(SharpPrescale(PixelRect{0, 0, 1908, 1080}, 848, 480), 3);
     EXPECT_EQ(SharpPrescale(PixelRect{0, 0, 1696, 960}, 848, 480), 2);
     EXPECT_EQ(SharpPrescale(PixelRect{0, 0, 600, 339}, 848, 480), 1);
+}
+
+bool Inside(const PixelRect& r, const LabLayout& layout) {
+    return r.x >= 0 && r.y >= 0 && r.x + r.width <= layout.width && r.y + r.height <= layout.height;
+}
+
+bool Overlap(const PixelRect& a, const PixelRect& b) {
+    return a.width > 0 && b.width > 0 && a.x < b.x + b.width && b.x < a.x + a.width &&
+           a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The widest layout that keeps the stage at 90 % of the screen's height is
+// chosen: the wide one on 16:9, a narrower panel on 16:10, one compact
+// column on 4:3; on a tall window (the stage's width the limit) or a tiny
+// one, the layout that gives the stage the most rows. Every layout holds
+// the stage and the timeline at the top left, and its panel and legends
+// beside or under them, inside the canvas, never empty.
+TEST(LabLayoutTest, TheWidestLayoutThatKeepsTheStageHighIsChosen) {
+    const struct {
+        int32_t width, height;
+        int32_t kind;
+        const char* line;
+        bool full;  // a full screen: the stage at 90 % and more, the font at 2 and more
+    } cases[] = {
+        {1280, 720, LAB_LAYOUT_WIDE, "1.50x, sharp", true},
+        {1920, 1080, LAB_LAYOUT_WIDE, "2.25x, sharp", true},
+        {1696, 960, LAB_LAYOUT_WIDE, "2x, exact", false},  // the window at 2x
+        {1280, 800, LAB_LAYOUT_COLUMN, "1.67x, sharp", true},
+        {1440, 900, LAB_LAYOUT_COLUMN, "1.88x, sharp", true},
+        {1920, 1200, LAB_LAYOUT_COLUMN, "2.50x, sharp", true},
+        {1536, 960, LAB_LAYOUT_COLUMN, "2x, exact", true},
+        {1024, 768, LAB_LAYOUT_NARROW, "1.58x, sharp", true},
+        {1600, 1200, LAB_LAYOUT_NARROW, "2.47x, sharp", true},
+        {800, 600, LAB_LAYOUT_NARROW, "1.23x, sharp", true},
+        {1296, 960, LAB_LAYOUT_NARROW, "2x, exact", true},
+        // 5:4: the column is the limit, the stage at 86 %.
+        {1280, 1024, LAB_LAYOUT_NARROW, "1.98x, sharp", false},
+        // Tall and narrow: the stage's width is the limit.
+        {600, 1000, LAB_LAYOUT_BELOW, "1x, exact", false},
+        {400, 1200, LAB_LAYOUT_BELOW, "0.78x, sharp", false},
+        {300, 2000, LAB_LAYOUT_BELOW, "0.59x, sharp", false},
+        // Tiny, or of no size.
+        {40, 30, LAB_LAYOUT_NARROW, "0.06x, sharp", false},
+        {1, 1, LAB_LAYOUT_BELOW, "0.00x, sharp", false},
+        {1, 1000, LAB_LAYOUT_BELOW, "0.00x, sharp", false},
+        {1000, 1, LAB_LAYOUT_WIDE, "0.00x, sharp", false},
+        {0, 0, LAB_LAYOUT_WIDE, "", false},
+        {-5, 100, LAB_LAYOUT_WIDE, "", false},
+    };
+    for (const auto& c : cases) {
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        const LabLayout layout = ChooseLabLayout(c.width, c.height);
+        EXPECT_EQ(layout.kind, c.kind) << size;
+        const LabView view = ChooseLabView(c.width, c.height, layout.width, layout.height);
+        EXPECT_EQ(LabViewLine(view), c.line) << size;
+        const PixelRect stage{0, 0, LAB_STAGE_WIDTH, LAB_CANVAS_HEIGHT};
+        EXPECT_TRUE(Inside(stage, layout)) << size;
+        EXPECT_GT(layout.panel.width, 0) << size;
+        EXPECT_GT(layout.panel.height, 0) << size;
+        EXPECT_TRUE(Inside(layout.panel, layout)) << size;
+        EXPECT_FALSE(Overlap(layout.panel, stage)) << size;
+        EXPECT_EQ(layout.compact, layout.legends.width == 0) << size;
+        if (!layout.compact) {
+            EXPECT_GT(layout.legends.height, 0) << size;
+            EXPECT_TRUE(Inside(layout.legends, layout)) << size;
+            EXPECT_FALSE(Overlap(layout.legends, stage) || Overlap(layout.legends, layout.panel))
+                << size;
+        }
+        if (c.full) {
+            EXPECT_GE(view.scale * LAB_STAGE_HEIGHT, 0.9 * c.height) << size;
+            EXPECT_GE(2.0 * view.scale, 2.0) << size;
+        }
+        // No other layout gives a stage that is short of 90 % more rows.
+        const double rows = LabStageRows(layout, c.width, c.height);
+        for (int32_t kind = 0; kind < LAB_LAYOUT_COUNT; ++kind) {
+            if (rows < 0.9 * c.height) {
+                EXPECT_LE(LabStageRows(LabLayoutOf(kind), c.width, c.height), rows) << size;
+            }
+        }
+    }
+}
+
+// The canvas is composed in the layout of the output: with the drawings off
+// its stage area is the same in every layout, the game's frame, and the
+// panel shows the frame line at its top left.
+TEST_F(LabTest, EveryLayoutKeepsTheStageAreaAndDrawsThePanel) {
+    LoadTextures(lab.display);
+    CreateSpriteBatch(lab.display);
+    StartLab(lab, ScriptOf("90 RIGHT\n1 -\n30 X RIGHT\n"));
+    PauseAt(lab, 100);
+    const std::vector<uint32_t> wide = ComposeLab(lab).pixels;
+    for (int32_t kind = 0; kind < LAB_LAYOUT_COUNT; ++kind) {
+        lab.layout = LabLayoutOf(kind);
+        const Canvas& canvas = ComposeLab(lab);
+        ASSERT_EQ(canvas.width, lab.layout.width);
+        ASSERT_EQ(canvas.height, lab.layout.height);
+        int64_t stageDiffers = 0;
+        for (int32_t y = 0; y < LAB_CANVAS_HEIGHT; ++y) {
+            for (int32_t x = 0; x < LAB_STAGE_WIDTH; ++x) {
+                stageDiffers += canvas.pixels[size_t(y * canvas.width + x)] !=
+                                wide[size_t(y * LAB_CANVAS_WIDTH + x)];
+            }
+        }
+        EXPECT_EQ(stageDiffers, 0) << "layout " << kind;
+        int64_t heading = 0;  // "frame 100 of 121" in the heading's colour
+        const PixelRect& panel = lab.layout.panel;
+        for (int32_t y = panel.y; y < panel.y + 18; ++y) {
+            for (int32_t x = panel.x; x < panel.x + panel.width; ++x) {
+                heading += canvas.pixels[size_t(y * canvas.width + x)] == 0xFF60C0FFu;
+            }
+        }
+        EXPECT_GT(heading, 200) << "layout " << kind;
+    }
+}
+
+// The pointer on the screen lands on the canvas pixel under it in every
+// layout shown at a scale of 1 or more (the backends' arithmetic:
+// PlacePicture, PointOnPicture), so a
+// press and a drag on the timeline and a press on a take's line in the
+// takes panel do the same in each.
+TEST_F(LabTest, ThePointerMapsToTheTimelineAndTheTakesInEveryLayout) {
+    Hold(FRAME_KEY_RIGHT);
+    Ticks(495);  // one frame a pixel of the 496-pixel track from x 8
+    Press(CONTROL_R);
+    Hold(FRAME_KEY_LEFT);
+    Ticks(100);
+    Press(CONTROL_SPACE);
+    ASSERT_EQ(ShownTake(lab).number, 2);
+    ASSERT_EQ(LastFrame(lab.timeline), 100);
+    const struct {
+        int32_t width, height;
+        int32_t kind;
+    } screens[] = {{1280, 720, LAB_LAYOUT_WIDE},
+                   {1024, 768, LAB_LAYOUT_NARROW},
+                   {1280, 800, LAB_LAYOUT_COLUMN},
+                   {600, 1000, LAB_LAYOUT_BELOW}};
+    for (const auto& s : screens) {
+        FitLabToOutput(lab, s.width, s.height);
+        ASSERT_EQ(lab.layout.kind, s.kind) << s.width << "x" << s.height;
+        ComposeLab(lab);
+        const LabView& view = lab.view;
+        // The screen pixel under canvas pixel (x, y)'s middle, and back.
+        auto at = [&](int32_t x, int32_t y, int32_t phase) {
+            const int32_t sx =
+                view.placed.x + int32_t((x + 0.5) * view.placed.width / lab.canvas.width);
+            const int32_t sy =
+                view.placed.y + int32_t((y + 0.5) * view.placed.height / lab.canvas.height);
+            const PicturePoint p =
+                PointOnPicture(view.placed, lab.canvas.width, lab.canvas.height, sx, sy);
+            LabPointer(lab, p.x, p.y, phase);
+        };
+        const std::string where = std::to_string(s.width) + "x" + std::to_string(s.height);
+        ShowTake(lab, 1, 0);
+        at(8 + 100, LAB_STAGE_HEIGHT + 6, POINTER_PRESS);
+        EXPECT_EQ(lab.timeline.frame, 100) << where;
+        at(8 + 300, LAB_CANVAS_HEIGHT + 200, POINTER_DRAG);  // below the timeline: still seeking
+        EXPECT_EQ(lab.timeline.frame, 300) << where;
+        at(8 + 300, LAB_STAGE_HEIGHT + 6, POINTER_RELEASE);
+        at(lab.layout.panel.x + 40, lab.layout.panel.y + 40, POINTER_PRESS);  // the panel
+        EXPECT_EQ(lab.timeline.frame, 300) << where;
+        EXPECT_EQ(ShownTake(lab).number, 1) << where;
+
+        lab.showTakes = true;
+        int32_t takeTwoAt = -1;
+        for (int32_t row = 0; row < LAB_STAGE_HEIGHT && takeTwoAt < 0; ++row) {
+            takeTwoAt = TakeAtPanelPoint(lab, 100, row) == 2 ? row : -1;
+        }
+        ASSERT_GE(takeTwoAt, 0);
+        at(100, takeTwoAt + 5, POINTER_PRESS);
+        EXPECT_EQ(ShownTake(lab).number, 2) << where;
+        at(100, takeTwoAt + 5, POINTER_RELEASE);
+        lab.showTakes = false;
+    }
 }
 
 TEST(WrapLabTextTest, BreaksAtSpacesAndInsideWordsLongerThanALine) {
