@@ -418,7 +418,10 @@ void DrawLabPanel(Lab& lab) {
         DrawKeysAndRecord(lab, text, layout.compact);
     }
     const int32_t bottom = area.y + area.height - 2;
-    const std::vector<std::string> message = WrapLabText(lab.message, text.columns);
+    // The message's lines run across layout.messageWidth: the panel's, or
+    // the panel's and the legends' column beside it.
+    const size_t messageColumns = size_t(std::max(1, (layout.messageWidth - 6) / LAB_TEXT_ADVANCE));
+    const std::vector<std::string> message = WrapLabText(lab.message, messageColumns);
     if (!d.graph || layout.compact) {
         text.y += 4;
         DrawToggles(lab, text, layout.compact);
@@ -436,9 +439,16 @@ void DrawLabPanel(Lab& lab) {
     // as far as the lines above leave room; a longer one keeps its start.
     const int32_t room = std::max(0, (bottom - (text.y + 4)) / LINE);
     const int32_t count = std::min(int32_t(message.size()), room);
-    text.y = bottom - count * LINE;
+    const int32_t messageTop = bottom - count * LINE;
+    const bool across = layout.messageWidth > area.width && count > 0;
+    DrawLabLegends(lab, across ? messageTop - 4 : lab.canvas.height);
+    if (across) {
+        FillRect(canvas, area.x + area.width, messageTop - 4, layout.messageWidth - area.width,
+                 bottom + 2 - (messageTop - 4), 0xFF000000u);
+    }
+    text.y = messageTop;
+    text.columns = messageColumns;
     for (int32_t i = 0; i < count; ++i) {
         text.Line(message[size_t(i)], TEXT_HEAD);
     }
-    DrawLabLegends(lab);
 }

@@ -11,12 +11,14 @@ LabLayout LabLayoutOf(int32_t kind) {
             layout.panel = {LAB_STAGE_WIDTH, 0, LAB_NARROW_PANEL_WIDTH, LAB_CANVAS_HEIGHT};
             layout.legends = {LAB_STAGE_WIDTH + LAB_NARROW_PANEL_WIDTH, 0, LAB_LEGEND_WIDTH,
                               LAB_CANVAS_HEIGHT};
+            layout.messageWidth = LAB_NARROW_PANEL_WIDTH + LAB_LEGEND_WIDTH;
             break;
         case LAB_LAYOUT_NARROW:
             layout.width = LAB_STAGE_WIDTH + LAB_NARROW_PANEL_WIDTH;
             layout.panel = {LAB_STAGE_WIDTH, 0, LAB_NARROW_PANEL_WIDTH, LAB_CANVAS_HEIGHT};
             layout.legends = {};
             layout.compact = true;
+            layout.messageWidth = LAB_NARROW_PANEL_WIDTH;
             break;
         case LAB_LAYOUT_BELOW:
             layout.width = LAB_STAGE_WIDTH;

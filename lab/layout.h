@@ -56,6 +56,9 @@ struct LabLayout {
     // Empty where the panel holds the legends (the narrow layout).
     PixelRect legends{LAB_LEGEND_LEFT, 0, LAB_LEGEND_WIDTH, LAB_CANVAS_HEIGHT};
     bool compact = false;  // the panel's compact form, the legends in it
+    // The message's lines run this wide from the panel's left: across the
+    // legends' column too where the panel is narrow and the column beside.
+    int32_t messageWidth = LAB_PANEL_WIDTH;
 };
 
 // The stage keeps at least this part of the output's height in the widest

@@ -251,9 +251,10 @@ int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area) {
     return c.y;
 }
 
-void DrawLabLegends(Lab& lab) {
-    const PixelRect& area = lab.layout.legends;
-    if (area.width <= 0 || area.height <= 0) {
+void DrawLabLegends(Lab& lab, int32_t bottom) {
+    PixelRect area = lab.layout.legends;
+    area.height = std::min(area.height, bottom - area.y);
+    if (area.width <= 0 || area.height <= 6) {
         return;  // the panel holds them
     }
     PathCanvas canvas = StageView(lab.canvas);

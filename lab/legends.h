@@ -11,10 +11,10 @@
 
 struct Lab;
 
-// Draws the layout's legends' column (lab.layout.legends) into lab.canvas,
-// over whatever was there; nothing where the layout has none. For F4 it
-// reads the reach drawn this frame (lab.reach).
-void DrawLabLegends(Lab& lab);
+// Draws the layout's legends' column (lab.layout.legends) into lab.canvas
+// above canvas row bottom, over whatever was there; nothing where the
+// layout has none. For F4 it reads the reach drawn this frame (lab.reach).
+void DrawLabLegends(Lab& lab, int32_t bottom);
 
 // The view line and the legends from area's top left down, each legend
 // whole or not at all: where they do not all fit, those left out are named

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The lab in full screen on the common screens, each an X server of its own
-# (Xvfb) with a window manager: at 1280x720, 1366x768, 1600x900 and
-# 1920x1080 the stage fills at least 90 % of the screen's height and the
+# (Xvfb) with a window manager: on 16:9 (1280x720, 1366x768, 1600x900,
+# 1920x1080), 16:10 (1280x800, 1440x900, 1920x1200) and 4:3 (1024x768,
+# 1600x1200) the stage fills at least 90 % of the screen's height and the
 # panel's font is drawn at 2 or more screen pixels per font pixel (and,
 # without an audio device, the lab says it runs silent). Both are
 # measured on the screen: the stage's lit rows in a band at its left edge
@@ -25,16 +26,16 @@ FIRST_FRAME_TIMEOUT=20
 SETTLE_TIMEOUT=10
 EXIT_TIMEOUT=5
 
-# The lab's canvas (lab/lab.h): the 512 by 448 stage at its top left; the
+# The lab's canvas (lab/layout.h): the 512 by 448 stage at its top left; the
 # panel's first line at (520, 6), 10 canvas pixels high (a 5-pixel font at
-# 2 canvas pixels a font pixel).
-CANVAS_WIDTH=848
+# 2 canvas pixels a font pixel). Its width is the layout's: 848 where the
+# screen is 16:9, 768 on 16:10 (a narrower panel), 648 on 4:3 (one column).
 CANVAS_HEIGHT=480
 STAGE_HEIGHT=448
 LIT_ROWS=432
 LINE_LEFT=520
 LINE_TOP=6
-LINE_WIDTH=150
+LINE_WIDTH=120  # inside the narrow panel too
 LINE_HEIGHT=10
 
 rm -rf "$out"
@@ -67,7 +68,10 @@ litBox() {
         2>/dev/null
 }
 
-for size in 1280x720 1366x768 1600x900 1920x1080; do
+for screen in 1280x720:848 1366x768:848 1600x900:848 1920x1080:848 \
+    1280x800:768 1440x900:768 1920x1200:768 1024x768:648 1600x1200:648; do
+    size=${screen%:*}
+    CANVAS_WIDTH=${screen#*:}
     screenWidth=${size%x*}
     screenHeight=${size#*x}
     name=screen-$size
@@ -148,7 +152,7 @@ for size in 1280x720 1366x768 1600x900 1920x1080; do
     # A smoothed edge may add a row above and below the letters' 5 font rows.
     fontPixel=$(awk -v g="${glyph:-0}" 'BEGIN { printf "%.2f", (g - 2) / 5 }')
     if [ -n "$stage" ] && [ "$stage" -ge $((screenHeight * 9 / 10)) ]; then
-        pass "$size full screen: the stage is $stage of $screenHeight rows high ($stagePercent %)"
+        pass "$size full screen, the canvas ${CANVAS_WIDTH}x$CANVAS_HEIGHT: the stage is $stage of $screenHeight rows high ($stagePercent %)"
     else
         fail "$size full screen: the stage is ${stage:-?} of $screenHeight rows high ($stagePercent %), less than 90 %"
     fi

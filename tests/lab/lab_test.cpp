@@ -570,10 +570,11 @@ TEST_F(LabTest, TheMessageIsDrawnWhole) {
     CreateSpriteBatch(lab.display);
     auto messageRows = [&] {
         const Canvas& canvas = ComposeLab(lab);
+        const PixelRect& panel = lab.layout.panel;
         int32_t rows = 0;
-        for (int32_t y = 400; y < canvas.height; ++y) {
+        for (int32_t y = panel.y + 400; y < panel.y + panel.height; ++y) {
             bool lit = false;
-            for (int32_t x = LAB_STAGE_WIDTH; x < LAB_LEGEND_LEFT; ++x) {
+            for (int32_t x = panel.x; x < panel.x + lab.layout.messageWidth; ++x) {
                 lit = lit ||
                       canvas.pixels[size_t(y) * size_t(canvas.width) + size_t(x)] == 0xFF60C0FFu;
             }
@@ -581,15 +582,27 @@ TEST_F(LabTest, TheMessageIsDrawnWhole) {
         }
         return rows;
     };
-    lab.message = "saved 205 frames";
-    const int32_t oneLine = messageRows();
-    lab.message = "cannot write /nonexistent/folder/lab-001.keys: No such file or directory";
-    const int32_t whole = messageRows();
-    EXPECT_GT(oneLine, 0);
     // "cannot write", "/nonexistent/folder/lab-00", "1.keys: No such file or",
-    // "directory": lines of 26 characters.
-    EXPECT_EQ(WrapLabText(lab.message, 26).size(), 4u);
-    EXPECT_EQ(whole, 4 * oneLine);
+    // "directory": lines of 26 characters in the wide panel, and as many as
+    // the line's width takes in the others (across the legends' column
+    // beside the narrow panel).
+    const struct {
+        int32_t kind;
+        size_t lines;
+    } layouts[] = {{LAB_LAYOUT_WIDE, 4},
+                   {LAB_LAYOUT_COLUMN, 3},
+                   {LAB_LAYOUT_NARROW, 5},
+                   {LAB_LAYOUT_BELOW, 4}};
+    for (const auto& l : layouts) {
+        lab.layout = LabLayoutOf(l.kind);
+        lab.message = "saved 205 frames";
+        const int32_t oneLine = messageRows();
+        lab.message = "cannot write /nonexistent/folder/lab-001.keys: No such file or directory";
+        const size_t columns = size_t((lab.layout.messageWidth - 6) / LAB_TEXT_ADVANCE);
+        EXPECT_EQ(WrapLabText(lab.message, columns).size(), l.lines) << l.kind;
+        EXPECT_GT(oneLine, 0) << l.kind;
+        EXPECT_EQ(messageRows(), int32_t(l.lines) * oneLine) << l.kind;
+    }
 }
 
 }  // namespace
