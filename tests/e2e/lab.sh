@@ -5,6 +5,9 @@
 # for pixel; each drawing shows when toggled and goes when toggled again, F7
 # (the game's overlay hidden) too, so the stage area is the frame only while
 # the overlay is shown; a step forward and back are the frames after and at;
+# a click and a drag on the timeline show the frame under the pointer, and
+# in the layouts for a 4:3 window and a tall and narrow one too, where the
+# stage area is the frame as well;
 # F9 saves a script that the trace tool replays to the same CSV; F11 fills
 # the screen and F11 again gives the frame pixel for pixel; Escape ends it
 # with exit code 0, and so does closing the window; a window sized past what
@@ -33,9 +36,8 @@ FIRST_FRAME_TIMEOUT=20
 SETTLE_TIMEOUT=10
 EXIT_TIMEOUT=5
 
-# The lab's canvas: the 512 by 448 stage area at its left, the panel and the
-# legends beside,
-# the timeline under it.
+# The lab's canvas in the layout the window opens with: the 512 by 448 stage
+# area at its left, the panel and the legends beside, the timeline under it.
 CANVAS_WIDTH=848
 CANVAS_HEIGHT=480
 STAGE_WIDTH=512
@@ -254,6 +256,40 @@ if waitForStage "$expected" same "$SETTLE_TIMEOUT" "$out/windowed-again.png"; th
 else
     fail "F11 again: the stage area is not the frame"
 fi
+
+# --- The layouts for narrower windows -----------------------------------------------
+
+# Sized to twice the 4:3 layout's canvas (648x480: one column beside the
+# stage), the window shows it at 2x; sized tall and narrow (512x960: the
+# panels under the timeline), at 1x. In both the stage area is the frame
+# pixel for pixel, and a click on the timeline shows the frame under it.
+for layout in 648x480:2 512x960:1; do
+    CANVAS_WIDTH=${layout%%x*}
+    CANVAS_HEIGHT=${layout#*x}
+    CANVAS_HEIGHT=${CANVAS_HEIGHT%:*}
+    s=${layout#*:}
+    xdotool windowsize "$windowId" $((CANVAS_WIDTH * s)) $((CANVAS_HEIGHT * s))
+    if waitForStage "$expected" same "$SETTLE_TIMEOUT" "$out/layout-$CANVAS_WIDTH.png" &&
+        [ "$windowSize" = "$((CANVAS_WIDTH * s))x$((CANVAS_HEIGHT * s))" ]; then
+        pass "window $windowSize, the canvas ${CANVAS_WIDTH}x$CANVAS_HEIGHT at scale $scale: the stage area is the frame pixel for pixel"
+    else
+        fail "window ${windowSize:-?}, the canvas ${CANVAS_WIDTH}x$CANVAS_HEIGHT: the stage area is not the frame"
+    fi
+    canvasPoint "$(timelineX $((FRAME + 1)))" $((STAGE_HEIGHT + 6))
+    timeout 5 xdotool windowactivate --sync "$windowId" >/dev/null 2>&1
+    xdotool mousemove --window "$windowId" "$pointX" "$pointY" click 1
+    if waitForStage "$out/expected-$((FRAME + 1)).png" same "$SETTLE_TIMEOUT" "$out/layout-$CANVAS_WIDTH-clicked.png"; then
+        pass "the canvas ${CANVAS_WIDTH}x$CANVAS_HEIGHT: a click on the timeline where frame $((FRAME + 1)) is shows it"
+    else
+        fail "the canvas ${CANVAS_WIDTH}x$CANVAS_HEIGHT: a click on the timeline does not show frame $((FRAME + 1))"
+    fi
+    canvasPoint "$(timelineX "$FRAME")" $((STAGE_HEIGHT + 6))
+    xdotool mousemove --window "$windowId" "$pointX" "$pointY" click 1
+    waitForStage "$expected" same "$SETTLE_TIMEOUT" "$out/layout-$CANVAS_WIDTH-back.png" ||
+        fail "the canvas ${CANVAS_WIDTH}x$CANVAS_HEIGHT: a click on the timeline does not show frame $FRAME again"
+done
+CANVAS_WIDTH=848
+CANVAS_HEIGHT=480
 
 press Escape
 waitForExit labPid "$EXIT_TIMEOUT"
