@@ -2,7 +2,7 @@
 // recomputed every frame at 60 frames a second: composing the canvas with
 // the drawings off and on (the timeline and the takes panel with a dozen
 // takes included), the graph of the motion alone, the reach alone, a step of the timeline, showing
-// another take, and writing the recovery file.
+// another take, and writing the recovery file; composing in each layout.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -97,6 +97,33 @@ void BM_PlayEveryDrawing(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlayEveryDrawing)->Unit(benchmark::kMicrosecond);
+
+// The canvas in each layout (lab/layout.h: wide, column, narrow, below),
+// paused at frame 96: the drawings off, every drawing on with a dozen takes
+// in the panel, and the graph of the motion alone.
+void BM_ComposeInLayout(benchmark::State& state) {
+    Lab lab;
+    OpenLab(lab, 96);
+    lab.layout = LabLayoutOf(int32_t(state.range(0)));
+    if (state.range(1) == 1) {
+        BranchTakes(lab, 96);
+        lab.drawings = LabDrawings{true, true, true, true, true};
+        lab.showTakes = true;
+    } else if (state.range(1) == 2) {
+        lab.drawings.graph = true;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ComposeLab(lab).pixels.data());
+    }
+    state.SetLabel(std::to_string(lab.canvas.width) + "x" + std::to_string(lab.canvas.height) +
+                   (state.range(1) == 0   ? " drawings off"
+                    : state.range(1) == 1 ? " every drawing"
+                                          : " graph"));
+}
+BENCHMARK(BM_ComposeInLayout)
+    ->ArgsProduct({{LAB_LAYOUT_WIDE, LAB_LAYOUT_COLUMN, LAB_LAYOUT_NARROW, LAB_LAYOUT_BELOW},
+                   {0, 1, 2}})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_Reach(benchmark::State& state) {
     Lab lab;

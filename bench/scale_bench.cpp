@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/frame_sequence.h"
@@ -61,29 +62,35 @@ void BM_ScalePicture(benchmark::State& state) {
 }
 BENCHMARK(BM_ScalePicture)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
-// The lab's 848 by 480 canvas scaled sharp (not a whole scale) to fill the
-// common full screens: what its frame costs on the window's own pixels.
+// The lab's canvas scaled sharp (not a whole scale) to fill the common full
+// screens, in the layout each gets (lab/layout.h): 848 by 480 on 16:9, 768
+// by 480 on 16:10, 648 by 480 on 4:3. What its frame costs on the window's
+// own pixels.
+constexpr int32_t LAB_SCREENS[][3] = {{1280, 720, 848},  {1920, 1080, 848}, {1280, 800, 768},
+                                      {1920, 1200, 768}, {1024, 768, 648},  {1600, 1200, 648}};
+
 void BM_ScaleLabCanvasSharp(benchmark::State& state) {
-    constexpr int32_t LAB_W = 848;
+    const int32_t width = LAB_SCREENS[state.range(0)][0];
+    const int32_t height = LAB_SCREENS[state.range(0)][1];
+    const int32_t labWidth = LAB_SCREENS[state.range(0)][2];
     constexpr int32_t LAB_H = 480;
-    const int32_t width = SCREENS[state.range(0)][0];
-    const int32_t height = SCREENS[state.range(0)][1];
-    std::vector<uint32_t> canvas(size_t(LAB_W) * LAB_H);
+    std::vector<uint32_t> canvas(size_t(labWidth) * LAB_H);
     for (size_t i = 0; i < canvas.size(); ++i) {
         canvas[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
     }
     std::vector<uint32_t> window(size_t(width) * size_t(height));
-    const PixelRect place = PlacePicture(width, height, LAB_W, LAB_H, PixelRect{0, 0, LAB_W, LAB_H},
-                                         PICTURE_SCALE_SHARP);
+    const PixelRect place = PlacePicture(width, height, labWidth, LAB_H,
+                                         PixelRect{0, 0, labWidth, LAB_H}, PICTURE_SCALE_SHARP);
     const PixelTarget target{window.data(), width, height, width};
     for (auto _ : state) {
-        ScalePicture(canvas.data(), LAB_W, LAB_H, place, target, true);
+        ScalePicture(canvas.data(), labWidth, LAB_H, place, target, true);
         benchmark::ClobberMemory();
     }
-    state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + " sharp from " +
-                   std::to_string(SharpPrescale(place, LAB_W, LAB_H)) + "x");
+    state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + ", " +
+                   std::to_string(labWidth) + "x480 sharp from " +
+                   std::to_string(SharpPrescale(place, labWidth, LAB_H)) + "x");
 }
-BENCHMARK(BM_ScaleLabCanvasSharp)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScaleLabCanvasSharp)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 // Every target pixel looked up on its own: the obvious loop.
 void BM_PerPixelLookup(benchmark::State& state) {

@@ -121,7 +121,12 @@ int main(int argc, char** argv) {
         LabControl(lab, control, true);
         LabControl(lab, control, false);
     }
-    FinishLabSearch(lab, true);  // F6's map, drawn once it is searched
+    if (lab.route.job) {
+        // F6's map, drawn once it is searched; the message saying how long
+        // it took is left out, so that the picture is the same every time.
+        FinishLabSearch(lab, true);
+        lab.message.clear();
+    }
     const Canvas& canvas = ComposeLab(lab);
     if (std::string reason; !WriteCanvas(canvas, argv[3], reason)) {
         return Fail(EXIT_FAILED, "cannot write " + Printable(argv[3]) + ": " + reason);

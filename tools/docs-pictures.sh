@@ -45,3 +45,7 @@ lab="$build/kestrel-lab-picture"
 "$lab" "$tmp/route.keys" 206 "$out/lab-ladder-probes.png" F2
 "$lab" "$tmp/route.keys" 165 "$out/lab-trail.png" F3
 "$lab" "$tmp/route.keys" 120 "$out/lab-graph.png" F8
+# The standing map from frame 165 with its legend (F6), and the trail in the
+# layout for a 4:3 screen (1024x768: one column beside the stage).
+"$lab" "$tmp/route.keys" 165 "$out/lab-map.png" F6
+"$lab" --screen 1024x768 "$tmp/route.keys" 165 "$out/lab-narrow.png" F3
