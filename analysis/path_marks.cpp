@@ -178,6 +178,14 @@ void BlendPixel(PathCanvas& canvas, int32_t x, int32_t y, uint32_t argb) {
 void FillRect(PathCanvas& canvas, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t argb) {
     const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int32_t x1 = std::min(x + w, canvas.width), y1 = std::min(y + h, canvas.height);
+    if (argb >> 24 == 255 && canvas.pixels != nullptr && x0 < x1) {
+        // Opaque: what BlendPixel would write, a row at a time.
+        for (int32_t py = y0; py < y1; ++py) {
+            uint32_t* row = canvas.pixels + size_t(py) * size_t(canvas.width);
+            std::fill(row + x0, row + x1, argb);
+        }
+        return;
+    }
     for (int32_t py = y0; py < y1; ++py) {
         for (int32_t px = x0; px < x1; ++px) {
             BlendPixel(canvas, px, py, argb);
