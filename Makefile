@@ -2,8 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test windows first-frame present-bench sanitize clean format fuzz \
-	soak bench docs-pictures
+.PHONY: all deps configure build run test windows first-frame present-bench sanitize tsan clean \
+	format fuzz soak bench docs-pictures
 
 all: build
 
@@ -65,6 +65,17 @@ sanitize: deps
 	@cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
+# The same tests under ThreadSanitizer, in a build of their own (it does not
+# go with the address sanitizer), at -O1 as TSan wants; the reports that are
+# not races of ours are in tools/tsan.supp, each with its reason. The
+# Windows build and its Wine tests are left out as in `make sanitize`:
+# MinGW-w64 has no TSan.
+TSAN_OPTIONS_ALL = suppressions=$(CURDIR)/tools/tsan.supp second_deadlock_stack=1
+tsan: deps
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKESTREL_SANITIZE_THREAD=ON >/dev/null
+	@sh tools/build.sh build-tsan $(JOBS)
+	cd build-tsan && TSAN_OPTIONS="$(TSAN_OPTIONS_ALL)" ctest --output-on-failure -j $(JOBS)
+
 # Robustness: the fuzz targets (clang, libFuzzer) for FUZZ_SECONDS each, the
 # corpus they leave kept minimised in tests/fuzz/corpus/; and the long soak
 # under the sanitizers (SOAK_FRAMES frames, SOAK_SEED to replay one).
@@ -98,7 +109,7 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h' '*.c')
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz
+	rm -rf $(BUILD) build-sanitize build-tsan build-fuzz
 
 # Every picture in docs/ made again from its script (tools/docs-pictures.sh);
 # the ctest docs.pictures fails while a committed one is out of date.

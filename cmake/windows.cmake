@@ -5,7 +5,7 @@
 # Skipped, with a note, where MinGW-w64 or Wine is missing.
 # The sanitizer and fuzz builds test the Linux build only: nothing of theirs
 # reaches the cross compiler.
-if(KESTREL_SANITIZE OR KESTREL_FUZZ)
+if(KESTREL_SANITIZE OR KESTREL_SANITIZE_THREAD OR KESTREL_FUZZ)
   return()
 endif()
 find_program(KESTREL_MINGW_CXX x86_64-w64-mingw32-g++-posix)
