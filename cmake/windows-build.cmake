@@ -163,10 +163,11 @@ set_tests_properties(windows.wine_ready PROPERTIES FIXTURES_SETUP wine TIMEOUT 1
 # The trace tool's own tests stay on Linux, with the tool, and so do those
 # of the POSIX output file (modes, owners, hard links, O_TMPFILE): the
 # Windows one has tests of its own (tests/windows/). The tuning tests run
-# the trace tool through the POSIX process calls, so they stay on Linux too.
+# the trace tool through the POSIX process calls, so they stay on Linux too,
+# as do those of the POSIX stop signals (Windows has its console's instead).
 file(GLOB KESTREL_CORE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/core/*_test.cpp)
 list(FILTER KESTREL_CORE_TEST_SOURCES EXCLUDE REGEX
-  "/(trace|output_file|route_tool|tuning|route_tuning)_test\\.cpp$")
+  "/(trace|output_file|route_tool|tuning|route_tuning|stop_signals)_test\\.cpp$")
 add_executable(kestrel-tests ${KESTREL_CORE_TEST_SOURCES})
 target_link_libraries(kestrel-tests PRIVATE kestrel_frame kestrel_platform_null
   kestrel_analysis kestrel_key_script gtest_main gtest)

@@ -1,15 +1,22 @@
 // The stop requests that come from outside the window: the same on every
 // backend, POSIX signals only.
+#include <atomic>
 #include <csignal>
 
 #include "platform/platform.h"
 
 namespace {
 
-volatile std::sig_atomic_t stopSignal = 0;
+// A process's signal goes to whichever of its threads does not block it:
+// the frame loop's, or one of SDL's, the music loader's or the route
+// search's. A volatile sig_atomic_t is only good for a handler on the thread
+// that reads it; a lock-free atomic is one a handler may store to and
+// another thread read.
+std::atomic<bool> stopSignal{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void OnStopSignal(int) {
-    stopSignal = 1;
+    stopSignal.store(true);
 }
 
 }  // namespace
@@ -25,5 +32,5 @@ void InstallStopSignals() {
 }
 
 bool StopSignalled() {
-    return stopSignal != 0;
+    return stopSignal.load();
 }
