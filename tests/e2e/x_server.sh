@@ -54,13 +54,16 @@ waitForCapture() {
 }
 
 # Waits for the program whose pid is in the variable named $1 to end, at
-# most $2 seconds; sets code to its exit code, or to "running" (and kills
-# it), exitMs to the time it took, and empties that variable.
+# most $2 seconds, times KESTREL_E2E_EXIT_SCALE (1 unless set: `make tsan`
+# sets it, as a program under ThreadSanitizer takes several times longer to
+# let go of what it holds, Mesa's buffers of a large window most of all);
+# sets code to its exit code, or to "running" (and kills it), exitMs to the
+# time it took, and empties that variable.
 waitForExit() {
     local pidName=$1 started limit pid
     pid=${!pidName}
     started=$(nowMs)
-    limit=$((started + $2 * 1000))
+    limit=$((started + $2 * ${KESTREL_E2E_EXIT_SCALE:-1} * 1000))
     code=running
     while kill -0 "$pid" 2>/dev/null; do
         if [ "$(nowMs)" -gt "$limit" ]; then
