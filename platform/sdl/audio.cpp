@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "platform/platform.h"
 
@@ -44,6 +45,13 @@ struct Mp3Music {
 Mp3Music* mp3Music = nullptr;
 // The music SDL_mixer plays from, until AudioClose.
 Mix_Music* mixerMusic = nullptr;
+
+// The music's pause as AudioSetPaused was last told. The music is started on
+// the music loader's thread while the lab may pause or resume it on its
+// own: starting SDL_mixer's music clears the mixer's pause, which is then
+// put back, and the lock keeps a pause or a resume from coming between.
+std::mutex musicPauseLock;
+bool musicPaused = false;  // under musicPauseLock
 
 void FreeMp3(Mp3Music* music) {
     if (music == nullptr) {
@@ -208,13 +216,13 @@ bool PlayMixerMusicLooped(int fd) {
     }
     // Playing clears a pause made before the music was loaded (the lab can
     // pause at once); keep it.
-    const bool paused = Mix_PausedMusic() != 0;
+    const std::lock_guard<std::mutex> lock(musicPauseLock);
     StopMusic();
     if (Mix_PlayMusic(music, -1) != 0) {
         Mix_FreeMusic(music);
         return false;
     }
-    if (paused) {
+    if (musicPaused) {
         Mix_PauseMusic();
     }
     // Kept until AudioClose: the mixer plays from it.
@@ -314,6 +322,8 @@ bool AudioPlayMusicLooped(const char* path) {
 }
 
 void AudioSetPaused(bool paused) {
+    const std::lock_guard<std::mutex> lock(musicPauseLock);
+    musicPaused = paused;
     if (paused) {
         Mix_PauseMusic();
         Mix_Pause(-1);

@@ -4,9 +4,14 @@
 // live key reader sees them.
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/placement.h"
@@ -206,13 +211,8 @@ TEST_P(LabWindowTest, ASharpPictureFillsTheWindowAndKeepsItsEdges) {
 
 INSTANTIATE_TEST_SUITE_P(EachWay, LabWindowTest, testing::Values("renderer", "surface"));
 
-// The lab's pause of the mixer: the music and a sound that plays stop where
-// they are and go on from there.
-TEST(AudioPauseTest, MusicAndSoundsPauseAndResume) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ASSERT_TRUE(AudioOpen()) << AudioError();
-    ASSERT_TRUE(AudioPlayMusicLooped(KESTREL_SOURCE_DIR "/res/bgm.mp3")) << AudioError();
-    // A second of silence as a WAVE file, so that it is still playing below.
+// A second of silence as a WAVE file: 44100 Hz, mono, 16 bits.
+std::vector<uint8_t> SilentSecond() {
     std::vector<uint8_t> wave = {'R', 'I', 'F',  'F',  0,   0,   0,    0,    'W',  'A', 'V',
                                  'E', 'f', 'm',  't',  ' ', 16,  0,    0,    0,    1,   0,
                                  1,   0,   0x44, 0xAC, 0,   0,   0x88, 0x58, 1,    0,   2,
@@ -222,6 +222,17 @@ TEST(AudioPauseTest, MusicAndSoundsPauseAndResume) {
     for (int i = 0; i < 4; ++i) {
         wave[size_t(4 + i)] = uint8_t(riffSize >> (8 * i));
     }
+    return wave;
+}
+
+// The lab's pause of the mixer: the music and a sound that plays stop where
+// they are and go on from there.
+TEST(AudioPauseTest, MusicAndSoundsPauseAndResume) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(AudioOpen()) << AudioError();
+    ASSERT_TRUE(AudioPlayMusicLooped(KESTREL_SOURCE_DIR "/res/bgm.mp3")) << AudioError();
+    // Long enough that it is still playing below.
+    const std::vector<uint8_t> wave = SilentSecond();
     const int32_t sound = AudioLoadSound(wave.data(), wave.size());
     ASSERT_GE(sound, 0) << AudioError();
     AudioPlaySound(sound);
@@ -235,6 +246,65 @@ TEST(AudioPauseTest, MusicAndSoundsPauseAndResume) {
     EXPECT_EQ(Mix_Paused(sound), 0);
     EXPECT_EQ(Mix_Playing(sound), 1);
     AudioClose();
+}
+
+// The music starts on the music loader's thread while the lab may pause or
+// resume already (kestrel-lab --pause-at pauses at once). Music that
+// SDL_mixer plays itself (anything but MP3) clears the mixer's pause when it
+// starts, and the loader puts the pause back: whichever the lab asked for
+// last must hold, wherever in the start it came. The lab's call is made at
+// every moment of a start, one after the other.
+TEST(AudioPauseTest, APauseOrResumeDuringTheMusicsStartHolds) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(AudioOpen()) << AudioError();
+    char folder[] = "/tmp/kestrel-music-pause-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/music.wav";
+    {
+        const std::vector<uint8_t> wave = SilentSecond();
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(wave.data(), 1, wave.size(), file), wave.size());
+        std::fclose(file);
+    }
+    using Clock = std::chrono::steady_clock;
+    // How long a start on a thread of its own takes here, the slowest of a
+    // few: the lab's call is spread over a little more than that.
+    Clock::duration start{};
+    for (int i = 0; i < 5; ++i) {
+        const Clock::time_point began = Clock::now();
+        std::thread loader([&path] { AudioPlayMusicLooped(path.c_str()); });
+        loader.join();
+        start = std::max(start, Clock::now() - began);
+    }
+    // Three times over the start, a pause and a resume at each moment.
+    constexpr int STEPS = 200;
+    constexpr int STARTS = 3 * 2 * STEPS;
+    int wrong = 0;
+    for (int step = 0; step < STARTS; ++step) {
+        const bool last = step % 2 == 0;  // what the lab asks for last
+        AudioSetPaused(!last);
+        bool started = false;
+        const Clock::time_point began = Clock::now();
+        const Clock::time_point call = began + start * (step / 2 % STEPS) * 5 / (4 * STEPS);
+        std::thread loader([&path, &started] { started = AudioPlayMusicLooped(path.c_str()); });
+        while (Clock::now() < call) {
+        }
+        AudioSetPaused(last);
+        loader.join();
+        ASSERT_TRUE(started) << AudioError();
+        if (Mix_PausedMusic() != (last ? 1 : 0)) {
+            ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << STARTS << " starts, the music's pause was not the last "
+                        << "asked for (a start takes some "
+                        << std::chrono::duration_cast<std::chrono::microseconds>(start).count()
+                        << " us)";
+    AudioSetPaused(false);
+    AudioClose();
+    std::remove(path.c_str());
+    rmdir(folder);
 }
 
 // A virtual pad with every button and axis of a game controller, attached
