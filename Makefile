@@ -74,7 +74,7 @@ TSAN_OPTIONS_ALL = suppressions=$(CURDIR)/tools/tsan.supp second_deadlock_stack=
 tsan: deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKESTREL_SANITIZE_THREAD=ON >/dev/null
 	@sh tools/build.sh build-tsan $(JOBS)
-	cd build-tsan && TSAN_OPTIONS="$(TSAN_OPTIONS_ALL)" KESTREL_E2E_EXIT_SCALE=4 \
+	cd build-tsan && TSAN_OPTIONS="$(TSAN_OPTIONS_ALL)" KESTREL_E2E_EXIT_SCALE=10 \
 		ctest --output-on-failure -j $(JOBS)
 
 # Robustness: the fuzz targets (clang, libFuzzer) for FUZZ_SECONDS each, the
