@@ -31,10 +31,12 @@ case ${4:-surface} in
     *) echo "unknown way $4" >&2; exit 2 ;;
 esac
 
-# One frame is 1/60 s; these are generous for a loaded CI machine.
+# One frame is 1/60 s; these are hang guards, generous for a loaded CI
+# machine: on two busy cores the lab under Wine took over 5 s to end after
+# the 32760-square window (the exit's time is printed either way).
 FIRST_FRAME_TIMEOUT=20
 SETTLE_TIMEOUT=10
-EXIT_TIMEOUT=5
+EXIT_TIMEOUT=30
 
 # The lab's canvas in the layout the window opens with: the 512 by 448 stage
 # area at its left, the panel and the legends beside, the timeline under it.
