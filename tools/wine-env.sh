@@ -1,10 +1,24 @@
 #!/bin/sh
-# Makes the Wine prefix $1 ready for the Windows build's programs and keeps
-# its wineserver running for a while, so that each program run under Wine
-# starts at once: created on first use (7 to 10 s), quiet, with no offer to
-# install Mono or Gecko. The wineserver is started here, detached from our
-# standard streams: a wineserver started by a test would hold the test's
-# output open after the test ends.
+# Makes the Wine prefix $1 ready for the Windows build's programs: created
+# on first use (7 to 10 s), quiet, with no offer to install Mono or Gecko;
+# its wineserver running (it stays 600 s after the last program ends); its
+# Windows session started. After this, a program run in the prefix starts
+# at once and starts nothing beside itself.
+#
+# All of it is done by one caller at a time (a lock on $1.lock), before
+# any program of ours runs in the prefix:
+# - Debian's Wine gives the wineserver's folder a random name, which the
+#   first Wine process of a prefix writes into $1/wineserver. Two Wine
+#   processes that start together on a prefix without that file can each
+#   make a folder of their own: the prefix then has two wineservers, each
+#   with its own processes and its own copy of the registry.
+# - The first program of a wineserver starts Wine's services (services.exe,
+#   plugplay.exe, winedevice.exe and more), which live as long as the
+#   wineserver and keep every descriptor that program had: a caller that
+#   reads the program's output through a pipe waits for them. The session
+#   is started here instead, by wineboot, with its output in $1.log.
+# No Wine process keeps the lock's descriptor, and the wineserver gets none
+# of our standard streams.
 #
 # usage: wine-env.sh PREFIX
 set -eu
@@ -18,13 +32,26 @@ if [ ! -O "$prefix" ]; then
     echo "wine-env.sh: $prefix is not owned by $(id -un)" >&2
     exit 1
 fi
-wineserver -p 300 </dev/null >/dev/null 2>&1 &
-# One maker of the prefix at a time: the build lists two test programs at
-# once, and a program must not start in a prefix that is still being made.
+log=$prefix.log
 exec 9>"$prefix.lock"
 flock 9
+# The wineserver returns once it listens; 2 means one runs already. (The
+# timeout goes right after -p: Debian's wrapper passes "-p 600", with a
+# space, as "persistent for ever".)
+started=0
+wineserver -p600 </dev/null >/dev/null 2>&1 9>&- || started=$?
+case $started in
+0) session=new ;;
+2) session=running ;;
+*)
+    echo "wine-env.sh: the wineserver of $prefix did not start (status $started)" >&2
+    exit 1
+    ;;
+esac
 if [ ! -f "$prefix/.update-timestamp" ]; then
-    wineboot -i </dev/null >"$prefix.log" 2>&1 || { cat "$prefix.log" >&2; exit 1; }
+    wineboot -i </dev/null >"$log" 2>&1 9>&- || { cat "$log" >&2; exit 1; }
+elif [ "$session" = new ]; then
+    wineboot </dev/null >"$log" 2>&1 9>&- || { cat "$log" >&2; exit 1; }
 fi
 flock -u 9
 exec 9>&-
