@@ -16,6 +16,7 @@ configure: deps
 		{ cat $(BUILD)/configure.log; exit 1; }
 
 build: configure
+	@rm -f $(BUILD)/windows/wine-retries.log
 	@sh tools/build.sh $(BUILD) $(JOBS)
 
 # Only the game and what it needs, quietly: the build's output goes to a log
@@ -26,10 +27,15 @@ run: configure
 		{ tail -n 40 $(BUILD)/build-game.log; exit 1; }
 	@cd $(BUILD) && ./kestrel
 
+# A Windows test program that Wine did not start at all is run again by
+# tools/wine-run.sh, and noted in $(BUILD)/windows/wine-retries.log, which is
+# shown at the end; every other failure stands.
 test: build
-	# A test that fails is run once more: a Wine process now and then fails to
-	# start (exit in a few ms with no output) while other Wine tests start.
-	cd $(BUILD) && ctest --output-on-failure --repeat until-pass:2 -j $(JOBS)
+	@cd $(BUILD) && status=0 && { ctest --output-on-failure -j $(JOBS) || status=$$?; } && \
+		if [ -s windows/wine-retries.log ]; then \
+			echo "Runs under Wine made again ($(BUILD)/windows/wine-retries.log):"; \
+			cat windows/wine-retries.log; \
+		fi && exit $$status
 
 # The Windows build: kestrel.exe, static, cross-compiled with MinGW-w64 into
 # $(BUILD)/windows, and its product, kestrel-windows.zip (the game, bgm.mp3,

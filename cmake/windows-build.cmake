@@ -147,11 +147,14 @@ execute_process(COMMAND id -u OUTPUT_VARIABLE KESTREL_UID OUTPUT_STRIP_TRAILING_
 set(KESTREL_WINE_PREFIX /tmp/kestrel-wine-${KESTREL_UID})
 # Every program of this build runs under Wine through this
 # (tools/wine-run.sh), at build time (the tests' discovery) and in the
-# tests, with the prefix made ready first.
+# tests, with the prefix made ready first. The runs it made again because
+# Wine did not start the program are noted in wine-retries.log.
 set(KESTREL_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
+set(KESTREL_WINE_RETRY_LOG ${CMAKE_BINARY_DIR}/wine-retries.log)
 get_filename_component(KESTREL_WINE_RUN_SCRIPT ${KESTREL_WINE_ENV} DIRECTORY)
 set(KESTREL_WINE_RUN_SCRIPT ${KESTREL_WINE_RUN_SCRIPT}/wine-run.sh)
 file(CONFIGURE OUTPUT ${KESTREL_WINE_RUN} @ONLY CONTENT [=[#!/bin/sh
+export KESTREL_WINE_RETRY_LOG="${KESTREL_WINE_RETRY_LOG:-@KESTREL_WINE_RETRY_LOG@}"
 exec sh "@KESTREL_WINE_RUN_SCRIPT@" "@KESTREL_WINE_PREFIX@" "$@"
 ]=])
 file(CHMOD ${KESTREL_WINE_RUN} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
@@ -159,6 +162,12 @@ file(CHMOD ${KESTREL_WINE_RUN} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${KESTREL_WINE_RUN})
 add_test(NAME windows.wine_ready COMMAND sh ${KESTREL_WINE_ENV} ${KESTREL_WINE_PREFIX})
 set_tests_properties(windows.wine_ready PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
+# The prefix made (the first time 7 to 10 s), its wineserver started and
+# its session begun while the programs compile, before the first listing of
+# their tests.
+add_custom_target(kestrel-wine-ready
+  COMMAND sh ${KESTREL_WINE_ENV} ${KESTREL_WINE_PREFIX}
+  COMMENT "Making the Wine prefix ${KESTREL_WINE_PREFIX} ready" VERBATIM)
 
 # The trace tool's own tests stay on Linux, with the tool, and so do those
 # of the POSIX output file (modes, owners, hard links, O_TMPFILE): the
@@ -173,6 +182,7 @@ target_link_libraries(kestrel-tests PRIVATE kestrel_frame kestrel_platform_null
   kestrel_analysis kestrel_key_script gtest_main gtest)
 target_compile_definitions(kestrel-tests PRIVATE
   KESTREL_BUILD_DIR="${CMAKE_BINARY_DIR}" KESTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+add_dependencies(kestrel-tests kestrel-wine-ready)
 gtest_discover_tests(kestrel-tests TEST_PREFIX windows. DISCOVERY_TIMEOUT 300 NO_PRETTY_VALUES
   PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
 
@@ -185,5 +195,15 @@ target_link_libraries(kestrel-win32-tests PRIVATE kestrel_platform_win32 kestrel
   gtest)
 target_compile_definitions(kestrel-win32-tests PRIVATE KESTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   KESTREL_MP3_REFERENCE="${KESTREL_MP3_REFERENCE}")
+add_dependencies(kestrel-win32-tests kestrel-wine-ready)
 gtest_discover_tests(kestrel-win32-tests TEST_PREFIX windows. DISCOVERY_TIMEOUT 300
   NO_PRETTY_VALUES PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
+
+# The runner itself, on a probe that passes, fails, ends within its test or
+# never reaches GoogleTest: what it tries again and what it reports.
+add_executable(kestrel-wine-run-probe tests/windows/wine_run_probe.cpp)
+target_link_libraries(kestrel-wine-run-probe PRIVATE gtest_main gtest)
+add_test(NAME windows.wine_run
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/windows/wine_run_test.sh ${KESTREL_WINE_RUN}
+          $<TARGET_FILE:kestrel-wine-run-probe>)
+set_tests_properties(windows.wine_run PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
