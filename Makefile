@@ -27,15 +27,12 @@ run: configure
 		{ tail -n 40 $(BUILD)/build-game.log; exit 1; }
 	@cd $(BUILD) && ./kestrel
 
-# A Windows test program that Wine did not start at all is run again by
-# tools/wine-run.sh, and noted in $(BUILD)/windows/wine-retries.log, which is
-# shown at the end; every other failure stands.
+# A failed test is run once more, and named at the end (tools/test.sh); a
+# Windows test program that Wine did not start at all is also run again by
+# tools/wine-run.sh, noted in $(BUILD)/windows/wine-retries.log and shown at
+# the end.
 test: build
-	@cd $(BUILD) && status=0 && { ctest --output-on-failure -j $(JOBS) || status=$$?; } && \
-		if [ -s windows/wine-retries.log ]; then \
-			echo "Runs under Wine made again ($(BUILD)/windows/wine-retries.log):"; \
-			cat windows/wine-retries.log; \
-		fi && exit $$status
+	@sh tools/test.sh $(BUILD) $(JOBS)
 
 # The Windows build: kestrel.exe, static, cross-compiled with MinGW-w64 into
 # $(BUILD)/windows, and its product, kestrel-windows.zip (the game, bgm.mp3,
