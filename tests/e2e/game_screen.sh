@@ -41,3 +41,29 @@ expectFrame() {
     frames=$(printf '%b' "$script" | "$trace" | tail -n 1 | cut -d, -f1)
     printf '%b' "$script" | "$trace" --shot "$frames:$file" >/dev/null
 }
+
+# Holds a key (xdotool key name) for $2 seconds.
+holdKey() {
+    xdotool keydown "$1"
+    sleep "$2"
+    xdotool keyup "$1"
+}
+
+# The key that types x jumps and the Left arrow turns the character: the
+# screen must show the frames expected-screen-jumped.png and
+# expected-screen-turned.png in $out (with the keyboard layout the caller
+# set up).
+checkJumpAndTurn() {
+    holdKey x 0.3
+    if waitForScreen "$out/expected-screen-jumped.png" "$SETTLE_TIMEOUT" "$out/jumped.png"; then
+        pass "the key that types x (Dvorak layout) jumps"
+    else
+        fail "after the X key the screen does not show the landed jump"
+    fi
+    holdKey Left 0.3
+    if waitForScreen "$out/expected-screen-turned.png" "$SETTLE_TIMEOUT" "$out/turned.png"; then
+        pass "the Left arrow turns the character left"
+    else
+        fail "after the Left arrow the screen does not show the character turned left"
+    fi
+}

@@ -104,13 +104,6 @@ startGame() {
     gameStarted=$(nowMs)
 }
 
-# Holds a key (xdotool key name) for $2 seconds.
-holdKey() {
-    xdotool keydown "$1"
-    sleep "$2"
-    xdotool keyup "$1"
-}
-
 # Checks that run $1 ended with code $2 and printed one line on stderr
 # matching $3.
 checkOneLine() {
@@ -183,18 +176,7 @@ fi
 # key a QWERTY keyboard marks B, so reading the X key's position would fail.
 setxkbmap -layout us -variant dvorak
 sleep 0.2
-holdKey x 0.3
-if waitForScreen "$out/expected-screen-jumped.png" "$SETTLE_TIMEOUT" "$out/jumped.png"; then
-    pass "the key that types x (Dvorak layout) jumps"
-else
-    fail "after the X key the screen does not show the landed jump"
-fi
-holdKey Left 0.3
-if waitForScreen "$out/expected-screen-turned.png" "$SETTLE_TIMEOUT" "$out/turned.png"; then
-    pass "the Left arrow turns the character left"
-else
-    fail "after the Left arrow the screen does not show the character turned left"
-fi
+checkJumpAndTurn
 setxkbmap -layout us
 
 xdotool key Escape

@@ -84,12 +84,6 @@ startGame() {
     gameStarted=$(nowMs)
 }
 
-holdKey() {
-    xdotool keydown "$1"
-    sleep "$2"
-    xdotool keyup "$1"
-}
-
 # Wine's own lines on stderr (fixme, err) are not the game's.
 gameLines() {
     grep -v -E '^[0-9a-f]{4}:(fixme|err|warn):|^wine: ' "$out/$1.err"
@@ -118,18 +112,7 @@ if waitForScreen "$out/expected-screen-standing.png" "$FIRST_FRAME_TIMEOUT" "$ou
 else
     fail "1920x1080, Direct3D 9: the screen is not the composed frame at scale 2"
 fi
-holdKey x 0.3
-if waitForScreen "$out/expected-screen-jumped.png" "$SETTLE_TIMEOUT" "$out/jumped.png"; then
-    pass "the key that types x (Dvorak layout) jumps"
-else
-    fail "after the X key the screen does not show the landed jump"
-fi
-holdKey Left 0.3
-if waitForScreen "$out/expected-screen-turned.png" "$SETTLE_TIMEOUT" "$out/turned.png"; then
-    pass "the Left arrow turns the character left"
-else
-    fail "after the Left arrow the screen does not show the character turned left"
-fi
+checkJumpAndTurn
 setxkbmap -layout us
 xdotool key Escape
 waitForExit gamePid "$EXIT_TIMEOUT"
