@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/reach.h"
-#include "lab/lab.h"
-#include "lab/recovery.h"
-#include "lab/takes.h"
+#include "lib/sim/reach.h"
 #include "platform/platform.h"
+#include "programs/lab/lab.h"
+#include "programs/lab/recovery.h"
+#include "programs/lab/takes.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ void BM_PlayEveryDrawing(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayEveryDrawing)->Unit(benchmark::kMicrosecond);
 
-// The canvas in each layout (lab/layout.h: wide, column, narrow, below),
+// The canvas in each layout (programs/lab/layout.h: wide, column, narrow, below),
 // paused at frame 96: the drawings off, every drawing on with a dozen takes
 // in the panel, and the graph of the motion alone.
 void BM_ComposeInLayout(benchmark::State& state) {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/frame_pacer.h"
+#include "platform/common/frame_pacer.h"
 
 namespace {
 

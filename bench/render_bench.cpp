@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_sequence.h"
-#include "gfx/display.h"
-#include "gfx/sprite_batch.h"
-#include "player/game.h"
+#include "game/frame/frame_sequence.h"
+#include "game/gfx/display.h"
+#include "game/gfx/sprite_batch.h"
+#include "game/player/game.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/route_search.h"
+#include "lib/sim/route_search.h"
 
 namespace {
 

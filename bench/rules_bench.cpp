@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "analysis/reach.h"
-#include "player/game.h"
+#include "game/player/game.h"
+#include "lib/sim/reach.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_sequence.h"
-#include "platform/changed_part.h"
-#include "platform/placement.h"
-#include "platform/scale_picture.h"
+#include "game/frame/frame_sequence.h"
+#include "platform/common/changed_part.h"
+#include "platform/common/placement.h"
+#include "platform/common/scale_picture.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ void BM_ScalePicture(benchmark::State& state) {
 BENCHMARK(BM_ScalePicture)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 // The lab's canvas scaled sharp (not a whole scale) to fill the common full
-// screens, in the layout each gets (lab/layout.h): 848 by 480 on 16:9, 768
+// screens, in the layout each gets (programs/lab/layout.h): 848 by 480 on 16:9, 768
 // by 480 on 16:10, 648 by 480 on 4:3. What its frame costs on the window's
 // own pixels.
 constexpr int32_t LAB_SCREENS[][3] = {{1280, 720, 848},  {1920, 1080, 848}, {1280, 800, 768},

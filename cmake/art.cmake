@@ -1,9 +1,9 @@
-# The four bitmaps, generated from the pixel-art text sources in res/art.
-# The files the tools write (outputs/): the art generator's PNGs come from the
+# The four bitmaps, generated from the pixel-art text sources in game/res/art.
+# The files the tools write (lib/files/): the art generator's PNGs come from the
 # same writer as the trace tool's pictures.
 find_package(GIF REQUIRED)
-add_library(kestrel_outputs STATIC outputs/output_file.cpp outputs/png_writer.cpp
-  outputs/gif_writer.cpp outputs/printable.cpp)
+add_library(kestrel_outputs STATIC lib/files/output_file.cpp lib/files/png_writer.cpp
+  lib/files/gif_writer.cpp lib/files/printable.cpp)
 target_include_directories(kestrel_outputs PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(kestrel_outputs PUBLIC PNG::PNG GIF::GIF)
 add_executable(kestrel-artgen tools/artgen.cpp)
@@ -21,7 +21,7 @@ foreach(entry IN LISTS KESTREL_ART_BITMAPS)
   string(REPLACE "=" ";" entry "${entry}")
   list(GET entry 0 bitmapName)
   list(GET entry 1 sourceName)
-  set(source ${CMAKE_SOURCE_DIR}/res/art/${sourceName}.art)
+  set(source ${CMAKE_SOURCE_DIR}/game/res/art/${sourceName}.art)
   set(output ${KESTREL_GEN_DIR}/${bitmapName}.dib)
   add_custom_command(
     OUTPUT ${output}
@@ -35,11 +35,11 @@ endforeach()
 # The previews committed in docs/ are refreshed by hand: `cmake --build <dir>
 # --target kestrel-art-previews`.
 add_custom_target(kestrel-art-previews
-  COMMAND kestrel-artgen ${CMAKE_SOURCE_DIR}/res/art/kestrel.art
+  COMMAND kestrel-artgen ${CMAKE_SOURCE_DIR}/game/res/art/kestrel.art
           --png ${CMAKE_SOURCE_DIR}/docs/kestrel-sheet.png --png-scale 2
-  COMMAND kestrel-artgen ${CMAKE_SOURCE_DIR}/res/art/mapchip.art
+  COMMAND kestrel-artgen ${CMAKE_SOURCE_DIR}/game/res/art/mapchip.art
           --png ${CMAKE_SOURCE_DIR}/docs/mapchip.png --png-scale 3
-  COMMAND kestrel-artgen ${CMAKE_SOURCE_DIR}/res/art/text.art
+  COMMAND kestrel-artgen ${CMAKE_SOURCE_DIR}/game/res/art/text.art
           --png ${CMAKE_SOURCE_DIR}/docs/glyphs.png --png-scale 3
   DEPENDS kestrel-artgen
   COMMENT "Writing the art previews to docs/")

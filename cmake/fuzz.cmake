@@ -3,7 +3,7 @@
 # through a real sound server.
 
 # The project's targets used here; a rename changes these lines only. The
-# bitmap loader lives in gfx/, the key script parser's key codes in player/.
+# bitmap loader lives in game/gfx/, the key script parser's key codes in game/player/.
 set(KESTREL_FUZZ_CORE kestrel_gfx kestrel_player)
 set(KESTREL_FUZZ_GAME kestrel)
 
@@ -11,8 +11,8 @@ set(KESTREL_FUZZ_GAME kestrel)
 set(KESTREL_FUZZ_CHECK_SOURCES
   ${CMAKE_SOURCE_DIR}/tests/fuzz/bitmap_check.cpp
   ${CMAKE_SOURCE_DIR}/tests/fuzz/script_check.cpp
-  ${CMAKE_SOURCE_DIR}/key_script/key_script.cpp ${CMAKE_SOURCE_DIR}/key_script/frame_keys.cpp
-  ${CMAKE_SOURCE_DIR}/outputs/printable.cpp)
+  ${CMAKE_SOURCE_DIR}/lib/keys/key_script.cpp ${CMAKE_SOURCE_DIR}/lib/keys/frame_keys.cpp
+  ${CMAKE_SOURCE_DIR}/lib/files/printable.cpp)
 
 # `make fuzz` configures build-fuzz/ with clang and this option and builds
 # only the two fuzz targets.
@@ -27,8 +27,8 @@ if(KESTREL_FUZZ)
   # the parser and the rules they use get libFuzzer's instrumentation, the
   # checks only the sanitizers, so the corpus keeps no input for the checks'
   # own branches.
-  add_library(kestrel_fuzz_parser STATIC ${CMAKE_SOURCE_DIR}/key_script/key_script.cpp
-              ${CMAKE_SOURCE_DIR}/key_script/frame_keys.cpp ${CMAKE_SOURCE_DIR}/outputs/printable.cpp)
+  add_library(kestrel_fuzz_parser STATIC ${CMAKE_SOURCE_DIR}/lib/keys/key_script.cpp
+              ${CMAKE_SOURCE_DIR}/lib/keys/frame_keys.cpp ${CMAKE_SOURCE_DIR}/lib/files/printable.cpp)
   target_link_libraries(kestrel_fuzz_parser PUBLIC kestrel_player)
   foreach(core IN LISTS KESTREL_FUZZ_CORE ITEMS kestrel_fuzz_parser)
     target_compile_options(${core} PRIVATE -fsanitize=fuzzer-no-link ${KESTREL_FUZZ_SANITIZERS})

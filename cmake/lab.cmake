@@ -2,13 +2,13 @@
 # null backend), the kestrel-lab program on the SDL backend, and its tests.
 
 # Links no backend: the program and the tests choose one.
-add_library(kestrel_lab_core STATIC lab/timeline.cpp lab/lab.cpp lab/lab_draw.cpp lab/canvas.cpp
-  lab/takes.cpp lab/takes_panel.cpp lab/timeline_bar.cpp lab/recovery.cpp lab/lab_route.cpp
-  lab/view.cpp lab/layout.cpp lab/legends.cpp lab/lab_tuning.cpp lab/lab_graph.cpp)
+add_library(kestrel_lab_core STATIC programs/lab/timeline.cpp programs/lab/lab.cpp programs/lab/lab_draw.cpp programs/lab/canvas.cpp
+  programs/lab/takes.cpp programs/lab/takes_panel.cpp programs/lab/timeline_bar.cpp programs/lab/recovery.cpp programs/lab/lab_route.cpp
+  programs/lab/view.cpp programs/lab/layout.cpp programs/lab/legends.cpp programs/lab/lab_tuning.cpp programs/lab/lab_graph.cpp)
 target_link_libraries(kestrel_lab_core PUBLIC kestrel_frame kestrel_analysis kestrel_key_script)
 target_include_directories(kestrel_lab_core PUBLIC ${CMAKE_SOURCE_DIR})
 
-add_executable(kestrel-lab lab/lab_main.cpp)
+add_executable(kestrel-lab programs/lab/lab_main.cpp)
 target_link_libraries(kestrel-lab PRIVATE kestrel_lab_core kestrel_sound kestrel_platform_sdl)
 
 file(GLOB KESTREL_LAB_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/lab/*_test.cpp)
@@ -37,7 +37,7 @@ target_link_libraries(kestrel-lab-bench PRIVATE kestrel_lab_core kestrel_platfor
 
 # kestrel-lab-picture: the lab's canvas as a PNG, on the null backend (the
 # README's lab pictures).
-add_executable(kestrel-lab-picture lab/picture_main.cpp)
+add_executable(kestrel-lab-picture programs/lab/picture_main.cpp)
 target_link_libraries(kestrel-lab-picture PRIVATE kestrel_lab_core kestrel_outputs
                       kestrel_platform_null)
 

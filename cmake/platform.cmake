@@ -25,10 +25,10 @@ add_library(kestrel_sound STATIC sound/sound.cpp)
 target_link_libraries(kestrel_sound PUBLIC kestrel_resources Threads::Threads)
 
 # The game's start-up and frame callback.
-add_library(kestrel_app STATIC app/startup.cpp)
+add_library(kestrel_app STATIC programs/kestrel/startup.cpp)
 target_link_libraries(kestrel_app PUBLIC kestrel_frame)
 
-add_executable(kestrel app/main.cpp)
+add_executable(kestrel programs/kestrel/main.cpp)
 target_link_libraries(kestrel PRIVATE kestrel_app kestrel_sound kestrel_platform_sdl)
 
 # Presents frames through the same start-up and loop as the game for ten

@@ -1,12 +1,12 @@
 # The route search: its engine in the analysis library, the kestrel-route
 # program, its benchmark.
-target_sources(kestrel_analysis PRIVATE analysis/route_search.cpp analysis/route_plan.cpp
-  analysis/route_marks.cpp)
+target_sources(kestrel_analysis PRIVATE lib/sim/route_search.cpp lib/sim/route_plan.cpp
+  lib/pictures/route_marks.cpp)
 target_link_libraries(kestrel_analysis PUBLIC Threads::Threads)
 
 # kestrel-route: the program, on the null backend's core like the trace tool.
 # The stage picture and the PNG of the trace tool's pictures are shared.
-add_executable(kestrel-route route/route_main.cpp route/route_pictures.cpp trace/pictures.cpp)
+add_executable(kestrel-route programs/route/route_main.cpp programs/route/route_pictures.cpp lib/pictures/stage_picture.cpp)
 target_link_libraries(kestrel-route PRIVATE kestrel_frame kestrel_platform_null kestrel_outputs
   kestrel_analysis kestrel_key_script)
 # The core tests run both programs.

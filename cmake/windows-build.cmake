@@ -20,28 +20,31 @@ add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS)
 add_library(kestrel_resources STATIC ${KESTREL_RESOURCES_CPP})
 target_include_directories(kestrel_resources PUBLIC ${CMAKE_SOURCE_DIR})
 
-file(GLOB KESTREL_PLAYER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/player/*.cpp)
+file(GLOB KESTREL_PLAYER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/player/*.cpp)
 add_library(kestrel_player STATIC ${KESTREL_PLAYER_SOURCES})
 target_include_directories(kestrel_player PUBLIC ${CMAKE_SOURCE_DIR})
 
 add_library(kestrel_gfx STATIC
-  gfx/texture.cpp gfx/sprite_batch.cpp gfx/display.cpp gfx/stage_draw.cpp gfx/hud.cpp)
+  game/gfx/texture.cpp game/gfx/sprite_batch.cpp game/gfx/display.cpp game/gfx/stage_draw.cpp game/gfx/hud.cpp)
 target_link_libraries(kestrel_gfx PUBLIC kestrel_player kestrel_resources)
 
-add_library(kestrel_frame STATIC app/frame_sequence.cpp)
+add_library(kestrel_frame STATIC game/frame/frame_sequence.cpp)
 target_link_libraries(kestrel_frame PUBLIC kestrel_gfx)
 
-# The instruments' libraries the lab and the tests share; outputs/ without
+# The instruments' libraries the lab and the tests share; lib/files/ without
 # its PNG and GIF writers (Debian ships no MinGW libpng or giflib), which
 # only the trace tool and the art generator use.
-add_library(kestrel_outputs STATIC outputs/output_file_win32.cpp outputs/printable.cpp)
+add_library(kestrel_outputs STATIC lib/files/output_file_win32.cpp lib/files/printable.cpp)
 target_include_directories(kestrel_outputs PUBLIC ${CMAKE_SOURCE_DIR})
 
-add_library(kestrel_key_script STATIC key_script/frame_keys.cpp key_script/key_script.cpp
-  key_script/key_script_writer.cpp)
+add_library(kestrel_key_script STATIC lib/keys/frame_keys.cpp lib/keys/key_script.cpp
+  lib/keys/key_script_writer.cpp)
 target_link_libraries(kestrel_key_script PUBLIC kestrel_player kestrel_outputs)
 
-file(GLOB KESTREL_ANALYSIS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/analysis/*.cpp)
+file(GLOB KESTREL_ANALYSIS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/lib/sim/*.cpp
+  ${CMAKE_SOURCE_DIR}/lib/pictures/*.cpp ${CMAKE_SOURCE_DIR}/lib/tuning/*.cpp)
+# The stage picture writes PNGs: the trace and route tools only.
+list(FILTER KESTREL_ANALYSIS_SOURCES EXCLUDE REGEX "/stage_picture\\.cpp$")
 add_library(kestrel_analysis STATIC ${KESTREL_ANALYSIS_SOURCES})
 find_package(Threads REQUIRED)
 target_link_libraries(kestrel_analysis PUBLIC kestrel_player kestrel_key_script Threads::Threads)
@@ -55,14 +58,14 @@ endif()
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tomlplusplus)
 file(CREATE_LINK ${KESTREL_TOMLPP_DIR}/toml++ ${CMAKE_BINARY_DIR}/tomlplusplus/toml++ SYMBOLIC)
 target_include_directories(kestrel_analysis SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/tomlplusplus)
-set_source_files_properties(${CMAKE_SOURCE_DIR}/analysis/tuning_file.cpp PROPERTIES
+set_source_files_properties(${CMAKE_SOURCE_DIR}/lib/tuning/tuning_file.cpp PROPERTIES
   COMPILE_DEFINITIONS TOML_HEADER_ONLY=1)
 
 # What is written once over the contract, with the Windows files in place of
 # the POSIX ones (stop requests, the program's folder).
 add_library(kestrel_platform_common OBJECT
-  platform/frame_loop.cpp platform/frame_pacer.cpp platform/placement.cpp
-  platform/scale_picture.cpp platform/changed_part.cpp
+  platform/common/frame_loop.cpp platform/common/frame_pacer.cpp platform/common/placement.cpp
+  platform/common/scale_picture.cpp platform/common/changed_part.cpp
   platform/win32/program_folder.cpp platform/win32/text.cpp
   platform/win32/stop_requests.cpp)
 target_include_directories(kestrel_platform_common PUBLIC ${CMAKE_SOURCE_DIR})
@@ -86,12 +89,12 @@ target_link_libraries(kestrel_platform_win32 PUBLIC user32 gdi32 winmm msacm32)
 add_library(kestrel_sound STATIC sound/sound.cpp)
 target_link_libraries(kestrel_sound PUBLIC kestrel_resources)
 
-add_library(kestrel_app STATIC app/startup.cpp)
+add_library(kestrel_app STATIC programs/kestrel/startup.cpp)
 target_link_libraries(kestrel_app PUBLIC kestrel_frame)
 
 # A console program: Ctrl-C and the console's close reach it as on Linux;
 # started from Explorer it lets go of its console at once.
-add_executable(kestrel app/main.cpp)
+add_executable(kestrel programs/kestrel/main.cpp)
 target_link_libraries(kestrel PRIVATE kestrel_app kestrel_sound kestrel_platform_win32)
 
 # The game's start-up and frame loop for 600 frames, timed: the real-window
@@ -100,19 +103,19 @@ add_executable(kestrel-frame-rate tests/e2e/frame_rate.cpp)
 target_link_libraries(kestrel-frame-rate PRIVATE kestrel_app kestrel_platform_win32)
 
 # The movement lab, on the same backend.
-file(GLOB KESTREL_LAB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/lab/*.cpp)
+file(GLOB KESTREL_LAB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/programs/lab/*.cpp)
 list(FILTER KESTREL_LAB_SOURCES EXCLUDE REGEX "/lab_main\\.cpp$")
 # The golden scripts the Linux build compiled into a source (cmake/tuning.cmake).
 add_library(kestrel_lab_core STATIC ${KESTREL_LAB_SOURCES} ${KESTREL_GOLDEN_SCRIPTS_CPP})
 target_link_libraries(kestrel_lab_core PUBLIC kestrel_frame kestrel_analysis kestrel_key_script)
-add_executable(kestrel-lab lab/lab_main.cpp)
+add_executable(kestrel-lab programs/lab/lab_main.cpp)
 target_link_libraries(kestrel-lab PRIVATE kestrel_lab_core kestrel_sound kestrel_platform_win32)
 
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/bgm.mp3
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/res/bgm.mp3
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/game/res/bgm.mp3
           ${CMAKE_BINARY_DIR}/bgm.mp3
-  DEPENDS ${CMAKE_SOURCE_DIR}/res/bgm.mp3)
+  DEPENDS ${CMAKE_SOURCE_DIR}/game/res/bgm.mp3)
 add_custom_target(kestrel-bgm ALL DEPENDS ${CMAKE_BINARY_DIR}/bgm.mp3)
 
 # The product: kestrel-windows.zip with the game, its music and a README.

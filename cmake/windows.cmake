@@ -24,8 +24,8 @@ target_link_libraries(kestrel-mp3-reference PRIVATE PkgConfig::MPG123)
 set(KESTREL_MP3_REFERENCE ${CMAKE_BINARY_DIR}/bgm-reference.s16)
 add_custom_command(
   OUTPUT ${KESTREL_MP3_REFERENCE}
-  COMMAND kestrel-mp3-reference ${CMAKE_SOURCE_DIR}/res/bgm.mp3 ${KESTREL_MP3_REFERENCE}
-  DEPENDS kestrel-mp3-reference ${CMAKE_SOURCE_DIR}/res/bgm.mp3
+  COMMAND kestrel-mp3-reference ${CMAKE_SOURCE_DIR}/game/res/bgm.mp3 ${KESTREL_MP3_REFERENCE}
+  DEPENDS kestrel-mp3-reference ${CMAKE_SOURCE_DIR}/game/res/bgm.mp3
   COMMENT "Decoding bgm.mp3 with libmpg123 for the Windows tests")
 add_custom_target(kestrel-mp3-reference-pcm DEPENDS ${KESTREL_MP3_REFERENCE})
 # toml++'s headers, for the Windows build's header-only toml++.

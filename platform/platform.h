@@ -4,8 +4,8 @@
 // window, no sound, a fake clock: for the trace tool and the tests). A
 // program links exactly one of them.
 //
-// Of the core a backend sees only player/seams.h. It never calls up into
-// the program: the frame loop (platform/frame_loop.h) is handed a callback.
+// Of the core a backend sees only game/player/seams.h. It never calls up into
+// the program: the frame loop (platform/common/frame_loop.h) is handed a callback.
 #pragma once
 
 #include <cstddef>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame_pacer.h"
-#include "player/seams.h"
+#include "game/player/seams.h"
+#include "platform/common/frame_pacer.h"
 
 struct PlatformWindow;  // the program's one window
 struct PlatformScreen;  // shows finished frames on the window
@@ -31,7 +31,7 @@ struct PixelRect {
 // A picture for the window: width by height ARGB pixels, row after row.
 // The part `shown` (inside the picture, at least half of it each way) is
 // what must be seen: DrawPicture places that part by PlacePicture
-// (platform/placement.h), and whatever of the rest falls off the output is
+// (platform/common/placement.h), and whatever of the rest falls off the output is
 // not seen. The game shows the visible part of its frame this way; the lab
 // shows the whole of its canvas.
 struct PlatformPicture {
@@ -56,7 +56,7 @@ constexpr int32_t PICTURE_SCALE_SHARP = 1;
 // Start-up and stop
 // ---------------------------------------------------------------------------
 
-// Called first by the program's start-up (app/startup.cpp). Starts video,
+// Called first by the program's start-up (programs/kestrel/startup.cpp). Starts video,
 // events and the gamepads. False with a one-line reason, which names the
 // display tried (DISPLAY or WAYLAND_DISPLAY) when none can be opened: unless
 // SDL_VIDEODRIVER asks for one, SDL's drivers that show nothing (offscreen,
@@ -132,7 +132,7 @@ std::string ScreenRendererName(const PlatformScreen* screen);
 
 // Called by the frame loop once per frame with the picture the frame
 // callback returned: uploads it and draws it on black, placed by
-// PlacePicture (platform/placement.h) for the window's pixel size at this
+// PlacePicture (platform/common/placement.h) for the window's pixel size at this
 // frame, for the next PresentScreen. So a full-screen request granted late,
 // or a window resized, is followed at the next frame. Into the window's own
 // pixels only what changed is written: the black when the window's pixels
@@ -175,7 +175,7 @@ bool HandleEvents(PlatformScreen* screen);
 KeyReader LiveKeyReader();
 
 // The codes of keys pressed and released, for programs with controls of
-// their own: the numbering of the key test (player/seams.h) widened to the
+// their own: the numbering of the key test (game/player/seams.h) widened to the
 // whole keyboard. A letter is its capital ('A' to 'Z'), whatever the case
 // typed; a digit key is its digit ('0' to '9'); the arrows are VK_LEFT to
 // VK_DOWN; the others are below. As with the key test, a letter or a
@@ -227,7 +227,7 @@ constexpr int32_t POINTER_RELEASE = 2;
 
 // Told of each press, drag and release of the pointer, with the pixel of the
 // last picture drawn (PlatformPicture's own pixels, by PointOnPicture,
-// platform/placement.h) under it: outside the picture when the pointer is.
+// platform/common/placement.h) under it: outside the picture when the pointer is.
 struct PointerObserver {
     void (*changed)(void* context, int32_t x, int32_t y, int32_t phase) = nullptr;
     void* context = nullptr;
@@ -299,7 +299,7 @@ PacerClock PlatformClock();
 
 // Called by the lab's start-up instead of CreateMainWindow: a decorated,
 // resizable window with this title, sized for a canvas of canvasWidth by
-// canvasHeight at LabWindowScale (platform/placement.h), centred, the mouse
+// canvasHeight at LabWindowScale (platform/common/placement.h), centred, the mouse
 // cursor shown. Hidden until ShowMainWindow. CreateScreen then leaves it as
 // it is instead of switching it to full screen. Null with a one-line
 // reason.

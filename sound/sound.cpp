@@ -5,8 +5,8 @@
 #include <string>
 #include <thread>
 
+#include "game/res/resources.h"
 #include "platform/platform.h"
-#include "res/resources.h"
 
 int32_t landingSound = -1;
 

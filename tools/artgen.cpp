@@ -1,4 +1,4 @@
-// Build tool: turns a pixel-art text source (res/art/*.art) into a
+// Build tool: turns a pixel-art text source (game/res/art/*.art) into a
 // device-independent bitmap without file header, and optionally a PNG preview.
 //   kestrel-artgen SOURCE.art OUT.dib [--png PREVIEW.png] [--png-scale N] [--report]
 //
@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "outputs/png_writer.h"
+#include "lib/files/png_writer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Build tool: synthesises the background music into a 16-bit mono WAVE file.
 //   kestrel-bgmgen OUT.wav
-// tools/make-bgm.sh turns the result into res/bgm.mp3. The score is below:
+// tools/make-bgm.sh turns the result into game/res/bgm.mp3. The score is below:
 // 32 bars at 150 beats a minute, a pulse lead, a triangle bass, a quiet pulse
 // arpeggio and noise drums. Notes that ring past the end are folded back onto
 // the start, so the last sample runs straight into the first when it loops.

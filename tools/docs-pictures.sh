@@ -16,9 +16,9 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 # The art previews.
-"$build/kestrel-artgen" "$here/res/art/kestrel.art" --png "$out/kestrel-sheet.png" --png-scale 2 >/dev/null
-"$build/kestrel-artgen" "$here/res/art/mapchip.art" --png "$out/mapchip.png" --png-scale 3 >/dev/null
-"$build/kestrel-artgen" "$here/res/art/text.art" --png "$out/glyphs.png" --png-scale 3 >/dev/null
+"$build/kestrel-artgen" "$here/game/res/art/kestrel.art" --png "$out/kestrel-sheet.png" --png-scale 2 >/dev/null
+"$build/kestrel-artgen" "$here/game/res/art/mapchip.art" --png "$out/mapchip.png" --png-scale 3 >/dev/null
+"$build/kestrel-artgen" "$here/game/res/art/text.art" --png "$out/glyphs.png" --png-scale 3 >/dev/null
 
 # The game at start, and the trace tool's pictures.
 trace="$build/kestrel-trace"

@@ -1,17 +1,21 @@
 #!/bin/sh
-# Prints which source folders include which, from the #include "folder/..."
-# lines of every .h and .cpp, and checks them against the dependency rule:
+# Prints which parts of the tree include which, from the #include "..."
+# lines of every .h and .cpp, and checks them against the dependency rule.
+# A part is a folder under game/, lib/, platform/ or programs/ (game/player,
+# lib/sim, platform/sdl, programs/lab), or another top folder (sound, bench,
+# tests, tools).
 #
-#   app -> gfx -> player <- platform
-#
-# player/ includes only itself; gfx/ reads player/ and the embedded
-# resources; analysis/ simulates and marks paths over the rules; platform/
-# sees of the core only player/seams.h; sound/ plays over the platform
-# contract; app/ puts them together. The instruments' libraries: outputs/
-# (the files the tools write) stands alone, key_script/ reads the rules'
-# key codes. The programs (trace/, lab/, bench/) sit on top and may include
-# anything but tools/, which holds generators and developer scripts: only
-# tools/ and tests/ include it.
+#   game/       the rules, the drawing and the frame sequence: the standard
+#               library only, and inside game/ the arrows
+#               frame -> gfx -> player, gfx -> res
+#   platform/   the contract and its backends; of the core it sees only
+#               game/player/seams.h
+#   sound/      over the platform contract and the resources
+#   lib/        the libraries the programs share, over game/ and each other:
+#               lib/files stands alone, lib/keys reads the rules' key codes
+#               and writes through lib/files, lib/cli stands alone
+#   programs/   one folder per program: any part but another program
+#   bench/, tests/  anything; only tests/ and tools/ include tools/
 #
 # Usage: tools/include-graph.sh [source root]. Exit 1 when an include
 # breaks the rule, naming the file and the line.
@@ -19,37 +23,50 @@ set -eu
 root=${1:-$(dirname "$0")/..}
 cd "$root"
 
-# Folders each folder may include, besides itself.
-allowed() {
+# The part a path is in: two levels under the layered folders, one elsewhere.
+part_of() {
     case $1 in
-    player) echo "" ;;
-    res) echo "" ;;
-    gfx) echo "player res" ;;
-    analysis) echo "player gfx res key_script" ;;
-    outputs) echo "" ;;
-    key_script) echo "player outputs" ;;
-    platform) echo "player/seams.h" ;;
-    sound) echo "platform res" ;;
-    app) echo "gfx player platform sound res" ;;
-    *) echo "*" ;;  # any folder; tools/ is refused below
+    game/*/* | lib/*/* | platform/*/* | programs/*/*) echo "$1" | cut -d/ -f1-2 ;;
+    *) echo "$1" | cut -d/ -f1 ;;
     esac
 }
 
-# Top folders that hold sources; build folders are not ours to check.
-folders=$(for d in */; do
-    d=${d%/}
-    case $d in build*) continue ;; esac
-    [ -n "$(find "$d" -name '*.h' -o -name '*.cpp' | head -n 1)" ] && echo "$d"
-done)
+# What a part may include besides itself: parts, or single files.
+allowed() {
+    case $1 in
+    game/player | game/res) echo "" ;;
+    game/gfx) echo "game/player game/res" ;;
+    game/frame) echo "game/gfx game/player game/res" ;;
+    game/*) echo "game/player" ;;
+    platform | platform/*) echo "platform game/player/seams.h" ;;
+    sound) echo "platform/platform.h game/res" ;;
+    lib/files | lib/cli) echo "" ;;
+    lib/keys) echo "game/player lib/files" ;;
+    lib/tuning) echo "game/player" ;;
+    lib/*) echo "game lib" ;;
+    programs/*) echo "game lib platform sound" ;;
+    tools) echo "game lib" ;;
+    *) echo "*" ;; # bench, tests: anything but tools/ (refused below)
+    esac
+}
+
+# Every source file with its part, one "part file" per line; build folders
+# are not ours to check.
+listing=$(find . -path './build*' -prune -o \( -name '*.h' -o -name '*.cpp' \) -print |
+    sed 's|^\./||' | sort | awk -F/ '
+    $1 ~ /^(game|lib|platform|programs)$/ && NF > 2 { print $1 "/" $2, $0; next }
+    { print $1, $0 }')
+parts=$(echo "$listing" | cut -d' ' -f1 | sort -u)
 
 broken=0
-for from in $folders; do
-    files=$(find "$from" -name '*.h' -o -name '*.cpp' | sort)
-    [ -n "$files" ] || continue
-    # folder/path pairs this folder includes, other than itself.
-    targets=$(grep -ho '^#include "[a-z_]*/[^"]*"' $files | sed 's/#include "\(.*\)"/\1/' |
+for from in $parts; do
+    mine=$(echo "$listing" | awk -v p="$from" '$1 == p { print $2 }')
+    [ -n "$mine" ] || continue
+    # Paths this part includes, other than its own.
+    targets=$(grep -ho '^#include "[a-z_0-9]*/[^"]*"' $mine | sed 's/#include "\(.*\)"/\1/' |
         grep -v "^$from/" | sort -u || true)
-    printf '%-10s -> %s\n' "$from" "$(echo "$targets" | cut -d/ -f1 | sort -u | tr '\n' ' ')"
+    printf '%-18s -> %s\n' "$from" \
+        "$(for t in $targets; do part_of "$t"; done | sort -u | tr '\n' ' ')"
     rule=$(allowed "$from")
     for target in $targets; do
         ok=0
@@ -65,7 +82,7 @@ for from in $folders; do
         */tools/*) ok=0 ;;
         esac
         if [ $ok = 0 ]; then
-            grep -Hn "^#include \"$target\"" $files | sed "s|^|include rule broken: |" >&2
+            grep -Hn "^#include \"$target\"" $mine | sed "s|^|include rule broken: |" >&2
             broken=1
         fi
     done

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/placement.h"
+#include "platform/common/placement.h"
 #include "platform/platform.h"
 
 struct PlatformWindow {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "player/seams.h"
+#include "game/player/seams.h"
 
 // What the null backend was asked to do.
 struct NullBackendLog {

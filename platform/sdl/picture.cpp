@@ -1,7 +1,7 @@
 // The SDL backend's one way to show a picture: placed by PlacePicture,
 // uploaded to the screen's texture and copied onto black, or written into
 // the window's own pixels where the screen has no renderer.
-#include "platform/placement.h"
+#include "platform/common/placement.h"
 #include "platform/platform.h"
 #include "platform/sdl/screen.h"
 #include "platform/sdl/window_surface.h"

@@ -2,7 +2,7 @@
 // it reports as that button), on the pixels of the picture last drawn.
 #include "platform/sdl/pointer_events.h"
 
-#include "platform/placement.h"
+#include "platform/common/placement.h"
 #include "platform/platform.h"
 #include "platform/sdl/screen.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/changed_part.h"
+#include "platform/common/changed_part.h"
 #include "platform/platform.h"
 
 struct PlatformScreen {

@@ -2,7 +2,7 @@
 // nearest sampling into a texture the renderer draws into, then that copy
 // smoothed down to its place, so a pixel's edges blur by one screen pixel
 // at most instead of whole rows and columns doubling unevenly.
-#include "platform/placement.h"
+#include "platform/common/placement.h"
 #include "platform/platform.h"
 #include "platform/sdl/screen.h"
 

@@ -2,7 +2,7 @@
 // one.
 #include "platform/sdl/window.h"
 
-#include "platform/placement.h"
+#include "platform/common/placement.h"
 #include "platform/platform.h"
 #include "platform/sdl/error.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/changed_part.h"
-#include "platform/scale_picture.h"
+#include "platform/common/changed_part.h"
+#include "platform/common/scale_picture.h"
 #include "platform/sdl/error.h"
 #include "platform/sdl/screen.h"
 

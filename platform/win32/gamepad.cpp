@@ -7,7 +7,7 @@
 
 #include <initializer_list>
 
-#include "player/seams.h"
+#include "game/player/seams.h"
 
 // After the Windows headers.
 #include <xinput.h>

@@ -1,9 +1,9 @@
 // The Windows backend's one way to show a picture: kept, placed by
 // PlacePicture on the output, and copied there (Direct3D) or painted at
 // the present (GDI); a sharp picture at no whole scale is scaled first.
-#include "platform/placement.h"
+#include "platform/common/placement.h"
+#include "platform/common/scale_picture.h"
 #include "platform/platform.h"
-#include "platform/scale_picture.h"
 #include "platform/win32/screen.h"
 
 bool DrawPicture(PlatformScreen* screen, const PlatformPicture& picture) {

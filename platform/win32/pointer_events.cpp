@@ -5,7 +5,7 @@
 
 #include <windowsx.h>
 
-#include "platform/placement.h"
+#include "platform/common/placement.h"
 #include "platform/platform.h"
 #include "platform/win32/screen.h"
 

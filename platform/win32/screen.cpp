@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/placement.h"
+#include "platform/common/placement.h"
 #include "platform/platform.h"
 
 // After the Windows headers (window.h).

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/placement.h"
+#include "platform/common/placement.h"
 #include "platform/platform.h"
 #include "platform/win32/key_events.h"
 #include "platform/win32/pointer_events.h"

@@ -1,6 +1,6 @@
 // The Windows backend's window record. Included only by platform/win32/,
 // whose files include the Windows headers after the program's own (the
-// arrow key constants of player/seams.h give way to the Windows macros of
+// arrow key constants of game/player/seams.h give way to the Windows macros of
 // the same values).
 #pragma once
 

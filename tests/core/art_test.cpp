@@ -9,9 +9,9 @@
 #include <set>
 #include <string>
 
-#include "gfx/texture.h"
-#include "player/sheet_cells.h"
-#include "res/resources.h"
+#include "game/gfx/texture.h"
+#include "game/player/sheet_cells.h"
+#include "game/res/resources.h"
 
 namespace {
 

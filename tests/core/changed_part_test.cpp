@@ -1,7 +1,7 @@
 // What changed between two pictures: the smallest rectangle around every
 // differing pixel, the kept copy brought up to date, and a first picture or
 // one of a new size counted as changed whole.
-#include "platform/changed_part.h"
+#include "platform/common/changed_part.h"
 
 #include <gtest/gtest.h>
 

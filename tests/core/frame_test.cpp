@@ -2,12 +2,12 @@
 // borders and the composed pixels.
 #include <gtest/gtest.h>
 
-#include "app/frame_sequence.h"
-#include "gfx/display.h"
-#include "gfx/hud.h"
-#include "gfx/stage_draw.h"
-#include "player/sheet_cells.h"
-#include "player/stage.h"
+#include "game/frame/frame_sequence.h"
+#include "game/gfx/display.h"
+#include "game/gfx/hud.h"
+#include "game/gfx/stage_draw.h"
+#include "game/player/sheet_cells.h"
+#include "game/player/stage.h"
 #include "test_support.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // The debug overlay: glyph lookup, numbers, the five lines and their pixels.
-#include "gfx/hud.h"
+#include "game/gfx/hud.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/frame_sequence.h"
-#include "gfx/display.h"
-#include "player/player.h"
-#include "player/states.h"
+#include "game/frame/frame_sequence.h"
+#include "game/gfx/display.h"
+#include "game/player/player.h"
+#include "game/player/states.h"
 #include "test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "player/sheet_cells.h"
+#include "game/player/sheet_cells.h"
 #include "test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The key script on its own: a read error names its line like every other
 // error; one frame's keys, bit by bit.
-#include "key_script/key_script.h"
+#include "lib/keys/key_script.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <streambuf>
 #include <string>
 
-#include "key_script/frame_keys.h"
-#include "player/game.h"
+#include "game/player/game.h"
+#include "lib/keys/frame_keys.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Climbing the ladder: the full climbs, the cell alternation and the ways off.
 #include <gtest/gtest.h>
 
-#include "player/sheet_cells.h"
+#include "game/player/sheet_cells.h"
 #include "test_support.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/frame_sequence.h"
-#include "gfx/display.h"
-#include "player/game.h"
+#include "game/frame/frame_sequence.h"
+#include "game/gfx/display.h"
+#include "game/player/game.h"
 
 namespace {
 

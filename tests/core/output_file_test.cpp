@@ -1,7 +1,7 @@
 // The safe writer of the trace tool's pictures and the lab's saved scripts:
 // what a replaced file keeps, what is refused, one file under two names,
 // and a writer killed midway.
-#include "outputs/output_file.h"
+#include "lib/files/output_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

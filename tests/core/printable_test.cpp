@@ -1,5 +1,5 @@
 // Text from the user made safe for the tools' one-line messages.
-#include "outputs/printable.h"
+#include "lib/files/printable.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "player/stage.h"
+#include "game/player/stage.h"
 #include "test_support.h"
 
 namespace {

@@ -1,16 +1,16 @@
 // The reach of a jump and the path marks: simulated paths are the game's own
 // frames, the envelope stops where more holding changes nothing, and the
 // marks land where the path says.
-#include "analysis/reach.h"
+#include "lib/sim/reach.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
-#include "analysis/path_marks.h"
-#include "player/seams.h"
-#include "player/states.h"
+#include "game/player/seams.h"
+#include "game/player/states.h"
+#include "lib/pictures/path_marks.h"
 #include "tests/core/test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The route search: its fewest frames against a brute-force enumeration of
 // every key sequence, its packing of records, its independence of the
 // thread count, the routes and leniency it derives, and the standing map.
-#include "analysis/route_search.h"
+#include "lib/sim/route_search.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/reach.h"
-#include "analysis/route_plan.h"
-#include "key_script/frame_keys.h"
-#include "player/game.h"
-#include "player/seams.h"
-#include "player/sheet_cells.h"
+#include "game/player/game.h"
+#include "game/player/seams.h"
+#include "game/player/sheet_cells.h"
+#include "lib/keys/frame_keys.h"
+#include "lib/sim/reach.h"
+#include "lib/sim/route_plan.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "analysis/tuning_file.h"
+#include "lib/tuning/tuning_file.h"
 #include "tests/core/tool_run.h"
 
 namespace {

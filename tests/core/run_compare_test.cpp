@@ -1,14 +1,14 @@
 // Two runs side by side: the moments of their jumps, the first frame where
 // they part and the rule that decided it; and the graph of the motion.
-#include "analysis/run_compare.h"
+#include "lib/sim/run_compare.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "analysis/motion_plot.h"
-#include "player/stage.h"
+#include "game/player/stage.h"
+#include "lib/pictures/motion_plot.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "player/sheet_cells.h"
+#include "game/player/sheet_cells.h"
 #include "test_support.h"
 
 namespace {

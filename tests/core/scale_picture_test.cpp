@@ -3,7 +3,7 @@
 // 4, the plain rows of the others), odd sizes, placements that hang off
 // every edge or miss the target, rows wider than the target, and sizes that
 // are no whole multiple.
-#include "platform/scale_picture.h"
+#include "platform/common/scale_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_sequence.h"
-#include "platform/placement.h"
+#include "game/frame/frame_sequence.h"
+#include "platform/common/placement.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The drawing rules of the sprite batch.
-#include "gfx/sprite_batch.h"
+#include "game/gfx/sprite_batch.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
 
-#include "gfx/texture.h"
+#include "game/gfx/texture.h"
 
 namespace {
 

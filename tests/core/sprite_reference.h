@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "gfx/sprite_batch.h"
-#include "gfx/texture.h"
+#include "game/gfx/sprite_batch.h"
+#include "game/gfx/texture.h"
 
 struct ReferenceBatch {
     std::vector<uint32_t> pixels =

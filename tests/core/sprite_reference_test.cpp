@@ -12,11 +12,11 @@
 #include <tuple>
 #include <utility>
 
-#include "app/frame_sequence.h"
-#include "gfx/display.h"
-#include "gfx/hud.h"
-#include "gfx/sprite_batch.h"
-#include "gfx/texture.h"
+#include "game/frame/frame_sequence.h"
+#include "game/gfx/display.h"
+#include "game/gfx/hud.h"
+#include "game/gfx/sprite_batch.h"
+#include "game/gfx/texture.h"
 #include "test_support.h"
 
 namespace {

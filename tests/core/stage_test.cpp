@@ -1,9 +1,9 @@
 // The stage map and the collision probes.
-#include "player/stage.h"
+#include "game/player/stage.h"
 
 #include <gtest/gtest.h>
 
-#include "player/player.h"
+#include "game/player/player.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // What two tunings change in the fewest frames to stand on each tile.
-#include "analysis/standing_change.h"
+#include "lib/sim/standing_change.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The standing logic, the dispatcher and the frame selections made from rest.
 #include <gtest/gtest.h>
 
-#include "player/sheet_cells.h"
-#include "player/stage.h"
+#include "game/player/sheet_cells.h"
+#include "game/player/stage.h"
 #include "test_support.h"
 
 namespace {

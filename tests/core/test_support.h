@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "key_script/frame_keys.h"
-#include "player/game.h"
-#include "player/player.h"
-#include "player/sheet_cells.h"
-#include "player/states.h"
+#include "game/player/game.h"
+#include "game/player/player.h"
+#include "game/player/sheet_cells.h"
+#include "game/player/states.h"
+#include "lib/keys/frame_keys.h"
 
 // A keyboard whose keys are set by the test between frames, or decided per
 // poll by a function when a key must change between two polls of one frame.

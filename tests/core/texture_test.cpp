@@ -1,6 +1,6 @@
 // The bitmap loader: the loading rules, the exact colour key and malformed
 // bitmaps.
-#include "gfx/texture.h"
+#include "game/gfx/texture.h"
 
 #include <gtest/gtest.h>
 

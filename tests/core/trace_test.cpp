@@ -19,14 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "analysis/path_marks.h"
-#include "analysis/reach.h"
-#include "app/frame_sequence.h"
-#include "gfx/display.h"
-#include "key_script/key_script.h"
-#include "player/player.h"
-#include "player/sheet_cells.h"
-#include "player/states.h"
+#include "game/frame/frame_sequence.h"
+#include "game/gfx/display.h"
+#include "game/player/player.h"
+#include "game/player/sheet_cells.h"
+#include "game/player/states.h"
+#include "lib/keys/key_script.h"
+#include "lib/pictures/path_marks.h"
+#include "lib/sim/reach.h"
 #include "test_support.h"
 #include "tests/core/tool_run.h"
 

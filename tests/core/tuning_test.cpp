@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/reach.h"
-#include "analysis/tuning_file.h"
-#include "app/frame_sequence.h"
-#include "gfx/display.h"
-#include "player/game.h"
+#include "game/frame/frame_sequence.h"
+#include "game/gfx/display.h"
+#include "game/player/game.h"
+#include "lib/sim/reach.h"
+#include "lib/tuning/tuning_file.h"
 #include "tests/core/movement_probe.h"
 #include "tests/core/tool_run.h"
 

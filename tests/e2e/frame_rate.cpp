@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/startup.h"
 #include "platform/platform.h"
+#include "programs/kestrel/startup.h"
 
 namespace {
 

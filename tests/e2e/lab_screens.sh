@@ -26,7 +26,7 @@ FIRST_FRAME_TIMEOUT=20
 SETTLE_TIMEOUT=10
 EXIT_TIMEOUT=5
 
-# The lab's canvas (lab/layout.h): the 512 by 448 stage at its top left; the
+# The lab's canvas (programs/lab/layout.h): the 512 by 448 stage at its top left; the
 # panel's first line at (520, 6), 10 canvas pixels high (a 5-pixel font at
 # 2 canvas pixels a font pixel). Its width is the layout's: 848 where the
 # screen is 16:9, 768 on 16:10 (a narrower panel), 648 on 4:3 (one column).

@@ -28,11 +28,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/frame_sequence.h"
-#include "gfx/display.h"
-#include "key_script/key_script.h"
-#include "player/game.h"
-#include "res/resources.h"
+#include "game/frame/frame_sequence.h"
+#include "game/gfx/display.h"
+#include "game/player/game.h"
+#include "game/res/resources.h"
+#include "lib/keys/key_script.h"
 #include "tests/e2e/x_screen.h"
 #include "tools/wave_header.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/texture.h"
+#include "game/gfx/texture.h"
 #include "tests/fuzz/checks.h"
 
 namespace {

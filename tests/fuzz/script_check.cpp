@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "key_script/key_script.h"
+#include "lib/keys/key_script.h"
 #include "tests/fuzz/checks.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The script writer against the parser: what the lab saves, the trace tool
 // reads back frame for frame.
-#include "key_script/key_script_writer.h"
+#include "lib/keys/key_script_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "key_script/frame_keys.h"
-#include "key_script/key_script.h"
-#include "lab/lab.h"
+#include "game/player/game.h"
+#include "lib/keys/frame_keys.h"
+#include "lib/keys/key_script.h"
 #include "platform/null/null_backend.h"
 #include "platform/platform.h"
-#include "player/game.h"
+#include "programs/lab/lab.h"
 
 inline std::vector<int32_t> Fields(const Player& p) {
     return {p.state,     p.prevState, p.facing,    p.counter,      p.running,

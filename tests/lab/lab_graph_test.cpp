@@ -1,7 +1,7 @@
 // The graph of the motion in the lab's panel (F8): on and off, its line at
 // the shown frame, and its data against the graph kestrel-trace --plot draws
 // of the same keys.
-#include "lab/lab_graph.h"
+#include "programs/lab/lab_graph.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/motion_plot.h"
-#include "analysis/route_marks.h"
-#include "player/game.h"
+#include "game/player/game.h"
+#include "lib/pictures/motion_plot.h"
+#include "lib/pictures/route_marks.h"
 #include "tests/lab/lab_fixture.h"
 
 namespace {

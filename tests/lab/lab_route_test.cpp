@@ -1,19 +1,19 @@
 // The lab's route search: a tile picked with P and the arrows, the route
 // from the shown frame played as a new take that stands on it in the frames
 // the search found, and the standing map as a drawing.
-#include "lab/lab_route.h"
+#include "programs/lab/lab_route.h"
 
 #include <gtest/gtest.h>
 
-#include "analysis/path_marks.h"
-#include "analysis/route_plan.h"
-#include "analysis/route_search.h"
-#include "lab/canvas.h"
-#include "lab/lab.h"
-#include "lab/takes.h"
+#include "game/player/game.h"
+#include "lib/pictures/path_marks.h"
+#include "lib/sim/route_plan.h"
+#include "lib/sim/route_search.h"
 #include "platform/null/null_backend.h"
 #include "platform/platform.h"
-#include "player/game.h"
+#include "programs/lab/canvas.h"
+#include "programs/lab/lab.h"
+#include "programs/lab/takes.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // keys, display ticks and held keys. Whatever is done with time, the frames
 // kept are those of a fresh run of the kept keys, and the saved script gives
 // the trace tool's CSV of that run.
-#include "lab/lab.h"
+#include "programs/lab/lab.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_sequence.h"
-#include "lab/lab_draw.h"
-#include "lab/lab_route.h"
-#include "lab/legends.h"
+#include "game/frame/frame_sequence.h"
+#include "game/player/game.h"
 #include "platform/null/null_backend.h"
 #include "platform/platform.h"
-#include "player/game.h"
+#include "programs/lab/lab_draw.h"
+#include "programs/lab/lab_route.h"
+#include "programs/lab/legends.h"
 #include "tests/lab/lab_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the shown take again under the new numbers, exactly as kestrel-trace
 // --tuning plays the same keys; a bad file keeps the last good numbers and
 // shows its one line.
-#include "lab/lab_tuning.h"
+#include "programs/lab/lab_tuning.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/run_compare.h"
-#include "key_script/key_script_writer.h"
-#include "lab/lab.h"
-#include "lab/takes.h"
+#include "lib/keys/key_script_writer.h"
+#include "lib/sim/run_compare.h"
 #include "platform/null/null_backend.h"
+#include "programs/lab/lab.h"
+#include "programs/lab/takes.h"
 
 namespace {
 

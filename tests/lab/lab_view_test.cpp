@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "lab/canvas.h"
-#include "lab/lab.h"
-#include "lab/layout.h"
-#include "lab/takes.h"
-#include "lab/takes_panel.h"
-#include "lab/view.h"
-#include "platform/placement.h"
+#include "platform/common/placement.h"
+#include "programs/lab/canvas.h"
+#include "programs/lab/lab.h"
+#include "programs/lab/layout.h"
+#include "programs/lab/takes.h"
+#include "programs/lab/takes_panel.h"
+#include "programs/lab/view.h"
 #include "tests/lab/lab_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // other keys from a past frame start a new take beside the old one, R keeps
 // the take it leaves, and the unsaved takes are written to a recovery file
 // that brings them back. Each take is always a fresh run of its keys.
-#include "lab/takes.h"
+#include "programs/lab/takes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "key_script/key_script.h"
-#include "lab/lab.h"
-#include "lab/recovery.h"
-#include "lab/takes_panel.h"
-#include "lab/timeline_bar.h"
+#include "lib/keys/key_script.h"
+#include "programs/lab/lab.h"
+#include "programs/lab/recovery.h"
+#include "programs/lab/takes_panel.h"
+#include "programs/lab/timeline_bar.h"
 #include "tests/lab/lab_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/placement.h"
+#include "platform/common/placement.h"
 #include "platform/platform.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/window.h"
@@ -230,7 +230,7 @@ std::vector<uint8_t> SilentSecond() {
 TEST(AudioPauseTest, MusicAndSoundsPauseAndResume) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_TRUE(AudioOpen()) << AudioError();
-    ASSERT_TRUE(AudioPlayMusicLooped(KESTREL_SOURCE_DIR "/res/bgm.mp3")) << AudioError();
+    ASSERT_TRUE(AudioPlayMusicLooped(KESTREL_SOURCE_DIR "/game/res/bgm.mp3")) << AudioError();
     // Long enough that it is still playing below.
     const std::vector<uint8_t> wave = SilentSecond();
     const int32_t sound = AudioLoadSound(wave.data(), wave.size());

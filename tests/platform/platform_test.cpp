@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_sequence.h"
-#include "app/startup.h"
-#include "gfx/sprite_batch.h"
-#include "platform/placement.h"
+#include "game/frame/frame_sequence.h"
+#include "game/gfx/sprite_batch.h"
+#include "platform/common/placement.h"
 #include "platform/sdl/keyboard.h"
 #include "platform/sdl/present_way.h"
 #include "platform/sdl/screen.h"
 #include "platform/sdl/window.h"
+#include "programs/kestrel/startup.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/placement.h"
+#include "platform/common/placement.h"
 #include "platform/platform.h"
 #include "platform/sdl/window.h"
 

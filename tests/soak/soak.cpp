@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_sequence.h"
-#include "gfx/display.h"
-#include "key_script/frame_keys.h"
-#include "player/game.h"
-#include "player/player.h"
-#include "player/sheet_cells.h"
-#include "player/states.h"
+#include "game/frame/frame_sequence.h"
+#include "game/gfx/display.h"
+#include "game/player/game.h"
+#include "game/player/player.h"
+#include "game/player/sheet_cells.h"
+#include "game/player/states.h"
+#include "lib/keys/frame_keys.h"
 
 namespace {
 

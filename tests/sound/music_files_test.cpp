@@ -40,7 +40,7 @@ void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
 }
 
 const std::vector<uint8_t>& CommittedMusic() {
-    static const std::vector<uint8_t> bytes = ReadBytes(KESTREL_SOURCE_DIR "/res/bgm.mp3");
+    static const std::vector<uint8_t> bytes = ReadBytes(KESTREL_SOURCE_DIR "/game/res/bgm.mp3");
     return bytes;
 }
 

@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "game/res/resources.h"
 #include "platform/platform.h"
-#include "res/resources.h"
 #include "tools/wave_header.h"
 
 namespace {
@@ -321,7 +321,7 @@ TEST_F(SoundTest, CommittedMusicLoopsSeamlesslyThroughTheMp3Decoder) {
 
     ASSERT_EQ(chdir((dir / "cwd").c_str()), 0);
     OpenDiskAudio(false);
-    PlayMusicLooped("bgm.mp3", KESTREL_SOURCE_DIR "/res");
+    PlayMusicLooped("bgm.mp3", KESTREL_SOURCE_DIR "/game/res");
     // Mixes as fast as it can, some 150 times real time: only the size of
     // the output is watched, and only the frames needed are read.
     auto framesMixed = [&] {
@@ -408,7 +408,7 @@ class BrokenMusicTest : public SoundTest, public ::testing::WithParamInterface<B
 
 TEST_P(BrokenMusicTest, OnlySilencesTheMusic) {
     const BrokenMusicCase& c = GetParam();
-    const std::vector<uint8_t> real = ReadFile(KESTREL_SOURCE_DIR "/res/bgm.mp3");
+    const std::vector<uint8_t> real = ReadFile(KESTREL_SOURCE_DIR "/game/res/bgm.mp3");
     ASSERT_GT(real.size(), 100000u);
     std::vector<uint8_t> bytes;
     uint32_t seed = 12345;
@@ -477,7 +477,7 @@ TEST(SoundStartUp, DummyDriverRunsWithoutASoundCard) {
     ASSERT_EQ(InitSoundLibrary(), 0);
     EXPECT_GE(LoadLandingSound(), 0);
     PlaySoundFromStart(landingSound);
-    PlayMusicLooped("bgm.mp3", KESTREL_SOURCE_DIR "/res");
+    PlayMusicLooped("bgm.mp3", KESTREL_SOURCE_DIR "/game/res");
     CloseSoundLibrary();
 }
 

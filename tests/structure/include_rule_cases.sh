@@ -14,9 +14,9 @@ failed=0
 check() {
     tree=$work/tree
     rm -rf "$tree"
-    mkdir -p "$tree/tools" "$tree/player" "$tree/$(dirname "$1")"
+    mkdir -p "$tree/tools" "$tree/game/player" "$tree/$(dirname "$1")"
     printf '#pragma once\n' >"$tree/tools/synth.h"
-    printf '#pragma once\n' >"$tree/player/player.h"
+    printf '#pragma once\n' >"$tree/game/player/player.h"
     printf '// a file of %s\n#include "%s"\n' "$(dirname "$1")" "$2" >>"$tree/$1"
     status=0
     sh "$rule" "$tree" >"$work/out" 2>"$work/err" || status=$?
@@ -32,14 +32,33 @@ check() {
     fi
 }
 
-check lab/lab.cpp tools/synth.h fail
-check trace/trace_main.cpp tools/synth.h fail
+# Generators and developer scripts are no library.
+check programs/lab/lab.cpp tools/synth.h fail
+check programs/trace/trace_main.cpp tools/synth.h fail
 check bench/bench.cpp tools/synth.h fail
-check key_script/frame_keys.h tools/synth.h fail
-check analysis/reach.cpp tools/synth.h fail
+check lib/keys/frame_keys.h tools/synth.h fail
+check lib/sim/reach.cpp tools/synth.h fail
 check tests/core/a_test.cpp tools/synth.h pass
 check tools/artgen.cpp tools/synth.h pass
-check lab/lab.cpp player/player.h pass
-check outputs/png_writer.cpp player/player.h fail
-check analysis/reach.cpp lab/lab.h fail
+# Programs use libraries and the game, never another program.
+check programs/lab/lab.cpp game/player/player.h pass
+check programs/lab/lab.cpp lib/sim/reach.h pass
+check programs/route/route_main.cpp programs/trace/options.h fail
+check programs/lab/lab.cpp programs/kestrel/startup.h fail
+# Libraries never include programs, and lib/files stands alone.
+check lib/sim/reach.cpp programs/lab/lab.h fail
+check lib/pictures/path_marks.cpp lib/sim/reach.h pass
+check lib/files/png_writer.cpp game/player/player.h fail
+# game/ sees only the standard library, and inside it the arrows point down.
+check game/gfx/display.cpp platform/platform.h fail
+check game/player/rules.cpp lib/keys/frame_keys.h fail
+check game/player/rules.cpp game/gfx/display.h fail
+check game/frame/frame_sequence.cpp game/gfx/display.h pass
+# The platform sees of the core only the seams.
+check platform/sdl/window.cpp game/player/seams.h pass
+check platform/sdl/window.cpp game/player/player.h fail
+check platform/platform.h game/gfx/display.h fail
+check platform/sdl/window.cpp programs/lab/lab.h fail
+check sound/sound.cpp platform/platform.h pass
+check sound/sound.cpp game/player/player.h fail
 exit $failed

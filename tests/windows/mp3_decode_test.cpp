@@ -163,7 +163,7 @@ TEST(Mp3MusicSpan, CutsTheDelaysAndThePadding) {
 // The game's music through the system's codec: exactly the samples of the
 // gapless decoding, none missing, none added, so its loop has no gap.
 TEST(Mp3Decode, TheMusicIsTheGaplessDecodingSampleForSample) {
-    const std::vector<uint8_t> file = ReadBytes(KESTREL_SOURCE_DIR "/res/bgm.mp3");
+    const std::vector<uint8_t> file = ReadBytes(KESTREL_SOURCE_DIR "/game/res/bgm.mp3");
     const std::vector<uint8_t> reference = ReadBytes(KESTREL_MP3_REFERENCE);
     ASSERT_FALSE(file.empty());
     ASSERT_FALSE(reference.empty());

@@ -1,7 +1,7 @@
 // The output file on the Windows file calls, under Wine: written beside the
 // target and renamed over it only when complete, what exists and is not a
 // regular file refused, nothing left behind on a failure.
-#include "outputs/output_file.h"
+#include "lib/files/output_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,183 @@
+#include "game/player/stage.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+
+#include "game/player/player.h"
+
+static_assert(DEFAULT_TUNING.collision.hitLeft == HIT_LEFT &&
+              DEFAULT_TUNING.collision.hitRight == HIT_RIGHT &&
+              DEFAULT_TUNING.collision.hitTop == HIT_TOP &&
+              DEFAULT_TUNING.collision.hitBottom == HIT_BOTTOM);
+
+namespace {
+
+// The log of this thread's ProbeRecorder; null while none records. How
+// many recorders live on any thread is counted too, so that while none does
+// a probe tests one plain word and never reaches for the thread's own.
+thread_local ProbeLog* probeLog = nullptr;
+std::atomic<int32_t> liveRecorders{0};
+
+ProbeLog* Recording() {
+    return liveRecorders.load(std::memory_order_relaxed) != 0 ? probeLog : nullptr;
+}
+
+void NoteProbe(int32_t kind, int32_t row, int32_t column, int32_t code) {
+    if (ProbeLog* log = Recording()) {
+        log->marks.push_back({kind, row, column, code});
+    }
+}
+
+// The strict overlap of the hit box with tile (row, column); touching edges
+// do not overlap. Sums are formed in double from the stored floats.
+bool HitBoxOverlaps(const Player& player, const CollisionTuning& box, int32_t row, int32_t column) {
+    const double x = player.x;
+    const double y = player.y;
+    const double tileLeft = TILE_SIZE * column;
+    const double tileTop = TILE_SIZE * row;
+    return x + box.hitLeft < tileLeft + TILE_SIZE && x + box.hitRight > tileLeft &&
+           y + box.hitTop < tileTop + TILE_SIZE && y + box.hitBottom > tileTop;
+}
+
+// The vertical half of HitBoxOverlaps: the hit box spans part of the row.
+bool HitBoxReachesRow(const Player& player, const CollisionTuning& box, int32_t row) {
+    const double y = player.y;
+    const double tileTop = TILE_SIZE * row;
+    return y + box.hitTop < tileTop + TILE_SIZE && y + box.hitBottom > tileTop;
+}
+
+constexpr bool SolidCode(int32_t code) {
+    return code == 0 || code == 1 || code == TILE_BLOCK || code == TILE_GROUND;
+}
+
+// The solid tiles of each row, in column order: all the push-out visits.
+struct SolidRow {
+    int32_t count = 0;
+    int32_t columns[STAGE_COLUMNS] = {};
+};
+constexpr std::array<SolidRow, STAGE_ROWS> SolidTiles = [] {
+    std::array<SolidRow, STAGE_ROWS> rows{};
+    for (int32_t row = 0; row < STAGE_ROWS; ++row) {
+        for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
+            if (SolidCode(StageMap[row][column])) {
+                rows[size_t(row)].columns[rows[size_t(row)].count++] = column;
+            }
+        }
+    }
+    return rows;
+}();
+
+}  // namespace
+
+// A null recorder is not counted: it only hides an outer one, which is
+// counted already, so a frame stepped with no log never writes the count.
+ProbeRecorder::ProbeRecorder(ProbeLog* log) : outer(probeLog), counted(log != nullptr) {
+    probeLog = log;
+    if (counted) {
+        liveRecorders.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+ProbeRecorder::~ProbeRecorder() {
+    if (counted) {
+        liveRecorders.fetch_sub(1, std::memory_order_relaxed);
+    }
+    probeLog = outer;
+}
+
+int32_t Truncate(float value) {
+    return static_cast<int32_t>(value);
+}
+
+int32_t TileAt(int32_t row, int32_t column) {
+    const bool inside = row >= 0 && row < STAGE_ROWS && column >= 0 && column < STAGE_COLUMNS;
+    const int32_t code = inside ? StageMap[row][column] : TILE_EMPTY;
+    NoteProbe(PROBE_TILE, row, column, code);
+    return code;
+}
+
+bool IsSolidTile(int32_t code) {
+    return SolidCode(code);
+}
+
+int32_t CentreColumn(const Player& player) {
+    return Truncate(player.x) / TILE_SIZE + 1;
+}
+
+int32_t ResolveCollision(Player& player, const CollisionTuning& collision, int32_t vertical,
+                         int32_t horizontal) {
+    const float step = static_cast<float>(collision.pushOutStep);
+    int32_t result = 0;
+    for (int32_t row = 0; row < STAGE_ROWS; ++row) {
+        // A row the hit box does not reach vertically holds no overlap, and
+        // without an overlap nothing moves: its tiles can be passed over.
+        if (!HitBoxReachesRow(player, collision, row)) {
+            continue;
+        }
+        const SolidRow& solid = SolidTiles[size_t(row)];
+        for (int32_t i = 0; i < solid.count; ++i) {
+            const int32_t column = solid.columns[i];
+            if (vertical == 0 && horizontal == 0) {
+                // Nothing to push against: report the overlap, never loop.
+                if (HitBoxOverlaps(player, collision, row, column)) {
+                    NoteProbe(PROBE_OVERLAP, row, column, StageMap[row][column]);
+                    result = 1;
+                }
+                continue;
+            }
+            if (Recording() != nullptr && HitBoxOverlaps(player, collision, row, column)) {
+                NoteProbe(PROBE_OVERLAP, row, column, StageMap[row][column]);
+            }
+            while (HitBoxOverlaps(player, collision, row, column)) {
+                result = 1;
+                if (horizontal > 0) {
+                    player.x -= step;
+                } else if (horizontal < 0) {
+                    player.x += step;
+                }
+                if (vertical > 0) {
+                    player.y -= step;
+                } else if (vertical < 0) {
+                    player.y += step;
+                }
+            }
+        }
+    }
+    return result;
+}
+
+int32_t ProbeFloor(Player& player, const CollisionTuning& collision) {
+    player.y += 1.0f;
+    if (ResolveCollision(player, collision, +1, 0) == 1) {
+        return 0;
+    }
+    // A ladder cell under the box's bottom edge holds the character up too.
+    if (TileAt(Truncate(player.y) / TILE_SIZE + 2, CentreColumn(player)) == TILE_LADDER) {
+        player.y -= 1.0f;
+        return 0;
+    }
+    return 1;  // the extra pixel stays: it is part of the fall
+}
+
+int32_t ProbeLadder(Player& player, int32_t direction) {
+    const float offset = static_cast<float>(64 * direction);
+    player.y += offset;
+    const int32_t code = TileAt(Truncate(player.y) / TILE_SIZE, CentreColumn(player));
+    player.y -= offset;
+    if (code != TILE_LADDER) {
+        return 0;
+    }
+    player.x = static_cast<float>(TILE_SIZE * Truncate(player.x / TILE_SIZE) + 16);
+    return 1;
+}
+
+int32_t ProbeLadderTop(Player& player, const CollisionTuning& collision) {
+    player.y -= 32.0f;
+    if (TileAt(Truncate(player.y + static_cast<float>(collision.hitBottom)) / TILE_SIZE,
+               CentreColumn(player)) == TILE_LADDER) {
+        player.y += 32.0f;
+        return 0;
+    }
+    return 1;  // the lift stays; the ladder handler relies on it
+}

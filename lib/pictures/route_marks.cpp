@@ -1,0 +1,130 @@
+#include "lib/pictures/route_marks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "game/player/stage.h"
+
+namespace {
+
+constexpr uint32_t BAND_SAME = 0xE040E060u;
+constexpr uint32_t BAND_MORE = 0xC03070FFu;
+constexpr uint32_t LABEL = 0xFFFFFFFFu;
+
+uint32_t Mix(uint32_t a, uint32_t b, float t) {
+    auto channel = [&](int shift) {
+        const float x = float((a >> shift) & 0xFF), y = float((b >> shift) & 0xFF);
+        return uint32_t(std::lround(x + (y - x) * t)) << shift;
+    };
+    return channel(24) | channel(16) | channel(8) | channel(0);
+}
+
+// A stroke of the given width through the foot points from..to. Each
+// canvas pixel is blended once, so the band's alpha stays even.
+void Band(PathCanvas& canvas, const std::vector<PathPoint>& points, int32_t from, int32_t to,
+          float width, uint32_t argb) {
+    from = std::clamp(from, 0, int32_t(points.size()) - 1);
+    to = std::clamp(to, 0, int32_t(points.size()) - 1);
+    const float radius = width / 2.0f;
+    std::vector<bool> covered(size_t(canvas.width) * size_t(canvas.height));
+    PathFoot a = ToCanvas(canvas, FootPoint(points[size_t(from)]));
+    for (int32_t i = from; i <= to; ++i) {
+        const PathFoot b = ToCanvas(canvas, FootPoint(points[size_t(i)]));
+        const float dx = b.x - a.x, dy = b.y - a.y;
+        const float length2 = dx * dx + dy * dy;
+        const int32_t x0 = std::max(0, int32_t(std::floor(std::min(a.x, b.x) - radius)));
+        const int32_t x1 =
+            std::min(canvas.width - 1, int32_t(std::ceil(std::max(a.x, b.x) + radius)));
+        const int32_t y0 = std::max(0, int32_t(std::floor(std::min(a.y, b.y) - radius)));
+        const int32_t y1 =
+            std::min(canvas.height - 1, int32_t(std::ceil(std::max(a.y, b.y) + radius)));
+        for (int32_t y = y0; y <= y1; ++y) {
+            for (int32_t x = x0; x <= x1; ++x) {
+                const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+                const float t =
+                    length2 > 0
+                        ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / length2, 0.0f, 1.0f)
+                        : 0.0f;
+                const size_t at = size_t(y) * size_t(canvas.width) + size_t(x);
+                if (!covered[at] &&
+                    std::hypot(px - (a.x + t * dx), py - (a.y + t * dy)) <= radius) {
+                    covered[at] = true;
+                    BlendPixel(canvas, x, y, argb);
+                }
+            }
+        }
+        a = b;
+    }
+}
+
+}  // namespace
+
+uint32_t MapShade(int32_t frames, int32_t most) {
+    const float t = most > 0 ? std::clamp(float(frames) / float(most), 0.0f, 1.0f) : 0.0f;
+    // Green through yellow to red.
+    return t < 0.5f ? Mix(0xB020C040u, 0xB0E0C020u, t * 2.0f)
+                    : Mix(0xB0E0C020u, 0xB0D02020u, (t - 0.5f) * 2.0f);
+}
+
+void DrawStandingMap(PathCanvas& canvas, const RouteSearchResult& result) {
+    int32_t most = 0;
+    for (const auto& row : result.tiles) {
+        for (const RouteNode& node : row) {
+            most = std::max(most, node.frame);
+        }
+    }
+    const int32_t size = std::max(1, int32_t(std::lround(canvas.scale)));
+    for (int32_t row = 0; row < STAGE_ROWS; ++row) {
+        for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
+            const PathFoot topLeft =
+                ToCanvas(canvas, {float(column * TILE_SIZE), float(row * TILE_SIZE)});
+            const PathFoot bottomRight = ToCanvas(canvas, {float(column * TILE_SIZE + TILE_SIZE),
+                                                           float(row * TILE_SIZE + TILE_SIZE)});
+            const int32_t x = int32_t(std::lround(topLeft.x)), y = int32_t(std::lround(topLeft.y));
+            const int32_t w = int32_t(std::lround(bottomRight.x)) - x;
+            const int32_t h = int32_t(std::lround(bottomRight.y)) - y;
+            const RouteNode node = result.tiles[row][column];
+            if (node.frame < 0) {
+                FillRect(canvas, x, y, w, h, MAP_NEVER_STANDS);
+                continue;
+            }
+            FillRect(canvas, x, y, w, h, MapShade(node.frame, most));
+            const std::string text = std::to_string(node.frame);
+            DrawLabel(canvas, x + (w - LabelWidth(text, size)) / 2, y + (h - 5 * size) / 2, text,
+                      LABEL, size);
+        }
+    }
+}
+
+void DrawLeniencyBands(PathCanvas& canvas, const std::vector<PathPoint>& points,
+                       const std::vector<KeyChange>& changes) {
+    if (points.empty()) {
+        return;
+    }
+    const float s = canvas.scale;
+    // The change at frame f is first held in frame f: it starts from the
+    // record after frame f - 1.
+    for (const KeyChange& c : changes) {
+        Band(canvas, points, c.earliestMore - 1, c.latestMore - 1, 12.0f * s, BAND_MORE);
+    }
+    for (const KeyChange& c : changes) {
+        Band(canvas, points, c.earliest - 1, c.latest - 1, 7.0f * s, BAND_SAME);
+    }
+}
+
+void DrawLeniencyLabels(PathCanvas& canvas, const std::vector<PathPoint>& points,
+                        const std::vector<KeyChange>& changes) {
+    const int32_t size = std::max(1, int32_t(std::lround(canvas.scale)));
+    for (const KeyChange& c : changes) {
+        const size_t i = size_t(std::clamp(c.frame - 1, 0, int32_t(points.size()) - 1));
+        const PathFoot at = ToCanvas(canvas, FootPoint(points[i]));
+        auto span = [](int32_t a, int32_t b) {
+            return a == b ? std::to_string(a) : std::to_string(a) + "-" + std::to_string(b);
+        };
+        const std::string text =
+            span(c.earliest, c.latest) + " +" + span(c.earliestMore, c.latestMore);
+        DrawLabel(canvas, int32_t(std::lround(at.x + 6 * canvas.scale)),
+                  int32_t(std::lround(at.y + 3 * canvas.scale)), text, LABEL, size);
+    }
+}

@@ -1,0 +1,33 @@
+// The route search's pictures over any ARGB canvas: the map of the fewest
+// frames to stand on each tile, and the leniency of a route's key changes
+// along its path.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "lib/pictures/path_marks.h"
+#include "lib/sim/route_plan.h"
+#include "lib/sim/route_search.h"
+
+// What darkens a tile the search never stood on, ARGB.
+constexpr uint32_t MAP_NEVER_STANDS = 0xA0000000u;
+
+// Every tile the search stood on, shaded from near (green) to far (red) by
+// its fewest frames and labelled with them; the tiles it never stood on
+// darkened. The stage is expected under it.
+void DrawStandingMap(PathCanvas& canvas, const RouteSearchResult& result);
+
+// The colour of a tile's shade for frames out of the map's most.
+uint32_t MapShade(int32_t frames, int32_t most);
+
+// Under a route's path (points[f]: the record after f frames): for each key
+// change, its window along the path, wide and blue for one frame more, narrow
+// and green for the same frames. Draw the path over it with DrawPath.
+void DrawLeniencyBands(PathCanvas& canvas, const std::vector<PathPoint>& points,
+                       const std::vector<KeyChange>& changes);
+
+// Over the path: each change's windows as "11-14 +10-16" beside it ("5 +5-6":
+// one frame only for the same frames).
+void DrawLeniencyLabels(PathCanvas& canvas, const std::vector<PathPoint>& points,
+                        const std::vector<KeyChange>& changes);

@@ -1,0 +1,400 @@
+#include "lib/sim/run_compare.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "game/player/handlers.h"
+#include "game/player/stage.h"
+#include "game/player/states.h"
+
+namespace {
+
+// The rules' key reader, with every answer noted as the frame's next
+// question. The probe marks noted so far go first: they were asked before.
+struct AnswerTap {
+    KeyReader inner;
+    ProbeLog* probes;
+    std::vector<RuleAnswer>* answers;
+    size_t marksTaken = 0;
+
+    void TakeMarks() {
+        for (; marksTaken < probes->marks.size(); ++marksTaken) {
+            const ProbeMark& mark = probes->marks[marksTaken];
+            answers->push_back({mark.kind == PROBE_OVERLAP ? RULE_OVERLAP : RULE_TILE, 0, mark.row,
+                                mark.column, mark.code});
+        }
+    }
+    static bool Held(void* context, int32_t virtualKey) {
+        auto& tap = *static_cast<AnswerTap*>(context);
+        const bool held =
+            tap.inner.held != nullptr && tap.inner.held(tap.inner.context, virtualKey);
+        tap.TakeMarks();
+        tap.answers->push_back({RULE_KEY, virtualKey, 0, 0, held ? 1 : 0});
+        return held;
+    }
+};
+
+std::string Coordinate(float value) {
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e18f) {
+        return std::to_string(static_cast<int64_t>(value));
+    }
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+const char* KeyName(int32_t virtualKey) {
+    switch (virtualKey) {
+        case KEY_X:
+            return "X (jump)";
+        case KEY_H:
+            return "H (left)";
+        case KEY_L:
+            return "L (right)";
+        case KEY_K:
+            return "K (up)";
+        case KEY_J:
+            return "J (down)";
+        case VK_LEFT:
+            return "LEFT";
+        case VK_RIGHT:
+            return "RIGHT";
+        case VK_UP:
+            return "UP";
+        case VK_DOWN:
+            return "DOWN";
+        default:
+            return "an unknown key";
+    }
+}
+
+std::string TileName(int32_t code) {
+    switch (code) {
+        case TILE_BLOCK:
+            return "2 (block)";
+        case TILE_LADDER:
+            return "3 (ladder)";
+        case TILE_GROUND:
+            return "4 (ground)";
+        case TILE_EMPTY:
+            return "10 (empty)";
+        default:
+            return std::to_string(code);
+    }
+}
+
+std::string PhaseOf(const Player& before) {
+    if (before.state != STATE_JUMP) {
+        return "";
+    }
+    if (before.jumpStart == 1) {
+        return "take-off";
+    }
+    switch (before.jumpPhase) {
+        case JUMP_RISE:
+            return before.jumpLatch == JUMP_LATCH_USED && before.fullRiseDone == 0 ? "full rise"
+                                                                                   : "short hop";
+        case JUMP_FALL:
+            return "fall";
+        case JUMP_LAND:
+            return "landing pose";
+        default:
+            return "no phase";
+    }
+}
+
+std::string Signed(int64_t value) {
+    return (value > 0 ? "+" : "") + std::to_string(value);
+}
+
+std::string FrameText(int64_t frame) {
+    return frame < 0 ? "-" : std::to_string(frame);
+}
+
+std::string Pad(std::string text, size_t width) {
+    if (text.size() < width) {
+        text.append(width - text.size(), ' ');
+    }
+    return text;
+}
+
+}  // namespace
+
+const char* const RECORD_FIELD_NAMES[16] = {
+    "state",     "prevState", "facing",       "counter",  "running",  "jumpLatch",
+    "jumpPhase", "jumpStart", "fullRiseDone", "hopIndex", "hopReset", "x",
+    "y",         "cellX",     "cellY",        "sound"};
+
+std::vector<std::string> RecordFields(const Player& p, int64_t sounds) {
+    return {std::to_string(p.state),
+            std::to_string(p.prevState),
+            std::to_string(p.facing),
+            std::to_string(p.counter),
+            std::to_string(p.running),
+            std::to_string(p.jumpLatch),
+            std::to_string(p.jumpPhase),
+            std::to_string(p.jumpStart),
+            std::to_string(p.fullRiseDone),
+            std::to_string(p.hopIndex),
+            std::to_string(p.hopReset),
+            Coordinate(p.x),
+            Coordinate(p.y),
+            std::to_string(p.cellX),
+            std::to_string(p.cellY),
+            std::to_string(sounds)};
+}
+
+std::string DescribeAnswer(const RuleAnswer& a) {
+    const std::string cell =
+        "row " + std::to_string(a.row) + ", column " + std::to_string(a.column);
+    switch (a.question) {
+        case RULE_KEY:
+            return std::string("the poll of ") + KeyName(a.key) + ": " +
+                   (a.answer != 0 ? "held" : "not held");
+        case RULE_TILE:
+            return "the tile read at " + cell + ": " + TileName(a.answer);
+        case RULE_OVERLAP:
+            return "the push-out found the hit box in the tile at " + cell + ", " +
+                   TileName(a.answer);
+        default:
+            return "an unknown question";
+    }
+}
+
+RunFrame StepRecorded(Game& game, FrameKeys keys) {
+    RunFrame frame;
+    frame.keys = keys;
+    ProbeLog probes;
+    AnswerTap tap{game.keys, &probes, &frame.answers};
+    game.keys = {AnswerTap::Held, &tap};
+    const int64_t soundsBefore = game.landingSounds;
+    {
+        const ProbeRecorder recorder(&probes);
+        UpdatePlayer(game);
+    }
+    tap.TakeMarks();
+    game.keys = tap.inner;
+    frame.record = game.player;
+    frame.sounds = game.landingSounds - soundsBefore;
+    return frame;
+}
+
+const char* HandlerName(int32_t state) {
+    const StateRow* row = FindState(state);
+    if (row == nullptr) {
+        return "no handler";
+    }
+    struct Named {
+        void (*handler)(Game&);
+        const char* name;
+    };
+    static const Named NAMES[] = {{UpdateStanding, "UpdateStanding"},
+                                  {RunRight, "RunRight"},
+                                  {RunLeft, "RunLeft"},
+                                  {UpdateJump, "UpdateJump"},
+                                  {UpdateLadder, "UpdateLadder"}};
+    for (const Named& n : NAMES) {
+        if (n.handler == row->handler) {
+            return n.name;
+        }
+    }
+    return "the state's handler";
+}
+
+std::vector<RunMoments> JumpMoments(const RecordedRun& run) {
+    std::vector<PathPoint> points;
+    points.reserve(run.frames.size());
+    for (const RunFrame& f : run.frames) {
+        points.push_back(PointOf(f.record, f.keys));
+    }
+    std::vector<RunMoments> moments;
+    for (const JumpSpan& jump : FindJumps(points)) {
+        RunMoments m;
+        m.takeOff = jump.takeOff;
+        m.apex = jump.apex;
+        const float before =
+            jump.takeOff > 0 ? points[size_t(jump.takeOff - 1)].y : points[size_t(jump.takeOff)].y;
+        m.apexHeight = before - points[size_t(jump.apex)].y;
+        m.landing = jump.landing;
+        if (jump.landing >= 0) {
+            m.landingX = points[size_t(jump.landing)].x;
+        }
+        moments.push_back(m);
+    }
+    return moments;
+}
+
+RunMoments FirstJumpMoments(const RecordedRun& run) {
+    const std::vector<RunMoments> moments = JumpMoments(run);
+    return moments.empty() ? RunMoments{} : moments.front();
+}
+
+bool ParseRunAlign(const std::string& text, RunAlign& align) {
+    for (const RunAlign a : {ALIGN_FRAME, ALIGN_TAKEOFF, ALIGN_APEX, ALIGN_LANDING}) {
+        if (text == RunAlignName(a)) {
+            align = a;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* RunAlignName(RunAlign align) {
+    switch (align) {
+        case ALIGN_TAKEOFF:
+            return "takeoff";
+        case ALIGN_APEX:
+            return "apex";
+        case ALIGN_LANDING:
+            return "landing";
+        default:
+            return "frame";
+    }
+}
+
+bool AlignmentFrames(const RecordedRun& a, const RecordedRun& b, RunAlign align, int64_t& frameA,
+                     int64_t& frameB) {
+    frameA = frameB = 0;
+    if (align == ALIGN_FRAME) {
+        return true;
+    }
+    const RunMoments ma = FirstJumpMoments(a), mb = FirstJumpMoments(b);
+    auto pick = [align](const RunMoments& m) {
+        return align == ALIGN_TAKEOFF ? m.takeOff : align == ALIGN_APEX ? m.apex : m.landing;
+    };
+    frameA = pick(ma);
+    frameB = pick(mb);
+    return frameA >= 0 && frameB >= 0;
+}
+
+Divergence FindDivergence(const RecordedRun& a, const RecordedRun& b, int64_t fromA,
+                          int64_t fromB) {
+    Divergence d;
+    const auto na = int64_t(a.frames.size()), nb = int64_t(b.frames.size());
+    for (int64_t fa = fromA, fb = fromB; fa < na && fb < nb; ++fa, ++fb) {
+        const RunFrame& ra = a.frames[size_t(fa)];
+        const RunFrame& rb = b.frames[size_t(fb)];
+        if (ra.record == rb.record && ra.sounds == rb.sounds) {
+            continue;
+        }
+        d.found = true;
+        d.frameA = fa;
+        d.frameB = fb;
+        const std::vector<std::string> va = RecordFields(ra.record, ra.sounds),
+                                       vb = RecordFields(rb.record, rb.sounds);
+        for (size_t i = 0; i < va.size(); ++i) {
+            if (va[i] != vb[i]) {
+                d.fields.push_back({RECORD_FIELD_NAMES[i], va[i], vb[i]});
+            }
+        }
+        if (fa == 0 || fb == 0) {
+            return d;  // the starts differ: no frame ran yet
+        }
+        const Player& before = a.frames[size_t(fa - 1)].record;
+        d.handler = HandlerName(before.state);
+        d.phase = PhaseOf(before);
+        if (a.answersKnown && b.answersKnown) {
+            const size_t n = std::max(ra.answers.size(), rb.answers.size());
+            for (size_t i = 0; i < n; ++i) {
+                const bool inA = i < ra.answers.size(), inB = i < rb.answers.size();
+                if (inA && inB && ra.answers[i] == rb.answers[i]) {
+                    continue;
+                }
+                d.questionFound = true;
+                d.questionIndex = int32_t(i);
+                d.questionA = inA ? DescribeAnswer(ra.answers[i]) : "nothing more was asked";
+                d.questionB = inB ? DescribeAnswer(rb.answers[i]) : "nothing more was asked";
+                break;
+            }
+        }
+        return d;
+    }
+    return d;
+}
+
+std::string CompareReport(const RecordedRun& a, const RecordedRun& b, RunAlign align) {
+    std::string out;
+    const std::vector<RunMoments> ja = JumpMoments(a), jb = JumpMoments(b);
+    const size_t w0 = 16, w = std::max<size_t>({14, a.name.size() + 2, b.name.size() + 2});
+    out += Pad("", w0) + Pad(a.name, w) + Pad(b.name, w) + "difference\n";
+    auto frameRow = [&](const char* label, int64_t fa, int64_t fb) {
+        out += Pad(label, w0) + Pad(FrameText(fa), w) + Pad(FrameText(fb), w) +
+               (fa >= 0 && fb >= 0 ? Signed(fb - fa) : "-") + "\n";
+    };
+    auto valueRow = [&](const char* label, bool known, float va, float vb) {
+        out += Pad(label, w0) + Pad(known ? Coordinate(va) : "-", w) +
+               Pad(known ? Coordinate(vb) : "-", w) +
+               (known ? Signed(int64_t(vb) - int64_t(va)) : "-") + "\n";
+    };
+    // The first jump's rows, then those of each later jump that either run
+    // has, numbered.
+    const size_t jumps = std::max<size_t>({1, ja.size(), jb.size()});
+    for (size_t j = 0; j < jumps; ++j) {
+        const RunMoments ma = j < ja.size() ? ja[j] : RunMoments{};
+        const RunMoments mb = j < jb.size() ? jb[j] : RunMoments{};
+        const std::string n = j == 0 ? "" : std::to_string(j + 1) + ": ";
+        frameRow((n + (j == 0 ? "take-off frame" : "take-off")).c_str(), ma.takeOff, mb.takeOff);
+        frameRow((n + "apex frame").c_str(), ma.apex, mb.apex);
+        valueRow((n + "apex height").c_str(), ma.apex >= 0 && mb.apex >= 0, ma.apexHeight,
+                 mb.apexHeight);
+        frameRow((n + (j == 0 ? "landing frame" : "landing")).c_str(), ma.landing, mb.landing);
+        valueRow((n + "landing x").c_str(), ma.landing >= 0 && mb.landing >= 0, ma.landingX,
+                 mb.landingX);
+    }
+    out += jumps == 1 ? "(the first jump of each; heights in pixels above the take-off)\n"
+                      : "(each run's jumps in order, the later ones numbered; heights in pixels "
+                        "above the take-off)\n";
+
+    int64_t fromA = 0, fromB = 0;
+    if (!AlignmentFrames(a, b, align, fromA, fromB)) {
+        out += std::string("aligned by ") + RunAlignName(align) + ": not both runs have one\n";
+        return out;
+    }
+    if (align != ALIGN_FRAME) {
+        out += std::string("aligned by ") + RunAlignName(align) + ": frame " +
+               std::to_string(fromA) + " of " + a.name + " with frame " + std::to_string(fromB) +
+               " of " + b.name + "\n";
+    }
+    const Divergence d = FindDivergence(a, b, fromA, fromB);
+    if (!d.found) {
+        const int64_t both =
+            std::min(int64_t(a.frames.size()) - fromA, int64_t(b.frames.size()) - fromB);
+        if (fromA == 0 && fromB == 0 && a.frames.size() == b.frames.size()) {
+            out += "the records are the same in every frame\n";
+        } else {
+            out += "the records are the same in the " + std::to_string(both) +
+                   " frames both runs have from there on (" + std::to_string(fromA) + " to " +
+                   std::to_string(fromA + both - 1) + " of " + a.name + ")\n";
+        }
+        return out;
+    }
+    const std::string where = d.frameA == d.frameB
+                                  ? "frame " + std::to_string(d.frameA)
+                                  : "frame " + std::to_string(d.frameA) + " of " + a.name +
+                                        ", frame " + std::to_string(d.frameB) + " of " + b.name;
+    out += "first difference: " + where + "\n";
+    for (const FieldDifference& f : d.fields) {
+        out += "  " + f.field + ": " + f.a + " in " + a.name + ", " + f.b + " in " + b.name + "\n";
+    }
+    if (d.handler.empty()) {
+        out += "the runs start from different records\n";
+        return out;
+    }
+    out += "decided in " + d.handler + (d.phase.empty() ? "" : " (" + d.phase + ")");
+    if (d.questionFound) {
+        out += ", at its question " + std::to_string(d.questionIndex + 1) + " of the frame:\n";
+        out += "  " + a.name + ": " + d.questionA + "\n";
+        out += "  " + b.name + ": " + d.questionB + "\n";
+    } else if (a.answersKnown && b.answersKnown) {
+        const bool sameBefore =
+            a.frames[size_t(d.frameA - 1)].record == b.frames[size_t(d.frameB - 1)].record;
+        out += sameBefore ? ", every question answered alike: the numbers it moves by differ\n"
+                          : ", every question answered alike; the records before the frame "
+                            "already differed\n";
+    } else {
+        out += "; what the rules asked is known only for runs of key scripts\n";
+    }
+    return out;
+}

@@ -1,0 +1,40 @@
+// What a change of the movement's numbers does to the stage: for every tile,
+// the fewest frames from a start to stand on it under one tuning and under
+// another, and the tiles that became reachable, unreachable, or quicker or
+// slower to reach; as text and drawn over a picture of the stage.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/player/stage.h"
+#include "lib/pictures/path_marks.h"
+
+// The fewest frames to stand on each tile; -1 for a tile never stood on.
+struct StandingFrames {
+    int32_t frames[STAGE_ROWS][STAGE_COLUMNS];
+    StandingFrames();
+};
+
+struct StandingChange {
+    int32_t row, column;
+    int32_t before, after;  // frames, -1 for never
+};
+
+// Every tile whose number differs, row by row from the top.
+std::vector<StandingChange> StandingChanges(const StandingFrames& before,
+                                            const StandingFrames& after);
+
+// The report: one line per changed tile, then the counts. The names say
+// which tuning is which.
+std::string StandingChangesText(const StandingFrames& before, const StandingFrames& after,
+                                const std::string& beforeName, const std::string& afterName);
+
+// Over a picture of the stage (the canvas places playfield pixels): each
+// tile stood on under either tuning framed in the colour of its change
+// (green: became reachable, red: became unreachable, yellow: quicker, blue:
+// slower, grey: the same), with its frames before and after, and a key.
+void DrawStandingChanges(PathCanvas& canvas, const StandingFrames& before,
+                         const StandingFrames& after, const std::string& beforeName,
+                         const std::string& afterName);

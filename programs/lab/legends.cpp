@@ -1,0 +1,264 @@
+#include "programs/lab/legends.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/player/stage.h"
+#include "game/player/states.h"
+#include "lib/pictures/motion_plot.h"
+#include "lib/pictures/path_marks.h"
+#include "lib/pictures/route_marks.h"
+#include "lib/sim/reach.h"
+#include "programs/lab/lab.h"
+#include "programs/lab/lab_draw.h"
+#include "programs/lab/lab_graph.h"
+#include "programs/lab/lab_route.h"
+
+namespace {
+
+constexpr uint32_t MARK = 0xFFFFFFFFu;
+// The least width of a column of legends: a wider area holds more than one.
+constexpr int32_t LEGEND_COLUMN_WIDTH = 140;
+constexpr uint32_t WARN = 0xFFFFD040u;
+
+// The legends' lines from y down, in the column from left.
+struct Column {
+    PathCanvas canvas;
+    int32_t left = 0;
+    int32_t y = 0;
+
+    int32_t TextLeft() const { return left + 12; }  // right of a swatch
+    void Head(const std::string& text) {
+        y += 4;
+        DrawLabText(canvas, left, y, text, LAB_TEXT_HEAD);
+        y += LAB_LINE;
+    }
+    // One entry: its swatch drawn by the caller at (left, y), then the text.
+    void Entry(const std::string& text, uint32_t colour = LAB_TEXT) {
+        DrawLabText(canvas, TextLeft(), y, text, colour);
+        y += LAB_LINE;
+    }
+    void Text(const std::string& text, uint32_t colour = LAB_TEXT) {
+        DrawLabText(canvas, left, y, text, colour);
+        y += LAB_LINE;
+    }
+};
+
+void ProbesLegend(Column& c) {
+    c.Head("F2 probes");
+    OutlineRect(c.canvas, c.left, c.y, 8, 10, LAB_COLOUR_HIT_BOX);
+    c.Entry("hit box");
+    const std::pair<uint32_t, const char*> tiles[] = {
+        {LAB_COLOUR_PROBE_TILE, "tile read"},
+        {LAB_COLOUR_PROBE_LADDER, "ladder read"},
+        {LAB_COLOUR_PROBE_OVERLAP, "pushed out"},
+    };
+    for (const auto& [colour, name] : tiles) {
+        FillRect(c.canvas, c.left, c.y, 8, 10, (colour & 0x00FFFFFFu) | 0x60000000u);
+        OutlineRect(c.canvas, c.left, c.y, 8, 10, colour);
+        c.Entry(name);
+    }
+    c.Text("n: code read", LAB_TEXT_DIM);
+}
+
+void TrailLegend(Column& c) {
+    c.Head("F3 trail");
+    for (int32_t i = 0; i < STATE_COUNT; ++i) {
+        const StateRow& row = StateTable[i];
+        DrawDisc(c.canvas, float(c.left + 4), float(c.y + 4), 3.0f, StateColour(row.value));
+        c.Entry(row.legendName, StateColour(row.value));
+    }
+    DrawApexMark(c.canvas, float(c.left + 4), float(c.y + 5), 3.0f, MARK);
+    c.Entry("apex, px up");
+    DrawLandingMark(c.canvas, float(c.left + 4), float(c.y + 4), 3.0f, MARK);
+    c.Entry("landing");
+}
+
+void ReachLegend(Lab& lab, Column& c) {
+    c.Head("F4 reach");
+    const int32_t longest = lab.reach.empty() ? 0 : lab.reach.back().hold;
+    if (ReachLetsGoFirst(lab.reachStart)) {
+        c.Text("X still held:", WARN);
+        c.Text("jumps after", WARN);
+        c.Text("letting go", WARN);
+    }
+    c.Text("X held 0-" + std::to_string(longest));
+    for (int32_t i = 0; i < REACH_STEER_COUNT; ++i) {
+        const uint32_t colour = SteerColour(ReachSteer(i));
+        FillRect(c.canvas, c.left, c.y + 4, 9, 2, colour);
+        c.Entry(ReachSteerName(ReachSteer(i)), colour);
+    }
+    DrawDisc(c.canvas, float(c.left + 4), float(c.y + 4), 2.0f, MARK);
+    c.Entry("apex, px up");
+    c.Text("n: X held n", LAB_TEXT_DIM);
+}
+
+void GridLegend(Column& c) {
+    c.Head("F5 tile codes");
+    const std::pair<int32_t, const char*> codes[] = {
+        {TILE_BLOCK, "block"},
+        {TILE_LADDER, "ladder"},
+        {TILE_GROUND, "ground"},
+        {TILE_EMPTY, "empty"},
+    };
+    for (const auto& [code, name] : codes) {
+        c.Text(std::to_string(code) + (code < 10 ? "  " : " ") + name);
+    }
+}
+
+// The standing map's shades run from the fewest frames (green) to the most
+// of this map (red); a tile never stood on is darkened and has no number.
+void MapLegend(const Lab& lab, Column& c) {
+    c.Head("F6 map");
+    const bool searching = lab.route.job && lab.route.job->map;
+    if (lab.route.mapFrame < 0) {
+        c.Text(searching ? "searching..." : "not searched", LAB_TEXT_DIM);
+        return;
+    }
+    c.Text("frame " + std::to_string(lab.route.mapFrame) + " on:");
+    if (searching) {
+        c.Text("searching...", LAB_TEXT_DIM);
+    }
+    c.Text("n: the fewest");
+    c.Text("frames to");
+    c.Text("stand on it");
+    int32_t most = 0;
+    for (const auto& row : lab.route.map.tiles) {
+        for (const RouteNode& node : row) {
+            most = std::max(most, node.frame);
+        }
+    }
+    // The shades over grey, as over the stage.
+    const std::pair<int32_t, std::string> shades[] = {
+        {0, "0 near"}, {most / 2, std::to_string(most / 2)}, {most, std::to_string(most) + " far"}};
+    for (const auto& [frames, text] : shades) {
+        FillRect(c.canvas, c.left, c.y, 9, 10, 0xFF707070u);
+        FillRect(c.canvas, c.left, c.y, 9, 10, MapShade(frames, most));
+        c.Entry(text);
+    }
+    FillRect(c.canvas, c.left, c.y, 9, 10, 0xFF707070u);
+    FillRect(c.canvas, c.left, c.y, 9, 10, MAP_NEVER_STANDS);
+    c.Entry("never stood");
+}
+
+void GraphLegend(const Lab& lab, Column& c) {
+    c.Head("F8 graph");
+    const MotionGraph& g = lab.graph.data;
+    c.Text(std::to_string(g.first) + "-" + std::to_string(g.last), LAB_TEXT_DIM);
+    FillRect(c.canvas, c.left, c.y + 4, 9, 2, LAB_GRAPH_CURVE);
+    c.Entry("x y dx dy px");
+    FillRect(c.canvas, c.left + 4, c.y, 1, 10, LAB_GRAPH_MARK);
+    c.Entry("shown frame", LAB_GRAPH_MARK);
+    struct Swatch {
+        const char* name;
+        int32_t state, phase;
+    };
+    const Swatch swatches[] = {{"stop", STATE_STOP, 0},         {"run", STATE_RUN_RIGHT, 0},
+                               {"rise", STATE_JUMP, JUMP_RISE}, {"fall", STATE_JUMP, JUMP_FALL},
+                               {"land", STATE_JUMP, JUMP_LAND}, {"ladder", STATE_LADDER, 0}};
+    for (const Swatch& s : swatches) {
+        FillRect(c.canvas, c.left, c.y + 1, 9, 8, 0xFF000000u | MotionStateRgb(s.state, s.phase));
+        c.Entry(std::string("state ") + s.name);
+    }
+    FillRect(c.canvas, c.left, c.y + 2, 9, 6, LAB_GRAPH_KEY);
+    c.Entry("key held");
+}
+
+}  // namespace
+
+int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area) {
+    Column c;
+    c.canvas = StageView(lab.canvas);
+    c.left = area.x;
+    c.y = area.y;
+    const int32_t bottom = area.y + area.height;
+    const std::string view = LabViewLine(lab.view);
+    if (!view.empty() && c.y + LAB_LINE <= bottom) {
+        c.Text(view, LAB_TEXT_DIM);
+    }
+    const LabDrawings& d = lab.drawings;
+    const struct {
+        const char* key;
+        bool on;
+        void (*draw)(Lab&, Column&);
+    } legends[] = {
+        {"F2", d.probes, [](Lab&, Column& c) { ProbesLegend(c); }},
+        {"F3", d.trail, [](Lab&, Column& c) { TrailLegend(c); }},
+        {"F4", d.reach, [](Lab& lab, Column& c) { ReachLegend(lab, c); }},
+        {"F5", d.grid, [](Lab&, Column& c) { GridLegend(c); }},
+        {"F6", d.map, [](Lab& lab, Column& c) { MapLegend(lab, c); }},
+        {"F8", d.graph, [](Lab& lab, Column& c) { GraphLegend(lab, c); }},
+    };
+    // Each legend whole or not at all, measured first (drawn nowhere); an
+    // area wide enough for more than one column of them fills them in turn.
+    // Where they do not all fit, the last two lines name those left out.
+    const int32_t columnWidth = area.width >= 2 * LEGEND_COLUMN_WIDTH
+                                    ? area.width / (area.width / LEGEND_COLUMN_WIDTH)
+                                    : area.width;
+    std::vector<int32_t> heights;
+    for (const auto& legend : legends) {
+        Column measure = c;
+        measure.canvas.pixels = nullptr;
+        measure.y = 0;
+        if (legend.on) {
+            legend.draw(lab, measure);
+        }
+        heights.push_back(measure.y);
+    }
+    // Lays them out from (c.left, c.y) above bottomRoom, drawn or only
+    // measured; leftOut names those that did not fit. Returns the row under
+    // the lowest.
+    auto layOut = [&](int32_t bottomRoom, bool draw, std::string& leftOut) {
+        Column at = c;
+        int32_t lowest = at.y;
+        for (size_t i = 0; i < std::size(legends); ++i) {
+            if (!legends[i].on) {
+                continue;
+            }
+            if (at.y + heights[i] > bottomRoom &&
+                at.left + 2 * columnWidth <= area.x + area.width) {
+                at.left += columnWidth;  // the next column, from the area's top
+                at.y = area.y;
+            }
+            if (at.y + heights[i] > bottomRoom) {
+                leftOut += std::string(leftOut.empty() ? "" : " ") + legends[i].key;
+                continue;
+            }
+            if (draw) {
+                legends[i].draw(lab, at);
+            } else {
+                at.y += heights[i];
+            }
+            lowest = std::max(lowest, at.y);
+        }
+        return lowest;
+    };
+    std::string leftOut;
+    layOut(bottom, false, leftOut);
+    const int32_t room = leftOut.empty() ? bottom : bottom - 4 - 2 * LAB_LINE;
+    leftOut.clear();
+    c.y = layOut(room, true, leftOut);
+    if (!leftOut.empty()) {
+        c.y += 4;
+        const size_t columns = size_t(std::max(1, (area.width + 2) / LAB_TEXT_ADVANCE));
+        for (const std::string& line : WrapLabText("no room: " + leftOut, columns)) {
+            if (c.y + LAB_LINE <= bottom) {
+                c.Text(line, LAB_TEXT_DIM);
+            }
+        }
+    }
+    return c.y;
+}
+
+void DrawLabLegends(Lab& lab, int32_t bottom) {
+    PixelRect area = lab.layout.legends;
+    area.height = std::min(area.height, bottom - area.y);
+    if (area.width <= 0 || area.height <= 6) {
+        return;  // the panel holds them
+    }
+    PathCanvas canvas = StageView(lab.canvas);
+    FillRect(canvas, area.x, area.y, area.width, area.height, 0xFF000000u);
+    FillRect(canvas, area.x, area.y, 1, area.height, 0xFF202020u);
+    DrawLabLegendsIn(lab, PixelRect{area.x + 4, area.y + 6, area.width - 4, area.height - 6});
+}

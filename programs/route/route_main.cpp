@@ -1,0 +1,692 @@
+// kestrel-route: every record the character can reach from a start, the
+// fewest frames to a goal and the keys that get there, written as a script
+// that kestrel-trace and kestrel-lab replay; how exact each key change must
+// be; and the map of the fewest frames to stand on each tile.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/player/game.h"
+#include "game/player/player.h"
+#include "lib/files/output_file.h"
+#include "lib/files/printable.h"
+#include "lib/keys/frame_keys.h"
+#include "lib/keys/key_script.h"
+#include "lib/keys/key_script_writer.h"
+#include "lib/sim/reach.h"
+#include "lib/sim/route_plan.h"
+#include "lib/sim/route_search.h"
+#include "lib/sim/standing_change.h"
+#include "lib/tuning/tuning_file.h"
+#include "programs/route/route_pictures.h"
+
+namespace {
+
+constexpr int EXIT_UNREACHABLE = 1;
+constexpr int EXIT_BAD_INPUT = 2;
+
+const char* const USAGE =
+    "usage: kestrel-route [OPTION]...\n"
+    "\n"
+    "Searches every record the character can reach from a start, breadth first,\n"
+    "each frame holding one of a set of key choices, and answers with the fewest\n"
+    "frames: to a goal, with the keys that reach it, or to every tile it can stand on.\n"
+    "Records are compared whole (all 17 fields), so the answers are exact.\n"
+    "\n"
+    "Start:\n"
+    "  --from SCRIPT            from the record after a script (the trace tool's\n"
+    "                           format) instead of the game's start\n"
+    "  --from-frame N           ... after its frame N (default: its last frame)\n"
+    "Keys:\n"
+    "  (default)                18 choices a frame: {none, left, right} x\n"
+    "                           {none, up, down} x {none, X}\n"
+    "  --all-keys               all 32 sets of the five keys, both directions or up\n"
+    "                           and down at once included\n"
+    "Goal (each one given must hold):\n"
+    "  --to-tile COL,ROW        standing (STOP) on the tile (columns 0-15, rows\n"
+    "                           0-13) that holds the foot: the middle of the hit\n"
+    "                           box's bottom edge; on the floor that is row 12\n"
+    "  --to-box X0,Y0,X1,Y1     the foot within this box of playfield pixels, edges\n"
+    "                           included (the playfield is 512x448, y downwards)\n"
+    "  --to-state STATE         in this state: STOP, RUN_RIGHT, RUN_LEFT, JUMP, LADDER\n"
+    "Output:\n"
+    "  --script FILE.keys       the route as a key script from the game's start (the\n"
+    "                           --from script's frames first): kestrel-trace FILE.keys\n"
+    "                           reaches the goal in its last frame\n"
+    "  --arc FILE.png           the route's path over the stage, as kestrel-trace\n"
+    "                           --arc draws it, with each key change's window\n"
+    "  --map FILE.png           the fewest frames to stand on each tile, over the\n"
+    "                           stage; the tiles never stood on darkened\n"
+    "  --map-csv FILE.csv       the same as CSV: column,row,code,frames,x,y (frames\n"
+    "                           empty for a tile never stood on; x, y the record's)\n"
+    "Tuning:\n"
+    "  --tuning FILE            search with the movement's numbers from a tuning file\n"
+    "                           (see kestrel-trace --write-tuning) instead of the\n"
+    "                           game's own; the start script is played with them too\n"
+    "  --compare-tuning OTHER   search again with the numbers of the tuning file OTHER\n"
+    "                           and print, for every tile, where the fewest frames to\n"
+    "                           stand on it changed: tiles that became reachable or\n"
+    "                           unreachable, and quicker or slower ones; with --map\n"
+    "                           the map shows those changes instead\n"
+    "  --max-frames N           search no deeper than N frames\n"
+    "  --threads N              threads to search on (default: one per core)\n"
+    "  --help                   print this help\n"
+    "\n"
+    "With a goal it prints the route, one line per run of keys, and beside each\n"
+    "change of keys its leniency: the frames in which that change may come, the\n"
+    "others staying, while the goal is still reached in the same number of frames,\n"
+    "and in one frame more (the last keys held a frame longer). Frames are counted\n"
+    "from the game's start, as kestrel-trace numbers them. Without a goal it prints\n"
+    "what the search found: distinct records, the deepest frame, the tiles stood on.\n"
+    "\n"
+    "Exit status: 0 when answered; 1 when the goal cannot be reached (it says so\n"
+    "and gives the nearest standing place found); 2 on bad input, with one line on\n"
+    "standard error. Files are written whole or not at all.\n";
+
+struct Options {
+    std::string fromPath;
+    std::optional<int64_t> fromFrame;
+    bool allKeys = false;
+    RouteGoal goal;
+    std::optional<OutputFile> script, arc, map, mapCsv;
+    int32_t maxFrames = -1;
+    int32_t threads = 0;
+    std::string tuningPath;  // empty: the game's own numbers
+    Tuning tuning = DEFAULT_TUNING;
+    std::string comparePath;  // --compare-tuning
+    Tuning other = DEFAULT_TUNING;
+};
+
+// printf into a string of any length.
+[[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(size_t(std::max(size, 0)) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, again);
+    va_end(again);
+    text.pop_back();
+    return text;
+}
+
+int Fail(const std::string& message) {
+    const std::string line = "kestrel-route: " + message + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    return EXIT_BAD_INPUT;
+}
+
+// Exactly count numbers separated by commas.
+bool ParseNumbers(const std::string& text, size_t count, std::vector<double>& out) {
+    out.clear();
+    size_t at = 0;
+    while (true) {
+        const size_t comma = text.find(',', at);
+        const std::string part = text.substr(at, comma == std::string::npos ? comma : comma - at);
+        if (part.empty() || part.size() > 12 ||
+            part.find_first_not_of("+-.0123456789") != std::string::npos) {
+            return false;
+        }
+        char* end = nullptr;
+        errno = 0;
+        const double value = std::strtod(part.c_str(), &end);
+        if (errno != 0 || end != part.c_str() + part.size() || !std::isfinite(value)) {
+            return false;
+        }
+        out.push_back(value);
+        if (comma == std::string::npos) {
+            return out.size() == count;
+        }
+        at = comma + 1;
+    }
+}
+
+bool ParseState(const std::string& text, int32_t& state) {
+    struct Name {
+        const char* name;
+        int32_t value;
+    };
+    static const Name NAMES[] = {{"STOP", STATE_STOP},
+                                 {"RUN_RIGHT", STATE_RUN_RIGHT},
+                                 {"RUN_LEFT", STATE_RUN_LEFT},
+                                 {"JUMP", STATE_JUMP},
+                                 {"LADDER", STATE_LADDER}};
+    std::string upper = text;
+    for (char& c : upper) {
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    }
+    for (const Name& n : NAMES) {
+        if (upper == n.name) {
+            state = n.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseCount(const std::string& option, const std::string& value, int64_t lowest,
+                int64_t highest, int64_t& out, std::string& error) {
+    if (!ParseFrameNumber(value, out) || out < lowest || out > highest) {
+        error = "bad " + option + " '" + Printable(value) + "' (expected a number from " +
+                std::to_string(lowest) + " to " + std::to_string(highest) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options, bool& help, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+            return true;
+        }
+        if (arg == "--all-keys") {
+            options.allKeys = true;
+            continue;
+        }
+        static const char* const WITH_VALUE[] = {
+            "--from",    "--from-frame", "--to-tile",       "--to-box",  "--to-state",
+            "--script",  "--arc",        "--map",           "--map-csv", "--max-frames",
+            "--threads", "--tuning",     "--compare-tuning"};
+        std::string value;
+        bool inlineValue = false;
+        if (const size_t equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != arg.npos) {
+            value = arg.substr(equals + 1);
+            arg = arg.substr(0, equals);
+            inlineValue = true;
+        }
+        bool known = false;
+        for (const char* name : WITH_VALUE) {
+            known = known || arg == name;
+        }
+        if (!known) {
+            error = arg.rfind("-", 0) == 0 ? "unknown option '" + Printable(arg) + "' (see --help)"
+                                           : "unexpected argument '" + Printable(arg) +
+                                                 "' (a start script goes after --from)";
+            return false;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value (see --help)";
+                return false;
+            }
+            value = argv[++i];
+        }
+        const std::string bad = "bad " + arg + " '" + Printable(value) + "' ";
+        std::vector<double> numbers;
+        int64_t count = 0;
+        auto once = [&](bool given) {
+            if (given) {
+                error = arg + " is given twice";
+            }
+            return !given;
+        };
+        if (arg == "--from") {
+            if (!once(!options.fromPath.empty())) {
+                return false;
+            }
+            options.fromPath = value;
+        } else if (arg == "--from-frame") {
+            if (!once(options.fromFrame.has_value()) ||
+                !ParseCount(arg, value, 0, SCRIPT_MAX_FRAMES, count, error)) {
+                return false;
+            }
+            options.fromFrame = count;
+        } else if (arg == "--to-tile") {
+            if (!once(options.goal.tile)) {
+                return false;
+            }
+            if (!ParseNumbers(value, 2, numbers) || numbers[0] != std::trunc(numbers[0]) ||
+                numbers[1] != std::trunc(numbers[1]) || numbers[0] < 0 ||
+                numbers[0] >= STAGE_COLUMNS || numbers[1] < 0 || numbers[1] >= STAGE_ROWS) {
+                error = bad + "(expected COL,ROW: a column 0-15 and a row 0-13)";
+                return false;
+            }
+            options.goal.tile = true;
+            options.goal.column = int32_t(numbers[0]);
+            options.goal.row = int32_t(numbers[1]);
+        } else if (arg == "--to-box") {
+            if (!once(options.goal.box)) {
+                return false;
+            }
+            if (!ParseNumbers(value, 4, numbers) || numbers[0] > numbers[2] ||
+                numbers[1] > numbers[3] || std::fabs(numbers[0]) > 1e6 ||
+                std::fabs(numbers[1]) > 1e6 || std::fabs(numbers[2]) > 1e6 ||
+                std::fabs(numbers[3]) > 1e6) {
+                error = bad + "(expected X0,Y0,X1,Y1 with X0 <= X1 and Y0 <= Y1)";
+                return false;
+            }
+            options.goal.box = true;
+            options.goal.left = float(numbers[0]);
+            options.goal.top = float(numbers[1]);
+            options.goal.right = float(numbers[2]);
+            options.goal.bottom = float(numbers[3]);
+        } else if (arg == "--to-state") {
+            if (!once(options.goal.state)) {
+                return false;
+            }
+            if (!ParseState(value, options.goal.stateValue)) {
+                error = bad + "(expected STOP, RUN_RIGHT, RUN_LEFT, JUMP or LADDER)";
+                return false;
+            }
+            options.goal.state = true;
+        } else if (arg == "--max-frames") {
+            if (!once(options.maxFrames >= 0) ||
+                !ParseCount(arg, value, 0, 1000000, count, error)) {
+                return false;
+            }
+            options.maxFrames = int32_t(count);
+        } else if (arg == "--tuning" || arg == "--compare-tuning") {
+            const bool own = arg == "--tuning";
+            if (!once(!(own ? options.tuningPath : options.comparePath).empty()) ||
+                !LoadTuningFile(value, own ? options.tuning : options.other, error)) {
+                return false;
+            }
+            (own ? options.tuningPath : options.comparePath) = value;
+        } else if (arg == "--threads") {
+            if (!once(options.threads > 0) || !ParseCount(arg, value, 1, 1024, count, error)) {
+                return false;
+            }
+            options.threads = int32_t(count);
+        } else {
+            std::optional<OutputFile>& file = arg == "--script" ? options.script
+                                              : arg == "--arc"  ? options.arc
+                                              : arg == "--map"  ? options.map
+                                                                : options.mapCsv;
+            if (!once(file.has_value())) {
+                return false;
+            }
+            file = OutputFile{value};
+        }
+    }
+    if (options.fromFrame && options.fromPath.empty()) {
+        error = "--from-frame needs --from";
+        return false;
+    }
+    if ((options.script || options.arc) && !HasGoal(options.goal)) {
+        error = std::string(options.script ? "--script" : "--arc") +
+                " needs a goal (--to-tile, --to-box or --to-state)";
+        return false;
+    }
+    return true;
+}
+
+// Every file asked for, with the ending its name must have.
+std::vector<std::pair<OutputFile*, const char*>> AllFiles(Options& options) {
+    std::vector<std::pair<OutputFile*, const char*>> files;
+    if (options.script) {
+        files.push_back({&*options.script, ".keys"});
+    }
+    if (options.arc) {
+        files.push_back({&*options.arc, ".png"});
+    }
+    if (options.map) {
+        files.push_back({&*options.map, ".png"});
+    }
+    if (options.mapCsv) {
+        files.push_back({&*options.mapCsv, ".csv"});
+    }
+    return files;
+}
+
+bool PrepareFiles(Options& options, std::string& error) {
+    auto files = AllFiles(options);
+    for (size_t i = 0; i < files.size(); ++i) {
+        OutputFile& file = *files[i].first;
+        if (!HasSuffix(file.path, files[i].second)) {
+            error = "'" + Printable(file.path) + "': the name must end in " + files[i].second;
+            return false;
+        }
+        std::string reason;
+        if (!PrepareOutput(file, reason)) {
+            error = CannotWrite(file.path, reason);
+            return false;
+        }
+        for (size_t j = 0; j < i; ++j) {
+            if (files[j].first->target == file.target) {
+                error = "'" + Printable(file.path) + "' is given for two files";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void DiscardFiles(Options& options) {
+    for (auto& file : AllFiles(options)) {
+        DiscardOutput(*file.first);
+    }
+}
+
+bool WriteText(const OutputFile& file, const std::string& text, std::string& error) {
+    errno = 0;
+    std::FILE* out = OpenOutput(file);
+    const bool written =
+        out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    const int reason = errno;
+    const bool closed = out != nullptr && std::fclose(out) == 0;
+    if (!written || !closed) {
+        error = CannotWrite(file.path, reason != 0 ? std::strerror(reason) : "");
+        return false;
+    }
+    return true;
+}
+
+// The record after the first frames of a script, played on the core under
+// tuning.
+Player PlayScript(const KeyScript& script, int64_t frames, const Tuning& tuning) {
+    Game game;
+    game.tuning = &tuning;
+    ScriptedKeys keys;
+    ConnectScriptedKeys(game, keys);
+    int64_t played = 0;
+    for (const ScriptRun& run : script.runs) {
+        for (int64_t i = 0; i < run.count && played < frames; ++i, ++played) {
+            keys.current = run.keys;
+            UpdatePlayer(game);
+        }
+    }
+    return game.player;
+}
+
+std::string FramesText(int64_t first, int64_t last) {
+    return first == last ? std::to_string(first)
+                         : std::to_string(first) + "-" + std::to_string(last);
+}
+
+std::string StartText(const Options& options, int64_t fromFrame) {
+    return options.fromPath.empty()
+               ? "the game's start"
+               : "frame " + std::to_string(fromFrame) + " of '" + Printable(options.fromPath) + "'";
+}
+
+// The route's runs, the first frame of each counted from the game's start,
+// with the change of keys that starts it (null for none).
+struct RouteRun {
+    int64_t first, count;
+    FrameKeys keys;
+    const KeyChange* change;
+};
+
+std::vector<RouteRun> RouteRuns(const std::vector<uint32_t>& route,
+                                const std::vector<KeyChange>& changes, int64_t offset) {
+    std::vector<RouteRun> runs;
+    size_t next = 0;
+    for (size_t i = 0; i < route.size(); ++i) {
+        const int32_t frame = int32_t(i) + 1;
+        const KeyChange* change =
+            next < changes.size() && changes[next].frame == frame ? &changes[next++] : nullptr;
+        if (runs.empty() || change != nullptr) {
+            runs.push_back({offset + frame, 0, route[i], change});
+        }
+        ++runs.back().count;
+    }
+    return runs;
+}
+
+std::string WindowText(const KeyChange& c, int64_t offset, bool more) {
+    return more ? FramesText(offset + c.earliestMore, offset + c.latestMore)
+                : FramesText(offset + c.earliest, offset + c.latest);
+}
+
+// The script from the game's start: the start script's frames, then the route.
+std::string RouteScriptText(const KeyScript& from, int64_t fromFrame,
+                            const std::vector<RouteRun>& runs, const std::string& heading) {
+    std::string text = heading;
+    int64_t left = fromFrame;
+    for (const ScriptRun& run : from.runs) {
+        const int64_t count = std::min(left, run.count);
+        if (count > 0) {
+            text += std::to_string(count) + " " + ScriptKeysText(run.keys) + "\n";
+        }
+        left -= count;
+    }
+    for (const RouteRun& run : runs) {
+        std::string line = std::to_string(run.count) + " " + ScriptKeysText(run.keys);
+        if (run.change != nullptr) {
+            line.resize(std::max<size_t>(line.size() + 1, 16), ' ');
+            line += "# frame " + std::to_string(run.first) + ", may come in " +
+                    WindowText(*run.change, run.first - run.change->frame, false) +
+                    "; with one frame more in " +
+                    WindowText(*run.change, run.first - run.change->frame, true);
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
+std::string MapCsv(const RouteSearchResult& result) {
+    std::string text = "column,row,code,frames,x,y\n";
+    for (int32_t row = 0; row < STAGE_ROWS; ++row) {
+        for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
+            const RouteNode node = result.tiles[row][column];
+            text += std::to_string(column) + "," + std::to_string(row) + "," +
+                    std::to_string(StageMap[row][column]) + ",";
+            if (node.frame >= 0) {
+                const Player p = RecordAt(result, node);
+                text += std::to_string(node.frame) + "," + std::to_string(int64_t(p.x)) + "," +
+                        std::to_string(int64_t(p.y));
+            } else {
+                text += ",,";
+            }
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+// A tuning as a picture labels it: its file's name, or GAME for the game's
+// own numbers.
+std::string ShortName(const std::string& path) {
+    return path.empty() ? "GAME" : Printable(std::filesystem::path(path).filename().string());
+}
+
+int32_t TilesStoodOn(const RouteSearchResult& result) {
+    int32_t count = 0;
+    for (const auto& row : result.tiles) {
+        for (const RouteNode& node : row) {
+            count += node.frame >= 0 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    bool help = false;
+    std::string error;
+    if (!ParseOptions(argc, argv, options, help, error)) {
+        return Fail(error);
+    }
+    if (help) {
+        std::fputs(USAGE, stdout);
+        return std::fflush(stdout) == 0 ? 0 : Fail("cannot write standard output");
+    }
+    KeyScript from;
+    int64_t fromFrame = 0;
+    if (!options.fromPath.empty()) {
+        if (!ReadKeyScriptFile(options.fromPath, from, error)) {
+            return Fail(error);
+        }
+        fromFrame = options.fromFrame.value_or(from.frames);
+        if (fromFrame > from.frames) {
+            return Fail("--from-frame " + std::to_string(fromFrame) + ": '" +
+                        Printable(options.fromPath) + "' has only " + std::to_string(from.frames) +
+                        " frames");
+        }
+    }
+    if (!PrepareFiles(options, error)) {
+        DiscardFiles(options);
+        return Fail(error);
+    }
+
+    RouteSearchOptions search;
+    search.start = PlayScript(from, fromFrame, options.tuning);
+    search.tuning = &options.tuning;
+    search.keys = options.allKeys ? ROUTE_KEYS_ALL : ROUTE_KEYS_PLAIN;
+    search.threads = options.threads;
+    search.maxFrames = options.maxFrames;
+    const RouteGoal goal = options.goal;
+    if (HasGoal(goal)) {
+        search.goal = [&goal](const Player& p) { return MeetsGoal(goal, p); };
+        // Every tile's fewest frames are wanted for a map or a comparison.
+        search.stopAtGoal = !options.map && !options.mapCsv && options.comparePath.empty();
+    }
+    const RouteSearchResult result = SearchRoutes(search);
+    if (!result.error.empty()) {
+        DiscardFiles(options);
+        return Fail(result.error);
+    }
+
+    const std::string keysText = std::to_string(result.choices.size()) + " key choices";
+    const std::string startText = StartText(options, fromFrame);
+    std::string out;
+    std::string line;
+    if (result.complete || !HasGoal(goal) || result.goal.frame < 0) {
+        line = Format(
+            "searched: %lld distinct records from %s with %s, the last first reached "
+            "after %d frames%s; %d tiles stood on; %.2f s on %d threads, %lld frames "
+            "simulated\n",
+            static_cast<long long>(result.records), startText.c_str(), keysText.c_str(),
+            result.deepest, result.complete ? "" : " (the search was cut short there)",
+            TilesStoodOn(result), result.seconds, result.threads,
+            static_cast<long long>(result.steps));
+    } else {
+        line = Format(
+            "searched: %lld distinct records from %s with %s, to %d frames; %.2f s on "
+            "%d threads\n",
+            static_cast<long long>(result.records), startText.c_str(), keysText.c_str(),
+            result.deepest, result.seconds, result.threads);
+    }
+    out += line;
+
+    int status = 0;
+    std::string scriptText;
+    std::vector<uint32_t> route;
+    std::vector<KeyChange> changes;
+    if (HasGoal(goal) && result.goal.frame < 0) {
+        status = EXIT_UNREACHABLE;
+        const std::string within =
+            result.complete ? "" : " within " + std::to_string(options.maxFrames) + " frames";
+        out += "unreachable: no route to " + DescribeGoal(goal) + within + " from " + startText +
+               " with " + keysText + "\n";
+        const StandingPlace place = NearestStandingPlace(result, goal);
+        if (place.node.frame >= 0) {
+            const Player p = RecordAt(result, place.node);
+            line = Format(
+                "nearest standing place: tile %d,%d (x %lld, y %lld, the foot %.0f "
+                "pixels from the goal) after %lld frames\n",
+                place.column, place.row, static_cast<long long>(p.x), static_cast<long long>(p.y),
+                place.distance, static_cast<long long>(fromFrame + place.node.frame));
+            out += line;
+        } else {
+            out += "nearest standing place: none (the search stood nowhere)\n";
+        }
+    } else if (HasGoal(goal)) {
+        route = RouteKeysTo(result, result.goal);
+        changes = RouteLeniency(search.start, route, goal, options.tuning);
+        const std::vector<RouteRun> runs = RouteRuns(route, changes, fromFrame);
+        out += "route: " + DescribeGoal(goal) + " in " + std::to_string(route.size()) +
+               " frames from " + startText + ", after frame " +
+               std::to_string(fromFrame + int64_t(route.size())) + " of the game\n";
+        line = Format("  %-11s %-14s %-18s %s\n", "frames", "keys", "change may come",
+                      "with one frame more");
+        out += line;
+        for (const RouteRun& run : runs) {
+            const std::string keys = ScriptKeysText(run.keys);
+            const int64_t offset = run.first - (run.change ? run.change->frame : 0);
+            line = Format("  %-11s %-14s %-18s %s\n",
+                          FramesText(run.first, run.first + run.count - 1).c_str(), keys.c_str(),
+                          run.change ? WindowText(*run.change, offset, false).c_str() : "",
+                          run.change ? WindowText(*run.change, offset, true).c_str() : "");
+            out += line;
+        }
+        if (route.empty()) {
+            out += "  (the start meets the goal already)\n";
+        }
+        scriptText = RouteScriptText(
+            from, fromFrame, runs,
+            "# kestrel-route: " + DescribeGoal(goal) + " in " + std::to_string(route.size()) +
+                " frames from " + startText + " (" + keysText + ")\n" +
+                (fromFrame > 0 ? "# the first " + std::to_string(fromFrame) +
+                                     " frames are the start script's\n"
+                               : ""));
+    }
+
+    // The same search under the other tuning, for every tile's fewest frames.
+    StandingFrames own, other;
+    const std::string ownName =
+        options.tuningPath.empty() ? "the game's own" : Printable(options.tuningPath);
+    const std::string otherName = Printable(options.comparePath);
+    if (!options.comparePath.empty()) {
+        RouteSearchOptions again = search;
+        again.start = PlayScript(from, fromFrame, options.other);
+        again.tuning = &options.other;
+        again.goal = nullptr;
+        const RouteSearchResult second = SearchRoutes(again);
+        if (!second.error.empty()) {
+            DiscardFiles(options);
+            return Fail(second.error);
+        }
+        for (int32_t row = 0; row < STAGE_ROWS; ++row) {
+            for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
+                own.frames[row][column] = result.tiles[row][column].frame;
+                other.frames[row][column] = second.tiles[row][column].frame;
+            }
+        }
+        out += StandingChangesText(own, other, ownName, otherName);
+    }
+
+    // The files, each whole or not at all.
+    bool ok = true;
+    if (options.script && status == 0) {
+        ok = WriteText(*options.script, scriptText, error);
+    }
+    if (ok && options.arc && status == 0) {
+        ok = WriteRouteArc(*options.arc, search.start, route, changes, goal, fromFrame,
+                           options.tuning, error);
+    }
+    if (ok && options.map) {
+        ok = options.comparePath.empty()
+                 ? WriteStandingMap(*options.map, result, startText, error)
+                 : WriteStandingChangeMap(*options.map, own, other, ShortName(options.tuningPath),
+                                          ShortName(options.comparePath), error);
+    }
+    if (ok && options.mapCsv) {
+        ok = WriteText(*options.mapCsv, MapCsv(result), error);
+    }
+    const OutputFile* map = options.map ? &*options.map : nullptr;
+    const OutputFile* mapCsv = options.mapCsv ? &*options.mapCsv : nullptr;
+    for (auto& file : AllFiles(options)) {
+        // Without a route only the map is written.
+        const bool written = status == 0 || file.first == map || file.first == mapCsv;
+        if (ok && written && !CommitOutput(*file.first, error)) {
+            error = CannotWrite(file.first->path, error);
+            ok = false;
+        }
+    }
+    if (!ok) {
+        DiscardFiles(options);
+        return Fail(error);
+    }
+    DiscardFiles(options);  // what was not written (no route) leaves nothing behind
+    if (status == EXIT_UNREACHABLE && (options.script || options.arc)) {
+        out += "no script or arc written\n";
+    }
+    if (std::fputs(out.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        return Fail(std::string("cannot write standard output: ") + std::strerror(errno));
+    }
+    return status;
+}

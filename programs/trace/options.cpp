@@ -1,0 +1,291 @@
+#include "programs/trace/options.h"
+
+#include "lib/files/printable.h"
+#include "lib/keys/key_script.h"
+#include "programs/trace/csv_rows.h"
+#include "programs/trace/jobs.h"
+
+namespace {
+
+bool TakeNames(Options& options, const std::string&, std::string&) {
+    options.names = true;
+    return true;
+}
+
+bool TakeTiming(Options& options, const std::string&, std::string&) {
+    options.timing = true;
+    return true;
+}
+
+// What the usage says before the options.
+const char* const USAGE_HEAD =
+    "usage: kestrel-trace [OPTION]... [SCRIPT]\n"
+    "\n"
+    "Runs the game headless on a scripted input and prints, as CSV, the character's\n"
+    "record before the first frame (frame 0) and after each frame's update. The\n"
+    "script comes from the file SCRIPT, or from standard input.\n"
+    "\n"
+    "Script: one line per frame, or COUNT frames when the first token is a positive\n"
+    "integer; the other tokens are the keys held during those frames. '#' starts a\n"
+    "comment; empty lines are not frames. Example: '12 X RIGHT'.\n"
+    "Keys: H L K J X LEFT RIGHT UP DOWN (any case), or a single - for no key.\n"
+    "H/LEFT is left, L/RIGHT right, K/UP up, J/DOWN down, X jump.\n"
+    "\n"
+    "Options:\n";
+
+const char* const USAGE_TAIL =
+    "Errors print one line on standard error, with status 2 and nothing on standard\n"
+    "output; the script and the options are checked before the first row. A failure\n"
+    "after it (output that cannot be written, an interrupt) leaves the rows written\n"
+    "so far, commits no picture and names the frame the run stopped after.\n";
+
+// The option's name and value take this many columns of the usage.
+constexpr size_t USAGE_NAME_WIDTH = 25;
+
+const OptionRow* FindOption(const std::string& name, bool withValue) {
+    for (size_t i = 0; i < OPTION_COUNT; ++i) {
+        if (name == OPTION_TABLE[i].name && (OPTION_TABLE[i].value != nullptr) == withValue) {
+            return &OPTION_TABLE[i];
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// The usage lists the options in this order. --help is read by the parser
+// itself (with -h): it ends the reading.
+const OptionRow OPTION_TABLE[] = {
+    {.name = "--shot",
+     .value = "FRAME:FILE.png",
+     .help = "the whole 640x480 frame FRAME (from 1), as the game\n"
+             "shows it",
+     .take = TakeShot,
+     .takenLast = true,
+     .files = ShotFiles,
+     .prepare = PrepareShots,
+     .afterStep = ShotAfterStep,
+     .finish = ShotFinish},
+    {.name = "--arc",
+     .value = "FILE.png",
+     .help = "the path of the run over the stage (1280x960): a mark\n"
+             "per frame at the foot centre, coloured by state; a\n"
+             "tick and the frame number every 10 frames; the apex\n"
+             "(triangle, with its y) and touch-down (cross) of each\n"
+             "jump; a ring and the keys where the held keys change;\n"
+             "for scripts of up to 100000 frames",
+     .take = TakeArc,
+     .takenLast = true,
+     .files = ArcFiles,
+     .prepare = PrepareArc,
+     .afterStep = ArcAfterStep,
+     .finish = ArcFinish},
+    {.name = "--arc-every",
+     .value = "N",
+     .help = "also draw the character's cell faintly every N frames",
+     .take = TakeArcEvery,
+     .check = CheckArcEvery},
+    {.name = "--reach",
+     .value = "FRAME:FILE.png",
+     .help = "every path from the record after FRAME (from 0): each\n"
+             "jump-key hold from 0 frames to the longest that still\n"
+             "changes a path, each with no steering, left, right,\n"
+             "and right then left or left then right from halfway;\n"
+             "dots at the apexes, crosses at the landings",
+     .take = TakeReach,
+     .takenLast = true,
+     .files = ReachFiles,
+     .prepare = PrepareReaches,
+     .afterStep = ReachAfterStep},
+    {.name = "--anim",
+     .value = "FROM:TO:FILE.gif",
+     .help = "an animated GIF of frames FROM to TO at the game's\n"
+             "60 frames a second, looping",
+     .take = TakeAnim,
+     .takenLast = true,
+     .files = AnimFiles,
+     .prepare = PrepareAnim,
+     .open = OpenAnim,
+     .afterStep = AnimAfterStep,
+     .finish = AnimFinish,
+     .discard = AnimDiscard},
+    {.name = "--anim-every",
+     .value = "N",
+     .help = "keep every Nth frame of the animation, same pace (web\n"
+             "browsers show delays under 2/100 s slowly: use 2)",
+     .take = TakeAnimEvery,
+     .check = CheckAnimEvery},
+    {.name = "--expect",
+     .value = "FILE.csv",
+     .help = "compare the run with a stored trace instead of\n"
+             "printing it: silent with status 0 when identical;\n"
+             "otherwise status 1 and the first differing frame, each\n"
+             "differing field (expected, actual), the 3 rows before",
+     .take = TakeExpect},
+    {.name = "--tuning",
+     .value = "FILE",
+     .help = "run with the movement's numbers from a tuning file\n"
+             "(TOML) instead of the game's own",
+     .take = TakeTuning,
+     .prepare = PrepareTuning},
+    {.name = "--write-tuning",
+     .value = "FILE",
+     .help = "write the game's own numbers (or those of --tuning) as\n"
+             "a tuning file, each entry with what it does and its\n"
+             "unit, and run nothing",
+     .take = TakeWriteTuning,
+     .check = CheckWriteTuning},
+    {.name = "--compare",
+     .value = "OTHER",
+     .help = "compare the run with another instead of printing it:\n"
+             "OTHER is a key script, or a stored trace (.csv). Prints\n"
+             "the take-off, apex and landing of each one's jumps\n"
+             "and the first frame where the records part, with the\n"
+             "state handler that ran and the first key poll or probe\n"
+             "it asked that was answered differently; status 0 when\n"
+             "the records are the same, 1 when not. With --arc both\n"
+             "paths are drawn, with --plot both graphs. Up to 100000\n"
+             "frames",
+     .take = TakeCompare,
+     .check = CheckCompare,
+     .prepare = PrepareCompare,
+     .finish = CompareFinish},
+    {.name = "--align",
+     .value = "MOMENT",
+     .help = "line the runs up by frame (the default), takeoff, apex\n"
+             "or landing (of the first jump) for --compare and --plot",
+     .take = TakeAlign},
+    {.name = "--plot",
+     .value = "FILE.svg",
+     .help = "a graph of the motion over the frames: x, y and their\n"
+             "change per frame, the state and the keys as bands, the\n"
+             "frame numbers on the axis; up to 100000 frames",
+     .take = TakePlot,
+     .files = PlotFiles,
+     .prepare = PreparePlot,
+     .finish = PlotFinish},
+    {.name = "--names", .help = "write the coded fields as names (see below)", .take = TakeNames},
+    {.name = "--timing",
+     .help = "report on standard error how long each picture took",
+     .take = TakeTiming},
+    {.name = "--help", .help = "print this help"},
+};
+const size_t OPTION_COUNT = sizeof(OPTION_TABLE) / sizeof(OPTION_TABLE[0]);
+
+std::string Usage() {
+    std::string text = USAGE_HEAD;
+    for (size_t i = 0; i < OPTION_COUNT; ++i) {
+        const OptionRow& row = OPTION_TABLE[i];
+        std::string name = std::string("  ") + row.name;
+        if (row.value != nullptr) {
+            name += std::string(" ") + row.value;
+        }
+        name.resize(std::max(name.size() + 1, 2 + USAGE_NAME_WIDTH), ' ');
+        const std::string help = row.help;
+        size_t at = 0;
+        while (true) {
+            const size_t end = help.find('\n', at);
+            text +=
+                (at == 0 ? name : std::string(name.size(), ' ')) + help.substr(at, end - at) + "\n";
+            if (end == std::string::npos) {
+                break;
+            }
+            at = end + 1;
+        }
+    }
+    text += "Pictures are written whole or not at all, and only once the run succeeded.\n";
+    text += "\n" + CsvColumnsHelp() + "\n" + USAGE_TAIL;
+    return text;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options, bool& help, std::string& error) {
+    struct Pending {
+        const OptionRow* row;
+        std::string value;
+    };
+    std::vector<Pending> last;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+            return true;
+        }
+        if (const OptionRow* flag = FindOption(arg, false); flag != nullptr) {
+            if (!flag->take(options, "", error)) {
+                return false;
+            }
+            continue;
+        }
+        if (arg.size() > 1 && arg[0] == '-') {
+            std::string value;
+            const size_t equals = arg.find('=');
+            bool inlineValue = false;
+            if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+                value = arg.substr(equals + 1);
+                arg = arg.substr(0, equals);
+                inlineValue = true;
+            }
+            const OptionRow* row = FindOption(arg, true);
+            if (row == nullptr) {
+                error = "unknown option '" + Printable(arg) + "' (see --help)";
+                return false;
+            }
+            if (!inlineValue) {
+                if (i + 1 >= argc) {
+                    error = arg + " needs a value (see --help)";
+                    return false;
+                }
+                value = argv[++i];
+            }
+            if (row->takenLast) {
+                last.push_back({row, value});
+            } else if (!row->take(options, value, error)) {
+                return false;
+            }
+        } else if (arg.empty()) {
+            error = "empty path for the script";
+            return false;
+        } else if (options.scriptPath.empty()) {
+            options.scriptPath = arg;
+        } else {
+            error = "more than one script given: '" + Printable(arg) + "'";
+            return false;
+        }
+    }
+    for (const Pending& p : last) {
+        if (!p.row->take(options, p.value, error)) {
+            return false;
+        }
+    }
+    for (size_t i = 0; i < OPTION_COUNT; ++i) {
+        if (OPTION_TABLE[i].check != nullptr && !OPTION_TABLE[i].check(options, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<PictureFile> AllPictures(Options& options) {
+    std::vector<PictureFile> files;
+    for (size_t i = 0; i < OPTION_COUNT; ++i) {
+        if (OPTION_TABLE[i].files != nullptr) {
+            OPTION_TABLE[i].files(options, files);
+        }
+    }
+    return files;
+}
+
+bool Beyond(const char* option, int64_t frame, int64_t frames, std::string& error) {
+    error = std::string(option) + " " + std::to_string(frame) + ": the script has only " +
+            std::to_string(frames) + " frames";
+    return false;
+}
+
+bool ParseEvery(const char* option, const std::string& value, int64_t& n, std::string& error) {
+    if (!ParseFrameNumber(value, n) || n < 1 || n > 1000000) {
+        error =
+            std::string("bad ") + option + " '" + Printable(value) + "' (expected a count from 1)";
+        return false;
+    }
+    return true;
+}
