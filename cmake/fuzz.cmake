@@ -74,4 +74,4 @@ target_link_libraries(kestrel-sound-probe PRIVATE kestrel_frame kestrel_key_scri
 add_test(NAME e2e.pulse_audio
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/pulse.sh $<TARGET_FILE:${KESTREL_FUZZ_GAME}>
           $<TARGET_FILE:kestrel-sound-probe> ${CMAKE_BINARY_DIR}/e2e-pulse)
-set_tests_properties(e2e.pulse_audio PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77 RESOURCE_LOCK x_server)
+set_tests_properties(e2e.pulse_audio PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)

@@ -25,7 +25,7 @@ foreach(way surface renderer)
   add_test(NAME e2e.lab_window.${way}
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/lab.sh $<TARGET_FILE:kestrel-lab>
             $<TARGET_FILE:kestrel-trace> ${CMAKE_BINARY_DIR}/e2e-lab-${way} ${way})
-  set_tests_properties(e2e.lab_window.${way} PROPERTIES TIMEOUT 240 RESOURCE_LOCK x_server)
+  set_tests_properties(e2e.lab_window.${way} PROPERTIES TIMEOUT 240)
 endforeach()
 
 # kestrel-lab-bench: the cost of one lab frame, the reach included; built
@@ -47,5 +47,5 @@ foreach(way surface renderer)
   add_test(NAME e2e.lab_screens.${way}
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/lab_screens.sh $<TARGET_FILE:kestrel-lab>
             ${CMAKE_BINARY_DIR}/e2e-lab-screens-${way} ${way})
-  set_tests_properties(e2e.lab_screens.${way} PROPERTIES TIMEOUT 240 RESOURCE_LOCK x_server)
+  set_tests_properties(e2e.lab_screens.${way} PROPERTIES TIMEOUT 240)
 endforeach()

@@ -42,9 +42,10 @@ add_executable(kestrel-refusing-wm tests/e2e/refusing_wm.c)
 target_link_libraries(kestrel-refusing-wm PRIVATE PkgConfig::X11)
 
 # The real-window tests start their own X server; they need nothing else from
-# the machine than the packages in tools/debian-packages.txt. Every test that
-# starts an X server holds the lock x_server, so none of them starts one
-# while another does.
+# the machine than the packages in tools/debian-packages.txt. Each server
+# takes a free display of its own (Xvfb -displayfd), so they run side by
+# side; only the tests under Wine wait for each other, as they share a
+# prefix (cmake/windows.cmake).
 enable_testing()
 # Once on each way of showing frames: the window's own pixels, which the game
 # chooses by itself on Xvfb, and a renderer (Mesa's OpenGL), asked for.
@@ -53,7 +54,7 @@ foreach(way surface renderer)
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/run.sh $<TARGET_FILE:kestrel>
             $<TARGET_FILE:kestrel-trace> $<TARGET_FILE:kestrel-frame-rate>
             ${CMAKE_BINARY_DIR}/e2e-${way} $<TARGET_FILE:kestrel-refusing-wm> ${way})
-  set_tests_properties(e2e.real_window.${way} PROPERTIES TIMEOUT 600 RESOURCE_LOCK x_server)
+  set_tests_properties(e2e.real_window.${way} PROPERTIES TIMEOUT 600)
 endforeach()
 
 # Start-up time against the floor (tools/first-frame.sh): the least SDL2

@@ -81,21 +81,22 @@ add_test(NAME e2e.windows_wine_ready
 set_tests_properties(e2e.windows_wine_ready PROPERTIES FIXTURES_SETUP wine_e2e TIMEOUT 120)
 
 # The real-window tests under Wine, and the sound through a private
-# PulseAudio server; each starts its own X server.
+# PulseAudio server; each starts its own X server. They share one prefix,
+# whose wineserver each ends before it starts, so they run one at a time.
 add_test(NAME e2e.windows_window
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/windows.sh ${KESTREL_WINDOWS_DIR}/kestrel.exe
           $<TARGET_FILE:kestrel-trace> ${CMAKE_SOURCE_DIR}/tools/wine-env.sh
           ${CMAKE_BINARY_DIR}/e2e-windows ${KESTREL_WINDOWS_DIR}/kestrel-frame-rate.exe)
-set_tests_properties(e2e.windows_window PROPERTIES TIMEOUT 600 RESOURCE_LOCK x_server
+set_tests_properties(e2e.windows_window PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine_e2e_prefix
   FIXTURES_REQUIRED wine_e2e)
 add_test(NAME e2e.windows_pulse_audio
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/pulse.sh ${KESTREL_WINDOWS_DIR}/kestrel-wine
           $<TARGET_FILE:kestrel-sound-probe> ${CMAKE_BINARY_DIR}/e2e-windows-pulse)
 set_tests_properties(e2e.windows_pulse_audio PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
-  RESOURCE_LOCK x_server FIXTURES_REQUIRED wine_e2e)
+  RESOURCE_LOCK wine_e2e_prefix FIXTURES_REQUIRED wine_e2e)
 # The lab under Wine: the lab's own real-window test, as on Linux.
 add_test(NAME e2e.windows_lab_window
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/lab.sh ${KESTREL_WINDOWS_DIR}/kestrel-lab-wine
           $<TARGET_FILE:kestrel-trace> ${CMAKE_BINARY_DIR}/e2e-windows-lab)
-set_tests_properties(e2e.windows_lab_window PROPERTIES TIMEOUT 300 RESOURCE_LOCK x_server
+set_tests_properties(e2e.windows_lab_window PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_e2e_prefix
   FIXTURES_REQUIRED wine_e2e ENVIRONMENT KESTREL_E2E_UNDER_WINE=1)
