@@ -16,6 +16,7 @@ add_dependencies(kestrel-tests kestrel-trace)
 # fewest frames to stand on each tile; for the trace tool, the route search
 # and the lab.
 add_library(kestrel_run_compare STATIC lib/sim/run_compare.cpp lib/pictures/motion_plot.cpp
+  lib/pictures/standing_marks.cpp
   lib/sim/standing_change.cpp)
 target_link_libraries(kestrel_run_compare PUBLIC kestrel_analysis)
 target_link_libraries(kestrel-tests PRIVATE kestrel_run_compare)

@@ -13,7 +13,8 @@
 #   sound/      over the platform contract and the resources
 #   lib/        the libraries the programs share, over game/ and each other:
 #               lib/files stands alone, lib/keys reads the rules' key codes
-#               and writes through lib/files, lib/cli stands alone
+#               and writes through lib/files, lib/cli stands alone, lib/sim
+#               simulates and draws nothing (lib/pictures draws over it)
 #   programs/   one folder per program: any part but another program
 #   bench/, tests/  anything; only tests/ and tools/ include tools/
 #
@@ -43,6 +44,7 @@ allowed() {
     lib/files | lib/cli) echo "" ;;
     lib/keys) echo "game/player lib/files" ;;
     lib/tuning) echo "game/player" ;;
+    lib/sim) echo "game lib/keys lib/files lib/tuning" ;;
     lib/*) echo "game lib" ;;
     programs/*) echo "game lib platform sound" ;;
     tools) echo "game lib" ;;

@@ -1,7 +1,7 @@
 // What a change of the movement's numbers does to the stage: for every tile,
 // the fewest frames from a start to stand on it under one tuning and under
 // another, and the tiles that became reachable, unreachable, or quicker or
-// slower to reach; as text and drawn over a picture of the stage.
+// slower to reach, as text (lib/pictures/standing_marks.h draws it).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "game/player/stage.h"
-#include "lib/pictures/path_marks.h"
 
 // The fewest frames to stand on each tile; -1 for a tile never stood on.
 struct StandingFrames {
@@ -30,11 +29,3 @@ std::vector<StandingChange> StandingChanges(const StandingFrames& before,
 // which tuning is which.
 std::string StandingChangesText(const StandingFrames& before, const StandingFrames& after,
                                 const std::string& beforeName, const std::string& afterName);
-
-// Over a picture of the stage (the canvas places playfield pixels): each
-// tile stood on under either tuning framed in the colour of its change
-// (green: became reachable, red: became unreachable, yellow: quicker, blue:
-// slower, grey: the same), with its frames before and after, and a key.
-void DrawStandingChanges(PathCanvas& canvas, const StandingFrames& before,
-                         const StandingFrames& after, const std::string& beforeName,
-                         const std::string& afterName);

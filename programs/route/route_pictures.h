@@ -9,9 +9,9 @@
 
 #include "game/player/player.h"
 #include "lib/files/output_file.h"
+#include "lib/pictures/standing_marks.h"
 #include "lib/sim/route_plan.h"
 #include "lib/sim/route_search.h"
-#include "lib/sim/standing_change.h"
 
 // route: the keys of each frame from start; firstFrame: the frame
 // number of start as the trace counts it. False with the one-line error.

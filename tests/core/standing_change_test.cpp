@@ -1,9 +1,9 @@
 // What two tunings change in the fewest frames to stand on each tile.
-#include "lib/sim/standing_change.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "lib/pictures/standing_marks.h"
 
 namespace {
 

@@ -48,6 +48,7 @@ check programs/lab/lab.cpp programs/kestrel/startup.h fail
 # Libraries never include programs, and lib/files stands alone.
 check lib/sim/reach.cpp programs/lab/lab.h fail
 check lib/pictures/path_marks.cpp lib/sim/reach.h pass
+check lib/sim/standing_change.h lib/pictures/path_marks.h fail
 check lib/files/png_writer.cpp game/player/player.h fail
 # game/ sees only the standard library, and inside it the arrows point down.
 check game/gfx/display.cpp platform/platform.h fail
