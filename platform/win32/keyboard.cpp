@@ -1,6 +1,9 @@
 // The Windows backend's keys: the keyboard through GetAsyncKeyState at the
 // moment of each test, the letters by the keys that type them in the
-// user's layout; the pads (gamepad.cpp) as their keys.
+// user's layout; the pads (gamepad.cpp) as their keys. GetAsyncKeyState
+// reads the keyboard whatever window has the focus, so nothing is held
+// while a window of another program is in front: keys typed into an editor
+// beside the lab must not go into its take, nor move the game's character.
 #include <windows.h>
 
 #include "platform/platform.h"
@@ -44,7 +47,19 @@ int WindowsKey(int32_t virtualKey) {
     }
 }
 
+// Whether the window in front is one of this program's: when the focus
+// leaves, every key reads as released at the next test.
+bool OurWindowInFront() {
+    const HWND front = GetForegroundWindow();
+    DWORD process = 0;
+    return front != nullptr && GetWindowThreadProcessId(front, &process) != 0 &&
+           process == GetCurrentProcessId();
+}
+
 bool LiveKeyHeld(void*, int32_t virtualKey) {
+    if (!OurWindowInFront()) {
+        return false;
+    }
     const int key = WindowsKey(virtualKey);
     if (key != 0 && (GetAsyncKeyState(key) & 0x8000) != 0) {
         return true;

@@ -2,7 +2,8 @@
 # The Windows build's game, kestrel.exe, under Wine on X servers of its own
 # (Xvfb): the whole screen pixel for pixel against the frame the core
 # composes (kestrel-trace --shot), through Direct3D 9 and through the GDI
-# fallback; the keys (xdotool); the ways to stop (Escape, the window
+# fallback; the keys (xdotool), and none typed into another program's
+# window; the ways to stop (Escape, the window
 # manager's close, Ctrl-C); no audio device at start-up; and the frame rate
 # of the game's own loop, which paces itself under Wine.
 #
@@ -136,6 +137,39 @@ fi
 xdotool key Escape
 waitForExit gamePid "$EXIT_TIMEOUT"
 [ "$code" = 0 ] || fail "GDI: Escape gave exit code $code, expected 0"
+
+# --- Keys typed into another program's window -----------------------------------
+
+# The keyboard is read whatever window has the focus (GetAsyncKeyState),
+# and under Wine every program of the prefix shares its state: Right held
+# in Notepad in front of the game must not move the character.
+startGame focus
+if waitForScreen "$out/expected-screen-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/focus.png"; then
+    wine notepad >"$out/notepad.out" 2>&1 &
+    notepadPid=$!
+    notepadWindow() {
+        xdotool search --onlyvisible --name 'Notepad' 2>/dev/null | head -n 1
+    }
+    if waitFor "$FIRST_FRAME_TIMEOUT" eval '[ -n "$(notepadWindow)" ]'; then
+        xdotool windowfocus --sync "$(notepadWindow)" 2>/dev/null
+        holdKey Right 1
+        kill "$notepadPid" 2>/dev/null
+        wait "$notepadPid" 2>/dev/null
+        if waitForScreen "$out/expected-screen-standing.png" "$SETTLE_TIMEOUT" "$out/focus-after.png"; then
+            pass "Right held in Notepad in front of the game does not move the character"
+        else
+            fail "Right held in Notepad in front of the game moved the character"
+        fi
+    else
+        fail "Notepad did not show a window"
+        kill "$notepadPid" 2>/dev/null
+    fi
+    kill -INT "$gamePid"
+    waitForExit gamePid "$EXIT_TIMEOUT"
+else
+    fail "focus: the game did not show its first frame"
+    waitForExit gamePid 0
+fi
 
 # --- Ctrl-C (SIGINT to the program under Wine) ---------------------------------
 
