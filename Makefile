@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps configure build run test windows first-frame present-bench sanitize tsan clean \
-	format fuzz soak bench docs-pictures
+	format fuzz soak bench docs-pictures deb
 
 all: build
 
@@ -108,6 +108,12 @@ bench: configure
 	$(BUILD)/kestrel-scale-bench
 	$(BUILD)/kestrel-route-bench
 	$(BUILD)/kestrel-rules-bench
+
+# The Debian package of the programs, for `apt install ./kestrel_*.deb`
+# (packaging/make-deb.sh): the game and the lab in the desktop's menu, the
+# tools on the PATH, a manual page for each.
+deb: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kestrel-deb
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h' '*.c')

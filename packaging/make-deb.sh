@@ -1,0 +1,74 @@
+#!/bin/sh
+# Packs the programs of build folder BUILD into a Debian package, OUT
+# (kestrel_VERSION_ARCH.deb): the programs in /usr/lib/kestrel with the
+# music beside them (each finds bgm.mp3 in its own folder), their names in
+# /usr/games (the game and the lab) and /usr/bin (the tools), the desktop
+# entries and the icon for the menus, and a manual page for each program.
+#
+# usage: packaging/make-deb.sh BUILD VERSION OUT
+set -eu
+build=$(cd "$1" && pwd)
+version=$2
+out=$3
+here=$(cd "$(dirname "$0")/.." && pwd)
+package=$here/packaging/debian
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+root=$work/root
+mkdir -p "$root/DEBIAN" "$root/usr/lib/kestrel" "$root/usr/games" "$root/usr/bin" \
+    "$root/usr/share/applications" "$root/usr/share/icons/hicolor/64x64/apps" \
+    "$root/usr/share/man/man1" "$root/usr/share/man/man6" "$root/usr/share/doc/kestrel"
+
+games="kestrel kestrel-lab"
+tools="kestrel-trace kestrel-route"
+for program in $games $tools; do
+    install -m 755 -s "$build/$program" "$root/usr/lib/kestrel/$program"
+done
+install -m 644 "$here/game/res/bgm.mp3" "$root/usr/lib/kestrel/bgm.mp3"
+for program in $games; do
+    ln -s "../lib/kestrel/$program" "$root/usr/games/$program"
+done
+for program in $tools; do
+    ln -s "../lib/kestrel/$program" "$root/usr/bin/$program"
+done
+
+install -m 644 "$package/kestrel.desktop" "$package/kestrel-lab.desktop" \
+    "$root/usr/share/applications/"
+# The icon: the character standing (the sheet's second cell, 64 pixels
+# square), from the sheet the game draws, its colour key made transparent.
+"$build/kestrel-artgen" "$here/game/res/art/kestrel.art" --png "$work/sheet.png" --png-scale 1 \
+    >/dev/null
+key=$(convert "$work/sheet.png" -format '%[pixel:p{0,0}]' info:)
+convert "$work/sheet.png" -crop 64x64+64+0 +repage -transparent "$key" -strip \
+    "$root/usr/share/icons/hicolor/64x64/apps/kestrel.png"
+
+# Manual pages: the game's by hand (it takes no options), the others made
+# from their --help.
+gzip -9n <"$package/kestrel.6" >"$root/usr/share/man/man6/kestrel.6.gz"
+for program in kestrel-lab:6 kestrel-trace:1 kestrel-route:1; do
+    name=${program%:*}
+    section=${program#*:}
+    help2man --no-info --section="$section" --version-string="$version" \
+        --name="$(sed -n "s/^$name: //p" "$package/program-names.txt")" \
+        "$build/$name" | gzip -9n >"$root/usr/share/man/man$section/$name.$section.gz"
+done
+
+install -m 644 "$package/copyright" "$root/usr/share/doc/kestrel/copyright"
+printf 'kestrel (%s) unstable; urgency=medium\n\n  * Packed from the source tree.\n\n -- KESTREL developers <kestrel-dev@example.org>  %s\n' \
+    "$version" "$(date -R -d "@${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct 2>/dev/null || date +%s)}")" |
+    gzip -9n >"$root/usr/share/doc/kestrel/changelog.gz"
+
+# The libraries the programs link, as Debian names them.
+mkdir -p "$work/debian"
+printf 'Source: kestrel\n\nPackage: kestrel\nArchitecture: any\n' >"$work/debian/control"
+depends=$(cd "$work" && dpkg-shlibdeps -O -e"$root/usr/lib/kestrel/kestrel" \
+    -e"$root/usr/lib/kestrel/kestrel-lab" -e"$root/usr/lib/kestrel/kestrel-trace" \
+    -e"$root/usr/lib/kestrel/kestrel-route" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
+arch=$(dpkg --print-architecture)
+size=$(du -sk "$root/usr" | cut -f1)
+sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@DEPENDS@/$depends/" \
+    -e "s/@SIZE@/$size/" "$package/control" >"$root/DEBIAN/control"
+
+dpkg-deb --root-owner-group -Zxz --build "$root" "$out" >/dev/null
+echo "$out"
