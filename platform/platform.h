@@ -1,8 +1,9 @@
-// The platform contract: everything a backend provides to the program. Two
-// backends implement it, one file set each: platform/sdl/ (SDL2 and
-// SDL2_mixer: the real window, keyboard and sound) and platform/null/ (no
-// window, no sound, a fake clock: for the trace tool and the tests). A
-// program links exactly one of them.
+// The platform contract: everything a backend provides to the program.
+// Three backends implement it, one file set each: platform/sdl/ (SDL2 and
+// SDL2_mixer: the real window, keyboard and sound on Linux), platform/win32/
+// (the same on Windows through its own calls: Direct3D 9 or GDI, waveOut,
+// XInput) and platform/null/ (no window, no sound, a fake clock: for the
+// trace tool and the tests). A program links exactly one of them.
 //
 // Of the core a backend sees only game/player/seams.h. It never calls up into
 // the program: the frame loop (platform/common/frame_loop.h) is handed a callback.
@@ -100,8 +101,11 @@ std::string ProgramFolder();
 // Where that renderer would draw on the processor (an X server that offers
 // OpenGL no GPU, SDL's software renderer, or an OpenGL that names a
 // software rasteriser) SDL's backend uses no renderer: pictures are scaled
-// by our own code straight into the window's own pixels. KESTREL_PRESENT=
-// "renderer" or "surface" forces either way; any other value is refused.
+// by our own code straight into the window's own pixels. Windows: Direct3D
+// 9, or GDI where Direct3D 9 cannot be had. KESTREL_PRESENT forces either
+// way on both: "renderer" a GPU's drawing (SDL's renderer; Direct3D 9),
+// "surface" the window's own pixels (SDL's window surface; GDI); any other
+// value is refused, and so is a forced way that cannot be started.
 // Null with a one-line reason.
 PlatformScreen* CreateScreen(PlatformWindow* window, int32_t pictureWidth, int32_t pictureHeight,
                              std::string* error);

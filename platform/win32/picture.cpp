@@ -4,6 +4,7 @@
 #include "platform/common/placement.h"
 #include "platform/common/scale_picture.h"
 #include "platform/platform.h"
+#include "platform/win32/present_d3d9.h"
 #include "platform/win32/screen.h"
 
 bool DrawPicture(PlatformScreen* screen, const PlatformPicture& picture) {
@@ -27,8 +28,7 @@ bool DrawPicture(PlatformScreen* screen, const PlatformPicture& picture) {
         WholeScaleOf(screen->place, picture.width, picture.height) == 0) {
         // Neither GDI nor StretchRect blends the way SHARP asks: the picture
         // is scaled here into the output's size and copied one to one.
-        screen->scaled.assign(size_t(screen->outputWidth) * size_t(screen->outputHeight),
-                              0xFF000000u);
+        screen->scaled.assign(size_t(screen->outputWidth) * size_t(screen->outputHeight), BLACK);
         const PixelTarget target{screen->scaled.data(), screen->outputWidth, screen->outputHeight,
                                  screen->outputWidth};
         ScalePicture(screen->pixels.data(), picture.width, picture.height, screen->place, target,

@@ -11,11 +11,17 @@ struct IDirect3D9;
 struct IDirect3DDevice9;
 struct IDirect3DSurface9;
 
+// What shows the pictures: Direct3D 9 (platform/win32/present_d3d9.cpp) or
+// GDI (platform/win32/present_gdi.cpp), chosen by
+// platform/win32/present_way.cpp.
 enum class Presenter { DIRECT3D9, GDI };
 
 // The largest output either way draws: a window's client area beyond it is
 // sized back to it, and nothing is drawn until it fits.
 constexpr int32_t LARGEST_OUTPUT = 16384;
+
+// Around the picture; and the alpha of every pixel read back.
+constexpr uint32_t BLACK = 0xFF000000u;
 
 struct PlatformScreen {
     PlatformWindow* window = nullptr;
@@ -53,10 +59,6 @@ struct PlatformScreen {
 // while the client area is larger than LARGEST_OUTPUT (the window is sized
 // back to it).
 bool FollowWindowSize(PlatformScreen* screen);
-
-// Copies the last picture to the back buffer where screen->place says
-// (Direct3D); false when the device is lost or the copy fails.
-bool DrawDirect3D(PlatformScreen* screen);
 
 // Called on WM_PAINT: GDI shows the last picture again.
 void RepaintScreen(PlatformScreen* screen);

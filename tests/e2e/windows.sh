@@ -1,10 +1,10 @@
 #!/bin/bash
 # The Windows build's game, kestrel.exe, under Wine on X servers of its own
 # (Xvfb): the whole screen pixel for pixel against the frame the core
-# composes (kestrel-trace --shot), through Direct3D 9 and through the GDI
-# fallback; the keys (xdotool), and none typed into another program's
-# window; the ways to stop (Escape, the window
-# manager's close, Ctrl-C); no audio device at start-up; and the frame rate
+# composes (kestrel-trace --shot), through Direct3D 9 and through GDI
+# (KESTREL_PRESENT=surface), an unknown KESTREL_PRESENT refused; the keys
+# (xdotool), and none typed into another program's window; the ways to stop
+# (Escape, the window manager's close, Ctrl-C); no audio device at start-up; and the frame rate
 # of the game's own loop, which paces itself under Wine.
 #
 # usage: windows.sh KESTREL_EXE KESTREL_TRACE WINE_ENV OUT_DIR KESTREL_FRAME_RATE_EXE
@@ -38,6 +38,8 @@ wmPid=""
 # Wine programs run elsewhere. Made once (7 to 10 s), kept.
 export WINEPREFIX="/tmp/kestrel-wine-e2e-$(id -u)-$(printf '%s' "$(dirname "$game")" | md5sum | head -c 8)"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Each run below asks for its own way of presenting, or none.
+unset KESTREL_PRESENT
 sh "$wineEnv" "$WINEPREFIX" || exit 1
 
 stopServer() {
@@ -120,13 +122,13 @@ waitForExit gamePid "$EXIT_TIMEOUT"
 [ "$code" = 0 ] && pass "Escape ends the game with exit code 0 (${exitMs} ms)" ||
     fail "Escape: exit code $code, expected 0"
 
-# --- The GDI fallback, same screen ---------------------------------------------
+# --- GDI, asked for with KESTREL_PRESENT=surface, same screen ------------------
 
-startGame gdi KESTREL_PRESENTER=gdi
+startGame gdi KESTREL_PRESENT=surface
 if waitForScreen "$out/expected-screen-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/gdi.png"; then
-    pass "1920x1080, GDI: the screen is the composed frame at scale 2"
+    pass "1920x1080, GDI (KESTREL_PRESENT=surface): the screen is the composed frame at scale 2"
 else
-    fail "1920x1080, GDI: the screen is not the composed frame at scale 2"
+    fail "1920x1080, GDI (KESTREL_PRESENT=surface): the screen is not the composed frame at scale 2"
 fi
 holdKey x 0.3
 if waitForScreen "$out/expected-screen-jumped.png" "$SETTLE_TIMEOUT" "$out/gdi-jumped.png"; then
@@ -137,6 +139,18 @@ fi
 xdotool key Escape
 waitForExit gamePid "$EXIT_TIMEOUT"
 [ "$code" = 0 ] || fail "GDI: Escape gave exit code $code, expected 0"
+
+# As on Linux, a way of presenting it does not know stops the game at
+# start-up, with exit code 1 and one line that names it.
+startGame unknown-way KESTREL_PRESENT=gdi
+waitForExit gamePid "$EXIT_TIMEOUT"
+if [ "$code" = 1 ] && [ "$(gameLines unknown-way | wc -l)" = 1 ] &&
+    gameLines unknown-way | grep -q 'KESTREL_PRESENT is "gdi"'; then
+    pass "KESTREL_PRESENT=gdi: exit code 1, one line: $(gameLines unknown-way)"
+else
+    fail "KESTREL_PRESENT=gdi: exit code $code (expected 1), expected one line naming the value:"
+    cat "$out/unknown-way.err"
+fi
 
 # --- Keys typed into another program's window -----------------------------------
 
