@@ -8,7 +8,7 @@ target_link_libraries(kestrel_analysis PUBLIC Threads::Threads)
 # The stage picture and the PNG of the trace tool's pictures are shared.
 add_executable(kestrel-route programs/route/route_main.cpp programs/route/route_pictures.cpp lib/pictures/stage_picture.cpp)
 target_link_libraries(kestrel-route PRIVATE kestrel_frame kestrel_platform_null kestrel_outputs
-  kestrel_analysis kestrel_key_script)
+  kestrel_analysis kestrel_key_script kestrel_cli)
 # The core tests run both programs.
 add_dependencies(kestrel-tests kestrel-route kestrel-trace)
 

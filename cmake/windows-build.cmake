@@ -41,6 +41,10 @@ add_library(kestrel_key_script STATIC lib/keys/frame_keys.cpp lib/keys/key_scrip
   lib/keys/key_script_writer.cpp)
 target_link_libraries(kestrel_key_script PUBLIC kestrel_player kestrel_outputs)
 
+file(GLOB KESTREL_CLI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/lib/cli/*.cpp)
+add_library(kestrel_cli STATIC ${KESTREL_CLI_SOURCES})
+target_include_directories(kestrel_cli PUBLIC ${CMAKE_SOURCE_DIR})
+
 file(GLOB KESTREL_ANALYSIS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/lib/sim/*.cpp
   ${CMAKE_SOURCE_DIR}/lib/pictures/*.cpp ${CMAKE_SOURCE_DIR}/lib/tuning/*.cpp)
 # The stage picture writes PNGs: the trace and route tools only.
@@ -107,7 +111,8 @@ file(GLOB KESTREL_LAB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/programs/lab
 list(FILTER KESTREL_LAB_SOURCES EXCLUDE REGEX "/lab_main\\.cpp$")
 # The golden scripts the Linux build compiled into a source (cmake/tuning.cmake).
 add_library(kestrel_lab_core STATIC ${KESTREL_LAB_SOURCES} ${KESTREL_GOLDEN_SCRIPTS_CPP})
-target_link_libraries(kestrel_lab_core PUBLIC kestrel_frame kestrel_analysis kestrel_key_script)
+target_link_libraries(kestrel_lab_core PUBLIC kestrel_frame kestrel_analysis kestrel_key_script
+  kestrel_cli)
 add_executable(kestrel-lab programs/lab/lab_main.cpp)
 target_link_libraries(kestrel-lab PRIVATE kestrel_lab_core kestrel_sound kestrel_platform_win32)
 
@@ -182,7 +187,7 @@ list(FILTER KESTREL_CORE_TEST_SOURCES EXCLUDE REGEX
   "/(trace|output_file|route_tool|tuning|route_tuning|stop_signals)_test\\.cpp$")
 add_executable(kestrel-tests ${KESTREL_CORE_TEST_SOURCES})
 target_link_libraries(kestrel-tests PRIVATE kestrel_frame kestrel_platform_null
-  kestrel_analysis kestrel_key_script gtest_main gtest)
+  kestrel_analysis kestrel_key_script kestrel_cli gtest_main gtest)
 target_compile_definitions(kestrel-tests PRIVATE
   KESTREL_BUILD_DIR="${CMAKE_BINARY_DIR}" KESTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_dependencies(kestrel-tests kestrel-wine-ready)

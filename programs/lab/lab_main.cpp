@@ -7,6 +7,7 @@
 #include "platform/common/frame_loop.h"
 #include "platform/platform.h"
 #include "programs/lab/lab.h"
+#include "programs/lab/lab_options.h"
 #include "programs/lab/recovery.h"
 #include "sound/sound.h"
 
@@ -14,27 +15,6 @@ namespace {
 
 constexpr int EXIT_START_FAILED = 1;
 constexpr int EXIT_BAD_INPUT = 2;
-
-const char* const USAGE =
-    "usage: kestrel-lab [--pause-at FRAME] [--save FILE] [--tuning FILE]\n"
-    "                   [SCRIPT | --recover FILE]\n"
-    "\n"
-    "The game in a window, with time controls and drawings over the frame (F1\n"
-    "lists the keys). With SCRIPT (the trace tool's format) the lab replays it;\n"
-    "Tab takes the keys from the shown frame on, as a new take. The takes not\n"
-    "saved are kept in a recovery file (its name is printed at the start).\n"
-    "\n"
-    "  --pause-at FRAME  open paused at FRAME (0 is the start)\n"
-    "  --save FILE       F9 writes the shown take's keys to FILE (default: the\n"
-    "                    next free lab-NNN.keys in the working folder)\n"
-    "  --recover FILE    bring back the takes of a recovery file, and go on\n"
-    "                    keeping them there\n"
-    "  --tuning FILE     play with the movement's numbers from a tuning file (see\n"
-    "                    kestrel-trace --write-tuning), read again whenever it\n"
-    "                    changes: the shown take is played again under the new\n"
-    "                    numbers, its path before shown as a ghost, and a box says\n"
-    "                    what moved; a bad file keeps the last good one and shows why\n"
-    "  --help            print this help\n";
 
 int Fail(int code, const std::string& message) {
     std::fprintf(stderr, "kestrel-lab: %s\n", message.c_str());
@@ -74,54 +54,20 @@ void OnKey(void* context, int32_t keyCode, bool down) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string scriptPath;
-    std::string savePath;
-    std::string recoverPath;
-    std::string tuningPath;
-    int64_t pauseAt = -1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(USAGE, stdout);
-            return 0;
-        }
-        if (arg == "--pause-at" || arg == "--save" || arg == "--recover" || arg == "--tuning") {
-            if (i + 1 >= argc) {
-                return Fail(EXIT_BAD_INPUT, arg + " needs a value (see --help)");
-            }
-            const std::string value = argv[++i];
-            if (arg == "--save") {
-                if (value.empty()) {
-                    return Fail(EXIT_BAD_INPUT, "empty path for --save");
-                }
-                savePath = value;
-                continue;
-            }
-            if (arg == "--tuning") {
-                tuningPath = value;
-                continue;
-            }
-            if (arg == "--recover") {
-                if (value.empty()) {
-                    return Fail(EXIT_BAD_INPUT, "--recover needs a file name");
-                }
-                recoverPath = value;
-                continue;
-            }
-            if (!ParseFrameNumber(value, pauseAt)) {
-                return Fail(EXIT_BAD_INPUT,
-                            "bad --pause-at '" + Printable(value) + "' (a frame from 0)");
-            }
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return Fail(EXIT_BAD_INPUT, "unknown option '" + Printable(arg) + "' (see --help)");
-        } else if (arg.empty()) {
-            return Fail(EXIT_BAD_INPUT, "empty path for the script");
-        } else if (scriptPath.empty()) {
-            scriptPath = arg;
-        } else {
-            return Fail(EXIT_BAD_INPUT, "more than one script given: '" + Printable(arg) + "'");
-        }
+    LabOptions options;
+    bool help = false;
+    if (std::string error; !ParseLabOptions(argc, argv, options, help, error)) {
+        return Fail(EXIT_BAD_INPUT, error);
     }
+    if (help) {
+        std::fputs(LabUsage().c_str(), stdout);
+        return 0;
+    }
+    const std::string& scriptPath = options.scriptPath;
+    const std::string& savePath = options.savePath;
+    const std::string& recoverPath = options.recoverPath;
+    const std::string& tuningPath = options.tuningPath;
+    const int64_t pauseAt = options.pauseAt;
 
     if (!recoverPath.empty() && !scriptPath.empty()) {
         return Fail(EXIT_BAD_INPUT, "a script and --recover: give one of them");

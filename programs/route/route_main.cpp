@@ -15,6 +15,7 @@
 
 #include "game/player/game.h"
 #include "game/player/player.h"
+#include "lib/cli/options.h"
 #include "lib/files/output_file.h"
 #include "lib/files/printable.h"
 #include "lib/keys/frame_keys.h"
@@ -32,52 +33,16 @@ namespace {
 constexpr int EXIT_UNREACHABLE = 1;
 constexpr int EXIT_BAD_INPUT = 2;
 
-const char* const USAGE =
+const char* const USAGE_HEAD =
     "usage: kestrel-route [OPTION]...\n"
     "\n"
     "Searches every record the character can reach from a start, breadth first,\n"
     "each frame holding one of a set of key choices, and answers with the fewest\n"
     "frames: to a goal, with the keys that reach it, or to every tile it can stand on.\n"
     "Records are compared whole (all 17 fields), so the answers are exact.\n"
-    "\n"
-    "Start:\n"
-    "  --from SCRIPT            from the record after a script (the trace tool's\n"
-    "                           format) instead of the game's start\n"
-    "  --from-frame N           ... after its frame N (default: its last frame)\n"
-    "Keys:\n"
-    "  (default)                18 choices a frame: {none, left, right} x\n"
-    "                           {none, up, down} x {none, X}\n"
-    "  --all-keys               all 32 sets of the five keys, both directions or up\n"
-    "                           and down at once included\n"
-    "Goal (each one given must hold):\n"
-    "  --to-tile COL,ROW        standing (STOP) on the tile (columns 0-15, rows\n"
-    "                           0-13) that holds the foot: the middle of the hit\n"
-    "                           box's bottom edge; on the floor that is row 12\n"
-    "  --to-box X0,Y0,X1,Y1     the foot within this box of playfield pixels, edges\n"
-    "                           included (the playfield is 512x448, y downwards)\n"
-    "  --to-state STATE         in this state: STOP, RUN_RIGHT, RUN_LEFT, JUMP, LADDER\n"
-    "Output:\n"
-    "  --script FILE.keys       the route as a key script from the game's start (the\n"
-    "                           --from script's frames first): kestrel-trace FILE.keys\n"
-    "                           reaches the goal in its last frame\n"
-    "  --arc FILE.png           the route's path over the stage, as kestrel-trace\n"
-    "                           --arc draws it, with each key change's window\n"
-    "  --map FILE.png           the fewest frames to stand on each tile, over the\n"
-    "                           stage; the tiles never stood on darkened\n"
-    "  --map-csv FILE.csv       the same as CSV: column,row,code,frames,x,y (frames\n"
-    "                           empty for a tile never stood on; x, y the record's)\n"
-    "Tuning:\n"
-    "  --tuning FILE            search with the movement's numbers from a tuning file\n"
-    "                           (see kestrel-trace --write-tuning) instead of the\n"
-    "                           game's own; the start script is played with them too\n"
-    "  --compare-tuning OTHER   search again with the numbers of the tuning file OTHER\n"
-    "                           and print, for every tile, where the fewest frames to\n"
-    "                           stand on it changed: tiles that became reachable or\n"
-    "                           unreachable, and quicker or slower ones; with --map\n"
-    "                           the map shows those changes instead\n"
-    "  --max-frames N           search no deeper than N frames\n"
-    "  --threads N              threads to search on (default: one per core)\n"
-    "  --help                   print this help\n"
+    "\n";
+
+const char* const USAGE_TAIL =
     "\n"
     "With a goal it prints the route, one line per run of keys, and beside each\n"
     "change of keys its leniency: the frames in which that change may come, the\n"
@@ -183,131 +148,220 @@ bool ParseCount(const std::string& option, const std::string& value, int64_t low
     return true;
 }
 
-bool ParseOptions(int argc, char** argv, Options& options, bool& help, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            help = true;
-            return true;
-        }
-        if (arg == "--all-keys") {
-            options.allKeys = true;
-            continue;
-        }
-        static const char* const WITH_VALUE[] = {
-            "--from",    "--from-frame", "--to-tile",       "--to-box",  "--to-state",
-            "--script",  "--arc",        "--map",           "--map-csv", "--max-frames",
-            "--threads", "--tuning",     "--compare-tuning"};
-        std::string value;
-        bool inlineValue = false;
-        if (const size_t equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != arg.npos) {
-            value = arg.substr(equals + 1);
-            arg = arg.substr(0, equals);
-            inlineValue = true;
-        }
-        bool known = false;
-        for (const char* name : WITH_VALUE) {
-            known = known || arg == name;
-        }
-        if (!known) {
-            error = arg.rfind("-", 0) == 0 ? "unknown option '" + Printable(arg) + "' (see --help)"
-                                           : "unexpected argument '" + Printable(arg) +
-                                                 "' (a start script goes after --from)";
+// False with the error when the option was given before.
+bool Once(const char* name, bool given, std::string& error) {
+    if (given) {
+        error = std::string(name) + " is given twice";
+    }
+    return !given;
+}
+
+cli::Take TakeFile(const char* name, std::optional<OutputFile>& file) {
+    return [name, &file](const std::string& value, std::string& error) {
+        if (!Once(name, file.has_value(), error)) {
             return false;
         }
-        if (!inlineValue) {
-            if (i + 1 >= argc) {
-                error = arg + " needs a value (see --help)";
-                return false;
-            }
-            value = argv[++i];
+        file = OutputFile{value};
+        return true;
+    };
+}
+
+cli::Take TakeTuning(const char* name, std::string& path, Tuning& tuning) {
+    return [name, &path, &tuning](const std::string& value, std::string& error) {
+        if (!Once(name, !path.empty(), error) || !LoadTuningFile(value, tuning, error)) {
+            return false;
         }
-        const std::string bad = "bad " + arg + " '" + Printable(value) + "' ";
-        std::vector<double> numbers;
-        int64_t count = 0;
-        auto once = [&](bool given) {
-            if (given) {
-                error = arg + " is given twice";
-            }
-            return !given;
-        };
-        if (arg == "--from") {
-            if (!once(!options.fromPath.empty())) {
-                return false;
-            }
-            options.fromPath = value;
-        } else if (arg == "--from-frame") {
-            if (!once(options.fromFrame.has_value()) ||
-                !ParseCount(arg, value, 0, SCRIPT_MAX_FRAMES, count, error)) {
-                return false;
-            }
-            options.fromFrame = count;
-        } else if (arg == "--to-tile") {
-            if (!once(options.goal.tile)) {
-                return false;
-            }
-            if (!ParseNumbers(value, 2, numbers) || numbers[0] != std::trunc(numbers[0]) ||
-                numbers[1] != std::trunc(numbers[1]) || numbers[0] < 0 ||
-                numbers[0] >= STAGE_COLUMNS || numbers[1] < 0 || numbers[1] >= STAGE_ROWS) {
-                error = bad + "(expected COL,ROW: a column 0-15 and a row 0-13)";
-                return false;
-            }
-            options.goal.tile = true;
-            options.goal.column = int32_t(numbers[0]);
-            options.goal.row = int32_t(numbers[1]);
-        } else if (arg == "--to-box") {
-            if (!once(options.goal.box)) {
-                return false;
-            }
-            if (!ParseNumbers(value, 4, numbers) || numbers[0] > numbers[2] ||
-                numbers[1] > numbers[3] || std::fabs(numbers[0]) > 1e6 ||
-                std::fabs(numbers[1]) > 1e6 || std::fabs(numbers[2]) > 1e6 ||
-                std::fabs(numbers[3]) > 1e6) {
-                error = bad + "(expected X0,Y0,X1,Y1 with X0 <= X1 and Y0 <= Y1)";
-                return false;
-            }
-            options.goal.box = true;
-            options.goal.left = float(numbers[0]);
-            options.goal.top = float(numbers[1]);
-            options.goal.right = float(numbers[2]);
-            options.goal.bottom = float(numbers[3]);
-        } else if (arg == "--to-state") {
-            if (!once(options.goal.state)) {
-                return false;
-            }
-            if (!ParseState(value, options.goal.stateValue)) {
-                error = bad + "(expected STOP, RUN_RIGHT, RUN_LEFT, JUMP or LADDER)";
-                return false;
-            }
-            options.goal.state = true;
-        } else if (arg == "--max-frames") {
-            if (!once(options.maxFrames >= 0) ||
-                !ParseCount(arg, value, 0, 1000000, count, error)) {
-                return false;
-            }
-            options.maxFrames = int32_t(count);
-        } else if (arg == "--tuning" || arg == "--compare-tuning") {
-            const bool own = arg == "--tuning";
-            if (!once(!(own ? options.tuningPath : options.comparePath).empty()) ||
-                !LoadTuningFile(value, own ? options.tuning : options.other, error)) {
-                return false;
-            }
-            (own ? options.tuningPath : options.comparePath) = value;
-        } else if (arg == "--threads") {
-            if (!once(options.threads > 0) || !ParseCount(arg, value, 1, 1024, count, error)) {
-                return false;
-            }
-            options.threads = int32_t(count);
-        } else {
-            std::optional<OutputFile>& file = arg == "--script" ? options.script
-                                              : arg == "--arc"  ? options.arc
-                                              : arg == "--map"  ? options.map
-                                                                : options.mapCsv;
-            if (!once(file.has_value())) {
-                return false;
-            }
-            file = OutputFile{value};
-        }
+        path = value;
+        return true;
+    };
+}
+
+// The options as the usage lists them, each reading into options.
+cli::Table OptionTable(Options& options) {
+    RouteGoal& goal = options.goal;
+    return {
+        cli::Heading("Start:"),
+        {.name = "--from",
+         .value = "SCRIPT",
+         .help = "from the record after a script (the trace tool's\n"
+                 "format) instead of the game's start",
+         .take =
+             [&options](const std::string& value, std::string& error) {
+                 if (!Once("--from", !options.fromPath.empty(), error)) {
+                     return false;
+                 }
+                 options.fromPath = value;
+                 return true;
+             }},
+        {.name = "--from-frame",
+         .value = "N",
+         .help = "... after its frame N (default: its last frame)",
+         .take =
+             [&options](const std::string& value, std::string& error) {
+                 int64_t count = 0;
+                 if (!Once("--from-frame", options.fromFrame.has_value(), error) ||
+                     !ParseCount("--from-frame", value, 0, SCRIPT_MAX_FRAMES, count, error)) {
+                     return false;
+                 }
+                 options.fromFrame = count;
+                 return true;
+             }},
+        cli::Heading("Keys:"),
+        {.name = "--all-keys",
+         .help = "all 32 sets of the five keys, both directions or up\n"
+                 "and down at once included, in place of the default's\n"
+                 "18: {none, left, right} x {none, up, down} x {none, X}",
+         .take =
+             [&options](const std::string&, std::string&) {
+                 options.allKeys = true;
+                 return true;
+             }},
+        cli::Heading("Goal (each one given must hold):"),
+        {.name = "--to-tile",
+         .value = "COL,ROW",
+         .help = "standing (STOP) on the tile (columns 0-15, rows\n"
+                 "0-13) that holds the foot: the middle of the hit\n"
+                 "box's bottom edge; on the floor that is row 12",
+         .take =
+             [&goal](const std::string& value, std::string& error) {
+                 std::vector<double> numbers;
+                 if (!Once("--to-tile", goal.tile, error)) {
+                     return false;
+                 }
+                 if (!ParseNumbers(value, 2, numbers) || numbers[0] != std::trunc(numbers[0]) ||
+                     numbers[1] != std::trunc(numbers[1]) || numbers[0] < 0 ||
+                     numbers[0] >= STAGE_COLUMNS || numbers[1] < 0 || numbers[1] >= STAGE_ROWS) {
+                     error = cli::BadValue("--to-tile", Printable(value),
+                                           "COL,ROW: a column 0-15 and a row 0-13");
+                     return false;
+                 }
+                 goal.tile = true;
+                 goal.column = int32_t(numbers[0]);
+                 goal.row = int32_t(numbers[1]);
+                 return true;
+             }},
+        {.name = "--to-box",
+         .value = "X0,Y0,X1,Y1",
+         .help = "the foot within this box of playfield pixels, edges\n"
+                 "included (the playfield is 512x448, y downwards)",
+         .take =
+             [&goal](const std::string& value, std::string& error) {
+                 std::vector<double> numbers;
+                 if (!Once("--to-box", goal.box, error)) {
+                     return false;
+                 }
+                 if (!ParseNumbers(value, 4, numbers) || numbers[0] > numbers[2] ||
+                     numbers[1] > numbers[3] || std::fabs(numbers[0]) > 1e6 ||
+                     std::fabs(numbers[1]) > 1e6 || std::fabs(numbers[2]) > 1e6 ||
+                     std::fabs(numbers[3]) > 1e6) {
+                     error = cli::BadValue("--to-box", Printable(value),
+                                           "X0,Y0,X1,Y1 with X0 <= X1 and Y0 <= Y1");
+                     return false;
+                 }
+                 goal.box = true;
+                 goal.left = float(numbers[0]);
+                 goal.top = float(numbers[1]);
+                 goal.right = float(numbers[2]);
+                 goal.bottom = float(numbers[3]);
+                 return true;
+             }},
+        {.name = "--to-state",
+         .value = "STATE",
+         .help = "in this state: STOP, RUN_RIGHT, RUN_LEFT, JUMP, LADDER",
+         .take =
+             [&goal](const std::string& value, std::string& error) {
+                 if (!Once("--to-state", goal.state, error)) {
+                     return false;
+                 }
+                 if (!ParseState(value, goal.stateValue)) {
+                     error = cli::BadValue("--to-state", Printable(value),
+                                           "STOP, RUN_RIGHT, RUN_LEFT, JUMP or LADDER");
+                     return false;
+                 }
+                 goal.state = true;
+                 return true;
+             }},
+        cli::Heading("Output:"),
+        {.name = "--script",
+         .value = "FILE.keys",
+         .help = "the route as a key script from the game's start (the\n"
+                 "--from script's frames first): kestrel-trace FILE.keys\n"
+                 "reaches the goal in its last frame",
+         .take = TakeFile("--script", options.script)},
+        {.name = "--arc",
+         .value = "FILE.png",
+         .help = "the route's path over the stage, as kestrel-trace\n"
+                 "--arc draws it, with each key change's window",
+         .take = TakeFile("--arc", options.arc)},
+        {.name = "--map",
+         .value = "FILE.png",
+         .help = "the fewest frames to stand on each tile, over the\n"
+                 "stage; the tiles never stood on darkened",
+         .take = TakeFile("--map", options.map)},
+        {.name = "--map-csv",
+         .value = "FILE.csv",
+         .help = "the same as CSV: column,row,code,frames,x,y (frames\n"
+                 "empty for a tile never stood on; x, y the record's)",
+         .take = TakeFile("--map-csv", options.mapCsv)},
+        cli::Heading("Tuning:"),
+        {.name = "--tuning",
+         .value = "FILE",
+         .help = "search with the movement's numbers from a tuning file\n"
+                 "(see kestrel-trace --write-tuning) instead of the\n"
+                 "game's own; the start script is played with them too",
+         .take = TakeTuning("--tuning", options.tuningPath, options.tuning)},
+        {.name = "--compare-tuning",
+         .value = "OTHER",
+         .help = "search again with the numbers of the tuning file OTHER\n"
+                 "and print, for every tile, where the fewest frames to\n"
+                 "stand on it changed: tiles that became reachable or\n"
+                 "unreachable, and quicker or slower ones; with --map\n"
+                 "the map shows those changes instead",
+         .take = TakeTuning("--compare-tuning", options.comparePath, options.other)},
+        {.name = "--max-frames",
+         .value = "N",
+         .help = "search no deeper than N frames",
+         .take =
+             [&options](const std::string& value, std::string& error) {
+                 int64_t count = 0;
+                 if (!Once("--max-frames", options.maxFrames >= 0, error) ||
+                     !ParseCount("--max-frames", value, 0, 1000000, count, error)) {
+                     return false;
+                 }
+                 options.maxFrames = int32_t(count);
+                 return true;
+             }},
+        {.name = "--threads",
+         .value = "N",
+         .help = "threads to search on (default: one per core)",
+         .take =
+             [&options](const std::string& value, std::string& error) {
+                 int64_t count = 0;
+                 if (!Once("--threads", options.threads > 0, error) ||
+                     !ParseCount("--threads", value, 1, 1024, count, error)) {
+                     return false;
+                 }
+                 options.threads = int32_t(count);
+                 return true;
+             }},
+    };
+}
+
+std::string Usage() {
+    Options options;
+    return USAGE_HEAD + cli::Usage(OptionTable(options)) + USAGE_TAIL;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options, bool& help, std::string& error) {
+    const cli::Operand stray = [](const std::string& arg, std::string& error) {
+        error = "unexpected argument '" + Printable(arg) + "' (a start script goes after --from)";
+        return false;
+    };
+    if (!cli::Parse(OptionTable(options), argc, argv, stray, Printable, help, error)) {
+        return false;
+    }
+    if (help) {
+        return true;
     }
     if (options.fromFrame && options.fromPath.empty()) {
         error = "--from-frame needs --from";
@@ -511,7 +565,7 @@ int main(int argc, char** argv) {
         return Fail(error);
     }
     if (help) {
-        std::fputs(USAGE, stdout);
+        std::fputs(Usage().c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : Fail("cannot write standard output");
     }
     KeyScript from;

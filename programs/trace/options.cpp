@@ -1,5 +1,6 @@
 #include "programs/trace/options.h"
 
+#include "lib/cli/options.h"
 #include "lib/files/printable.h"
 #include "lib/keys/key_script.h"
 #include "programs/trace/csv_rows.h"
@@ -39,22 +40,49 @@ const char* const USAGE_TAIL =
     "after it (output that cannot be written, an interrupt) leaves the rows written\n"
     "so far, commits no picture and names the frame the run stopped after.\n";
 
-// The option's name and value take this many columns of the usage.
-constexpr size_t USAGE_NAME_WIDTH = 25;
+// The table the parser reads and the usage is built from. A picture's
+// option is only noted in last, to be read once every argument is known.
+struct Pending {
+    const OptionRow* row;
+    std::string value;
+};
 
-const OptionRow* FindOption(const std::string& name, bool withValue) {
+cli::Table CliTable(Options& options, std::vector<Pending>& last) {
+    cli::Table table;
     for (size_t i = 0; i < OPTION_COUNT; ++i) {
-        if (name == OPTION_TABLE[i].name && (OPTION_TABLE[i].value != nullptr) == withValue) {
-            return &OPTION_TABLE[i];
-        }
+        const OptionRow* row = &OPTION_TABLE[i];
+        table.push_back(
+            {.name = row->name,
+             .value = row->value,
+             .help = row->help,
+             .take = [row, &options, &last](const std::string& value, std::string& error) {
+                 if (row->takenLast) {
+                     last.push_back({row, value});
+                     return true;
+                 }
+                 return row->take(options, value, error);
+             }});
     }
-    return nullptr;
+    return table;
+}
+
+bool TakeScript(Options& options, const std::string& arg, std::string& error) {
+    if (arg.empty()) {
+        error = "empty path for the script";
+        return false;
+    }
+    if (!options.scriptPath.empty()) {
+        error = "more than one script given: '" + Printable(arg) + "'";
+        return false;
+    }
+    options.scriptPath = arg;
+    return true;
 }
 
 }  // namespace
 
-// The usage lists the options in this order. --help is read by the parser
-// itself (with -h): it ends the reading.
+// The usage lists the options in this order, then --help, which the parser
+// reads itself.
 const OptionRow OPTION_TABLE[] = {
     {.name = "--shot",
      .value = "FRAME:FILE.png",
@@ -168,89 +196,28 @@ const OptionRow OPTION_TABLE[] = {
     {.name = "--timing",
      .help = "report on standard error how long each picture took",
      .take = TakeTiming},
-    {.name = "--help", .help = "print this help"},
 };
 const size_t OPTION_COUNT = sizeof(OPTION_TABLE) / sizeof(OPTION_TABLE[0]);
 
 std::string Usage() {
-    std::string text = USAGE_HEAD;
-    for (size_t i = 0; i < OPTION_COUNT; ++i) {
-        const OptionRow& row = OPTION_TABLE[i];
-        std::string name = std::string("  ") + row.name;
-        if (row.value != nullptr) {
-            name += std::string(" ") + row.value;
-        }
-        name.resize(std::max(name.size() + 1, 2 + USAGE_NAME_WIDTH), ' ');
-        const std::string help = row.help;
-        size_t at = 0;
-        while (true) {
-            const size_t end = help.find('\n', at);
-            text +=
-                (at == 0 ? name : std::string(name.size(), ' ')) + help.substr(at, end - at) + "\n";
-            if (end == std::string::npos) {
-                break;
-            }
-            at = end + 1;
-        }
-    }
+    Options options;
+    std::vector<Pending> last;
+    std::string text = USAGE_HEAD + cli::Usage(CliTable(options, last));
     text += "Pictures are written whole or not at all, and only once the run succeeded.\n";
     text += "\n" + CsvColumnsHelp() + "\n" + USAGE_TAIL;
     return text;
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, bool& help, std::string& error) {
-    struct Pending {
-        const OptionRow* row;
-        std::string value;
-    };
     std::vector<Pending> last;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            help = true;
-            return true;
-        }
-        if (const OptionRow* flag = FindOption(arg, false); flag != nullptr) {
-            if (!flag->take(options, "", error)) {
-                return false;
-            }
-            continue;
-        }
-        if (arg.size() > 1 && arg[0] == '-') {
-            std::string value;
-            const size_t equals = arg.find('=');
-            bool inlineValue = false;
-            if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
-                value = arg.substr(equals + 1);
-                arg = arg.substr(0, equals);
-                inlineValue = true;
-            }
-            const OptionRow* row = FindOption(arg, true);
-            if (row == nullptr) {
-                error = "unknown option '" + Printable(arg) + "' (see --help)";
-                return false;
-            }
-            if (!inlineValue) {
-                if (i + 1 >= argc) {
-                    error = arg + " needs a value (see --help)";
-                    return false;
-                }
-                value = argv[++i];
-            }
-            if (row->takenLast) {
-                last.push_back({row, value});
-            } else if (!row->take(options, value, error)) {
-                return false;
-            }
-        } else if (arg.empty()) {
-            error = "empty path for the script";
-            return false;
-        } else if (options.scriptPath.empty()) {
-            options.scriptPath = arg;
-        } else {
-            error = "more than one script given: '" + Printable(arg) + "'";
-            return false;
-        }
+    const cli::Operand script = [&options](const std::string& arg, std::string& error) {
+        return TakeScript(options, arg, error);
+    };
+    if (!cli::Parse(CliTable(options, last), argc, argv, script, Printable, help, error)) {
+        return false;
+    }
+    if (help) {
+        return true;
     }
     for (const Pending& p : last) {
         if (!p.row->take(options, p.value, error)) {

@@ -173,15 +173,13 @@ TEST_F(RouteToolTest, BadInputIsOneLineWithStatusTwo) {
     EXPECT_EQ(Listing(), std::vector<std::string>{"folder.keys"});
 }
 
-TEST_F(RouteToolTest, HelpTellsTheOptionsTheGoalsAndTheStatuses) {
-    const ToolRun run = Run("kestrel-route", "--help");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.rfind("usage: kestrel-route [OPTION]...\n", 0), 0u);
-    for (const char* option :
-         {"--from", "--from-frame", "--all-keys", "--to-tile", "--to-box", "--to-state", "--script",
-          "--arc", "--map", "--map-csv", "--max-frames", "--threads", "Exit status"}) {
-        EXPECT_NE(run.out.find(option), std::string::npos) << option;
-    }
+TEST_F(RouteToolTest, HelpListsTheOptionsOfTheParsersTableAndTheStatuses) {
+    const ToolRun help = Run("kestrel-route", "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: kestrel-route [OPTION]...\n", 0), 0u);
+    EXPECT_NE(help.out.find("\nExit status: "), std::string::npos);
+    ExpectUsageOptionsKnown(help.out, "kestrel-route",
+                            [this](const std::string& args) { return Run("kestrel-route", args); });
 }
 
 TEST_F(RouteToolTest, AnUnreachableGoalGivesTheNearestStandingPlace) {

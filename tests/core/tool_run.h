@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 struct ToolRun {
     int status = -1;  // the exit status, or -1 when it did not exit
@@ -53,4 +54,46 @@ inline ToolRun RunInFolder(const std::string& command, const std::filesystem::pa
     run.out = ReadFile(dir / "out");
     run.err = ReadFile(dir / "err");
     return run;
+}
+
+// An option as a usage built from its program's option table lists it:
+// "  --name VALUE  help", or "  --name  help" for a flag.
+struct UsageOption {
+    std::string name;
+    bool takesValue = false;
+};
+
+inline std::vector<UsageOption> UsageOptions(const std::string& usage) {
+    std::vector<UsageOption> options;
+    std::istringstream lines(usage);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  --", 0) != 0) {
+            continue;
+        }
+        const size_t end = line.find(' ', 2);
+        UsageOption option{line.substr(2, end - 2)};
+        option.takesValue = end + 1 < line.size() && line[end + 1] != ' ';
+        options.push_back(option);
+    }
+    return options;
+}
+
+// Each option of a usage, given without its value or a flag with one, is
+// told as one the parser knows, taking a value or not as the usage says.
+// run runs the program with the arguments; program is how it names itself.
+template <typename Run>
+void ExpectUsageOptionsKnown(const std::string& usage, const std::string& program, Run run) {
+    const std::vector<UsageOption> options = UsageOptions(usage);
+    ASSERT_FALSE(options.empty()) << usage;
+    EXPECT_EQ(options.back().name, "--help");
+    for (const UsageOption& option : options) {
+        if (option.name == "--help") {
+            continue;
+        }
+        const ToolRun wrong = run(option.takesValue ? option.name : option.name + "=1");
+        EXPECT_EQ(wrong.status, 2) << option.name;
+        EXPECT_EQ(wrong.err, program + ": " + option.name +
+                                 (option.takesValue ? " needs a value" : " takes no value") +
+                                 " (see --help)\n");
+    }
 }

@@ -253,7 +253,7 @@ TEST_F(TraceTest, AFailedShotLeavesNoPictureBehind) {
     EXPECT_FALSE(fs::exists(dir / "first.png"));
 }
 
-TEST_F(TraceTest, HelpNamesEveryOptionColumnAndCode) {
+TEST_F(TraceTest, HelpNamesEveryColumnAndCode) {
     const TraceRun run = Run("--help", "");
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.err.empty());
@@ -265,10 +265,6 @@ TEST_F(TraceTest, HelpNamesEveryOptionColumnAndCode) {
                                        "USED 1",
                                        "ARMED 2",
                                        "cellX, cellY"};
-    for (const char* option : {"--shot", "--arc", "--arc-every", "--reach", "--anim",
-                               "--anim-every", "--expect", "--names", "--timing", "--help"}) {
-        wanted.push_back(std::string("  ") + option + " ");
-    }
     // Every column of the header is explained, each at the start of a line.
     for (const char* column :
          {"frame", "state", "prevState", "facing", "counter", "running", "jumpLatch", "jumpPhase",
@@ -278,6 +274,13 @@ TEST_F(TraceTest, HelpNamesEveryOptionColumnAndCode) {
     for (const std::string& text : wanted) {
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
     }
+}
+
+TEST_F(TraceTest, HelpListsTheOptionsOfTheParsersTable) {
+    const TraceRun help = Run("--help", "");
+    ASSERT_EQ(help.status, 0);
+    ExpectUsageOptionsKnown(help.out, "kestrel-trace",
+                            [this](const std::string& args) { return Run(args, "5 X\n"); });
 }
 
 // The help's codes come from the state table and the sheet's cells: every

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "programs/lab/lab_options.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -87,7 +89,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadLabInput{"UnknownOption", "--fast", "unknown option '--fast'"},
         BadLabInput{"TwoScripts", "five.keys five.keys", "more than one script given"},
         BadLabInput{"BadPauseAt", "--pause-at 1x", "bad --pause-at '1x'"},
-        BadLabInput{"PauseAtNeedsAValue", "--pause-at", "--pause-at needs a value"},
+        BadLabInput{"BadPauseAtAfterEquals",
+                    "--pause-at=", "bad --pause-at '' (expected a frame from 0)"},
+        BadLabInput{"PauseAtNeedsAValue", "--pause-at", "--pause-at needs a value (see --help)"},
+        // Read from either form: past the script's frames, it is told so.
+        BadLabInput{"PauseAtAfterEquals", "--pause-at=96 five.keys",
+                    "--pause-at 96: the script has only 5 frames"},
+        BadLabInput{"PauseAtApart", "--pause-at 96 five.keys",
+                    "--pause-at 96: the script has only 5 frames"},
+        BadLabInput{"SaveAfterEqualsEmpty", "--save= five.keys", "empty path for --save"},
+        BadLabInput{"HelpWithAValue", "--help=1", "--help takes no value"},
         BadLabInput{"PauseAtPastTheMost", "--pause-at 1000001", "the lab keeps at most 1000000"},
         BadLabInput{"PauseAtPastTheScript", "--pause-at 6 five.keys", "the script has only 5"},
         BadLabInput{"MissingScript", "none.keys", "cannot read script 'none.keys'"},
@@ -105,5 +116,29 @@ INSTANTIATE_TEST_SUITE_P(
         BadLabInput{"SaveNameWithAnEscape", "--save \"$(printf 'no/\\033[7m.keys')\"",
                     "cannot write 'no/\\x1b[7m.keys'"}),
     [](const testing::TestParamInfo<BadLabInput>& info) { return info.param.name; });
+
+// --help lists every option of the table the parser reads, with its value,
+// each at the start of a line.
+TEST(LabHelp, NamesEveryOptionOfTheParsersTable) {
+    const fs::path out =
+        fs::temp_directory_path() / ("kestrel-lab-help-" + std::to_string(getpid()) + ".txt");
+    const int raw = std::system(
+        (std::string(KESTREL_BUILD_DIR) + "/kestrel-lab --help > '" + out.string() + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    const std::string help = ReadFile(out);
+    fs::remove(out);
+    LabOptions options;
+    const cli::Table table = LabOptionTable(options);
+    ASSERT_FALSE(table.empty());
+    for (const cli::Option& option : table) {
+        ASSERT_NE(option.name, nullptr);
+        const std::string line = std::string("\n  ") + option.name +
+                                 (option.value != nullptr ? std::string(" ") + option.value : "") +
+                                 "  ";
+        EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
+    }
+    EXPECT_EQ(help.rfind("usage: kestrel-lab ", 0), 0u) << help;
+}
 
 }  // namespace
