@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps configure build run test windows first-frame present-bench sanitize tsan clean \
-	format fuzz soak bench docs-pictures deb
+	format fuzz soak bench docs-pictures package
 
 all: build
 
@@ -112,8 +112,8 @@ bench: configure
 # The Debian package of the programs, for `apt install ./kestrel_*.deb`
 # (packaging/make-deb.sh): the game and the lab in the desktop's menu, the
 # tools on the PATH, a manual page for each.
-deb: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target kestrel-deb
+package: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kestrel-package
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h' '*.c')

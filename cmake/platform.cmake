@@ -29,7 +29,7 @@ add_library(kestrel_app STATIC programs/kestrel/startup.cpp)
 target_link_libraries(kestrel_app PUBLIC kestrel_frame)
 
 add_executable(kestrel programs/kestrel/main.cpp)
-target_link_libraries(kestrel PRIVATE kestrel_app kestrel_sound kestrel_platform_sdl)
+target_link_libraries(kestrel PRIVATE kestrel_app kestrel_sound kestrel_platform_sdl kestrel_cli kestrel_outputs)
 
 # Presents frames through the same start-up and loop as the game for ten
 # seconds on a real window and reports the frame rate; run by the

@@ -99,7 +99,7 @@ target_link_libraries(kestrel_app PUBLIC kestrel_frame)
 # A console program: Ctrl-C and the console's close reach it as on Linux;
 # started from Explorer it lets go of its console at once.
 add_executable(kestrel programs/kestrel/main.cpp)
-target_link_libraries(kestrel PRIVATE kestrel_app kestrel_sound kestrel_platform_win32)
+target_link_libraries(kestrel PRIVATE kestrel_app kestrel_sound kestrel_platform_win32 kestrel_cli kestrel_outputs)
 
 # The game's start-up and frame loop for 600 frames, timed: the real-window
 # test's frame rate under Wine (tests/e2e/frame_rate.cpp).

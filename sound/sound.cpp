@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "game/res/resources.h"
@@ -66,8 +68,22 @@ void PlayMusicLooped(const char* fileName, const char* fallbackFolder) {
     });
 }
 
+std::string GameMusicFolder(const std::string& programFolder) {
+    if (programFolder.empty()) {
+        return programFolder;
+    }
+    std::error_code failed;
+    const std::filesystem::path beside(programFolder);
+    const std::filesystem::path installed = beside.parent_path() / "share" / "kestrel";
+    if (!std::filesystem::is_regular_file(beside / "bgm.mp3", failed) &&
+        std::filesystem::is_regular_file(installed / "bgm.mp3", failed)) {
+        return installed.string();
+    }
+    return programFolder;
+}
+
 void PlayGameMusic() {
-    const std::string folder = ProgramFolder();
+    const std::string folder = GameMusicFolder(ProgramFolder());
     PlayMusicLooped("bgm.mp3", folder.empty() ? nullptr : folder.c_str());
 }
 

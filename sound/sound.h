@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Handle of the landing sound, -1 when it could not be loaded. Written once
 // at start-up.
@@ -30,8 +31,14 @@ int32_t LoadLandingSound();
 void PlayMusicLooped(const char* fileName, const char* fallbackFolder);
 
 // The game's music, as PlayMusicLooped: bgm.mp3 in the working folder, or
-// else beside the program.
+// else in GameMusicFolder(ProgramFolder()).
 void PlayGameMusic();
+
+// Where the music of a program in programFolder lies: beside it (a build
+// folder, an unpacked archive), or, when it is not there but is in
+// share/kestrel beside programFolder's parent, there (a package installs the
+// programs in /usr/bin and the music in /usr/share/kestrel).
+std::string GameMusicFolder(const std::string& programFolder);
 
 // Waits until the music that PlayMusicLooped started is playing or given
 // up; true when it plays. For tests; the game never waits for its music.

@@ -82,9 +82,8 @@ waitForExit() {
 
 # Starts Xvfb with one screen of $1 (WIDTHxHEIGHT), its log named after $2.
 # -displayfd picks a free display number and tells us which, so a server
-# already on the machine is left alone. (Under ctest the scripts that start
-# servers hold one lock, x_server, and so never start them at the same
-# moment.) Sets xServerPid and DISPLAY, and keeps SDL on X11; ends
+# already on the machine is left alone, and servers started at the same
+# moment by tests side by side each get one of their own. Sets xServerPid and DISPLAY, and keeps SDL on X11; ends
 # the script when the server does not come up.
 startXvfb() {
     local size=$1 name=$2

@@ -276,4 +276,34 @@ TEST_F(MusicFileTest, PausedMp3IsSilentUntilResumed) {
     EXPECT_GT(Loudest(afterwards, resumed, afterwards.size()), 1000) << "no music once resumed";
 }
 
+// Where the game looks beside its program: the build folder's layout, an
+// installed package's (/usr/bin and /usr/share/kestrel), and neither.
+TEST(GameMusicFolder, BesideTheProgramOrInTheInstalledShareFolder) {
+    const fs::path root =
+        fs::temp_directory_path() / ("kestrel-music-folder-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "build");
+    fs::create_directories(root / "usr" / "bin");
+    fs::create_directories(root / "usr" / "share" / "kestrel");
+    fs::create_directories(root / "bare" / "bin");
+    fs::create_directories(root / "bare" / "share" / "kestrel" / "bgm.mp3");  // not a file
+    WriteBytes(root / "build" / "bgm.mp3", {1});
+    WriteBytes(root / "usr" / "share" / "kestrel" / "bgm.mp3", {1});
+    const struct {
+        fs::path program, music;
+    } cases[] = {
+        {root / "build", root / "build"},
+        {root / "usr" / "bin", root / "usr" / "share" / "kestrel"},
+        {root / "bare" / "bin", root / "bare" / "bin"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GameMusicFolder(c.program.string()), c.music.string()) << c.program;
+    }
+    // Beside the program wins over an installed copy.
+    WriteBytes(root / "usr" / "bin" / "bgm.mp3", {1});
+    EXPECT_EQ(GameMusicFolder((root / "usr" / "bin").string()), (root / "usr" / "bin").string());
+    EXPECT_EQ(GameMusicFolder(""), "");
+    fs::remove_all(root);
+}
+
 }  // namespace
