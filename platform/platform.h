@@ -1,6 +1,7 @@
-// The platform contract: everything a backend provides to the program. Two
+// The platform contract: everything a backend provides to the program. Three
 // backends implement it, one file set each: platform/sdl/ (SDL2 and
-// SDL2_mixer: the real window, keyboard and sound) and platform/null/ (no
+// SDL2_mixer: the real window, keyboard and sound on Linux), platform/win32/
+// (the same on Windows, through the Win32 calls) and platform/null/ (no
 // window, no sound, a fake clock: for the trace tool and the tests). A
 // program links exactly one of them.
 //
