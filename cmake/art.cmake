@@ -1,11 +1,6 @@
 # The four bitmaps, generated from the pixel-art text sources in game/res/art.
-# The files the tools write (lib/files/): the art generator's PNGs come from the
-# same writer as the trace tool's pictures.
-find_package(GIF REQUIRED)
-add_library(kestrel_outputs STATIC lib/files/output_file.cpp lib/files/png_writer.cpp
-  lib/files/gif_writer.cpp lib/files/printable.cpp)
-target_include_directories(kestrel_outputs PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(kestrel_outputs PUBLIC PNG::PNG GIF::GIF)
+# The art generator's PNGs come from the same writer as the trace tool's
+# pictures (kestrel_outputs, lib/files/).
 add_executable(kestrel-artgen tools/artgen.cpp)
 target_link_libraries(kestrel-artgen PRIVATE kestrel_outputs)
 

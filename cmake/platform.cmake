@@ -1,41 +1,6 @@
-# The SDL backend (platform/sdl/ over SDL2 and SDL2_mixer), the sound module,
-# the game executable and the real-window tests.
-
-# libmpg123 is SDL_mixer's MP3 decoder; the audio backend drives it itself,
-# with its printing off, and hands the mixer the decoded music.
-pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
-# Xlib, for the few questions SDL does not answer (is there a window manager?)
-# and for our own message when the X server goes away.
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
-
-add_library(kestrel_platform_sdl STATIC
-  platform/sdl/video.cpp platform/sdl/window.cpp platform/sdl/full_screen.cpp
-  platform/sdl/screen.cpp platform/sdl/present_way.cpp platform/sdl/picture.cpp
-  platform/sdl/sharp_picture.cpp
-  platform/sdl/window_surface.cpp platform/sdl/events.cpp
-  platform/sdl/key_events.cpp platform/sdl/pointer_events.cpp platform/sdl/keyboard.cpp platform/sdl/gamepad.cpp
-  platform/sdl/audio.cpp platform/sdl/clock.cpp platform/sdl/x11.cpp platform/sdl/error.cpp
-  $<TARGET_OBJECTS:kestrel_platform_common>)
-target_include_directories(kestrel_platform_sdl PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(kestrel_platform_sdl PUBLIC PkgConfig::SDL2 PkgConfig::MPG123 PkgConfig::X11)
-
-# sound/: the landing sound and the music, over the contract's audio; the
-# program links the backend.
-add_library(kestrel_sound STATIC sound/sound.cpp)
-target_link_libraries(kestrel_sound PUBLIC kestrel_resources Threads::Threads)
-
-# The game's start-up and frame callback.
-add_library(kestrel_app STATIC programs/kestrel/startup.cpp)
-target_link_libraries(kestrel_app PUBLIC kestrel_frame)
-
-add_executable(kestrel programs/kestrel/main.cpp)
-target_link_libraries(kestrel PRIVATE kestrel_app kestrel_sound kestrel_platform_sdl kestrel_cli kestrel_outputs)
-
-# Presents frames through the same start-up and loop as the game for ten
-# seconds on a real window and reports the frame rate; run by the
-# real-window tests.
-add_executable(kestrel-frame-rate tests/e2e/frame_rate.cpp)
-target_link_libraries(kestrel-frame-rate PRIVATE kestrel_app kestrel_platform_sdl)
+# The game in real windows on Linux: the real-window tests and their helpers,
+# and the floors the game's start-up and presenting are measured against.
+# The game, the SDL backend and kestrel-frame-rate: cmake/targets.cmake.
 
 # A window manager that announces full screen and never grants it.
 add_executable(kestrel-refusing-wm tests/e2e/refusing_wm.c)

@@ -36,8 +36,7 @@ ExternalProject_Add(kestrel-windows
   BINARY_DIR ${KESTREL_WINDOWS_DIR}
   CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64.cmake
              -DCMAKE_BUILD_TYPE=Release
-             -DKESTREL_RESOURCES_CPP=${KESTREL_GEN_DIR}/resources_data.cpp
-             -DKESTREL_GOLDEN_SCRIPTS_CPP=${KESTREL_GEN_DIR}/golden_scripts.cpp
+             -DKESTREL_RESOURCES_CPP=${KESTREL_RESOURCES_CPP}
              -DKESTREL_TOMLPP_DIR=${KESTREL_TOMLPP_DIR}
              -DKESTREL_WINE_ENV=${CMAKE_SOURCE_DIR}/tools/wine-env.sh
              -DKESTREL_MP3_REFERENCE=${KESTREL_MP3_REFERENCE}
