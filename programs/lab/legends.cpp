@@ -1,6 +1,7 @@
 #include "programs/lab/legends.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -150,16 +151,12 @@ void GraphLegend(const Lab& lab, Column& c) {
     c.Entry("x y dx dy px");
     FillRect(c.canvas, c.left + 4, c.y, 1, 10, LAB_GRAPH_MARK);
     c.Entry("shown frame", LAB_GRAPH_MARK);
-    struct Swatch {
-        const char* name;
-        int32_t state, phase;
-    };
-    const Swatch swatches[] = {{"stop", STATE_STOP, 0},         {"run", STATE_RUN_RIGHT, 0},
-                               {"rise", STATE_JUMP, JUMP_RISE}, {"fall", STATE_JUMP, JUMP_FALL},
-                               {"land", STATE_JUMP, JUMP_LAND}, {"ladder", STATE_LADDER, 0}};
-    for (const Swatch& s : swatches) {
-        FillRect(c.canvas, c.left, c.y + 1, 9, 8, 0xFF000000u | MotionStateRgb(s.state, s.phase));
-        c.Entry(std::string("state ") + s.name);
+    for (const MotionStateSwatch& s : MotionStateSwatches()) {
+        std::string name = s.name;
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char ch) { return char(std::tolower(ch)); });
+        FillRect(c.canvas, c.left, c.y + 1, 9, 8, 0xFF000000u | s.rgb);
+        c.Entry("state " + name);
     }
     FillRect(c.canvas, c.left, c.y + 2, 9, 6, LAB_GRAPH_KEY);
     c.Entry("key held");

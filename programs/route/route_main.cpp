@@ -15,6 +15,7 @@
 
 #include "game/player/game.h"
 #include "game/player/player.h"
+#include "game/player/states.h"
 #include "lib/files/output_file.h"
 #include "lib/files/printable.h"
 #include "lib/keys/frame_keys.h"
@@ -55,7 +56,7 @@ const char* const USAGE =
     "                           box's bottom edge; on the floor that is row 12\n"
     "  --to-box X0,Y0,X1,Y1     the foot within this box of playfield pixels, edges\n"
     "                           included (the playfield is 512x448, y downwards)\n"
-    "  --to-state STATE         in this state: STOP, RUN_RIGHT, RUN_LEFT, JUMP, LADDER\n"
+    "  --to-state STATE         in this state: {states}\n"
     "Output:\n"
     "  --script FILE.keys       the route as a key script from the game's start (the\n"
     "                           --from script's frames first): kestrel-trace FILE.keys\n"
@@ -151,26 +152,11 @@ bool ParseNumbers(const std::string& text, size_t count, std::vector<double>& ou
 }
 
 bool ParseState(const std::string& text, int32_t& state) {
-    struct Name {
-        const char* name;
-        int32_t value;
-    };
-    static const Name NAMES[] = {{"STOP", STATE_STOP},
-                                 {"RUN_RIGHT", STATE_RUN_RIGHT},
-                                 {"RUN_LEFT", STATE_RUN_LEFT},
-                                 {"JUMP", STATE_JUMP},
-                                 {"LADDER", STATE_LADDER}};
-    std::string upper = text;
-    for (char& c : upper) {
-        c = char(std::toupper(static_cast<unsigned char>(c)));
+    const StateRow* row = FindStateNamed(text);
+    if (row != nullptr) {
+        state = row->value;
     }
-    for (const Name& n : NAMES) {
-        if (upper == n.name) {
-            state = n.value;
-            return true;
-        }
-    }
-    return false;
+    return row != nullptr;
 }
 
 bool ParseCount(const std::string& option, const std::string& value, int64_t lowest,
@@ -276,7 +262,7 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& help, std::stri
                 return false;
             }
             if (!ParseState(value, options.goal.stateValue)) {
-                error = bad + "(expected STOP, RUN_RIGHT, RUN_LEFT, JUMP or LADDER)";
+                error = bad + "(expected " + StateTraceNames(", ", " or ") + ")";
                 return false;
             }
             options.goal.state = true;
@@ -511,7 +497,9 @@ int main(int argc, char** argv) {
         return Fail(error);
     }
     if (help) {
-        std::fputs(USAGE, stdout);
+        std::string usage = USAGE;
+        usage.replace(usage.find("{states}"), 8, StateTraceNames(", ", ", "));
+        std::fputs(usage.c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : Fail("cannot write standard output");
     }
     KeyScript from;
