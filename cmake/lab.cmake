@@ -4,7 +4,8 @@
 # Links no backend: the program and the tests choose one.
 add_library(kestrel_lab_core STATIC programs/lab/timeline.cpp programs/lab/lab.cpp programs/lab/lab_draw.cpp programs/lab/canvas.cpp
   programs/lab/takes.cpp programs/lab/takes_panel.cpp programs/lab/timeline_bar.cpp programs/lab/recovery.cpp programs/lab/lab_route.cpp
-  programs/lab/view.cpp programs/lab/layout.cpp programs/lab/legends.cpp programs/lab/lab_tuning.cpp programs/lab/lab_graph.cpp)
+  programs/lab/view.cpp programs/lab/layout.cpp programs/lab/legends.cpp programs/lab/lab_tuning.cpp programs/lab/lab_graph.cpp
+  programs/lab/drawings.cpp)
 target_link_libraries(kestrel_lab_core PUBLIC kestrel_frame kestrel_analysis kestrel_key_script)
 target_include_directories(kestrel_lab_core PUBLIC ${CMAKE_SOURCE_DIR})
 

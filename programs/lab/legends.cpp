@@ -11,6 +11,7 @@
 #include "lib/pictures/path_marks.h"
 #include "lib/pictures/route_marks.h"
 #include "lib/sim/reach.h"
+#include "programs/lab/drawings.h"
 #include "programs/lab/lab.h"
 #include "programs/lab/lab_draw.h"
 #include "programs/lab/lab_graph.h"
@@ -23,30 +24,9 @@ constexpr uint32_t MARK = 0xFFFFFFFFu;
 constexpr int32_t LEGEND_COLUMN_WIDTH = 140;
 constexpr uint32_t WARN = 0xFFFFD040u;
 
-// The legends' lines from y down, in the column from left.
-struct Column {
-    PathCanvas canvas;
-    int32_t left = 0;
-    int32_t y = 0;
+}  // namespace
 
-    int32_t TextLeft() const { return left + 12; }  // right of a swatch
-    void Head(const std::string& text) {
-        y += 4;
-        DrawLabText(canvas, left, y, text, LAB_TEXT_HEAD);
-        y += LAB_LINE;
-    }
-    // One entry: its swatch drawn by the caller at (left, y), then the text.
-    void Entry(const std::string& text, uint32_t colour = LAB_TEXT) {
-        DrawLabText(canvas, TextLeft(), y, text, colour);
-        y += LAB_LINE;
-    }
-    void Text(const std::string& text, uint32_t colour = LAB_TEXT) {
-        DrawLabText(canvas, left, y, text, colour);
-        y += LAB_LINE;
-    }
-};
-
-void ProbesLegend(Column& c) {
+void LabProbesLegend(Lab&, LabLegendColumn& c) {
     c.Head("F2 probes");
     OutlineRect(c.canvas, c.left, c.y, 8, 10, LAB_COLOUR_HIT_BOX);
     c.Entry("hit box");
@@ -63,7 +43,7 @@ void ProbesLegend(Column& c) {
     c.Text("n: code read", LAB_TEXT_DIM);
 }
 
-void TrailLegend(Column& c) {
+void LabTrailLegend(Lab&, LabLegendColumn& c) {
     c.Head("F3 trail");
     for (int32_t i = 0; i < STATE_COUNT; ++i) {
         const StateRow& row = StateTable[i];
@@ -76,7 +56,7 @@ void TrailLegend(Column& c) {
     c.Entry("landing");
 }
 
-void ReachLegend(Lab& lab, Column& c) {
+void LabReachLegend(Lab& lab, LabLegendColumn& c) {
     c.Head("F4 reach");
     const int32_t longest = lab.reach.empty() ? 0 : lab.reach.back().hold;
     if (ReachLetsGoFirst(lab.reachStart)) {
@@ -95,7 +75,7 @@ void ReachLegend(Lab& lab, Column& c) {
     c.Text("n: X held n", LAB_TEXT_DIM);
 }
 
-void GridLegend(Column& c) {
+void LabGridLegend(Lab&, LabLegendColumn& c) {
     c.Head("F5 tile codes");
     const std::pair<int32_t, const char*> codes[] = {
         {TILE_BLOCK, "block"},
@@ -110,7 +90,7 @@ void GridLegend(Column& c) {
 
 // The standing map's shades run from the fewest frames (green) to the most
 // of this map (red); a tile never stood on is darkened and has no number.
-void MapLegend(const Lab& lab, Column& c) {
+void LabMapLegend(Lab& lab, LabLegendColumn& c) {
     c.Head("F6 map");
     const bool searching = lab.route.job && lab.route.job->map;
     if (lab.route.mapFrame < 0) {
@@ -143,7 +123,7 @@ void MapLegend(const Lab& lab, Column& c) {
     c.Entry("never stood");
 }
 
-void GraphLegend(const Lab& lab, Column& c) {
+void LabGraphLegend(Lab& lab, LabLegendColumn& c) {
     c.Head("F8 graph");
     const MotionGraph& g = lab.graph.data;
     c.Text(std::to_string(g.first) + "-" + std::to_string(g.last), LAB_TEXT_DIM);
@@ -162,10 +142,8 @@ void GraphLegend(const Lab& lab, Column& c) {
     c.Entry("key held");
 }
 
-}  // namespace
-
 int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area) {
-    Column c;
+    LabLegendColumn c;
     c.canvas = StageView(lab.canvas);
     c.left = area.x;
     c.y = area.y;
@@ -174,19 +152,18 @@ int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area) {
     if (!view.empty() && c.y + LAB_LINE <= bottom) {
         c.Text(view, LAB_TEXT_DIM);
     }
-    const LabDrawings& d = lab.drawings;
-    const struct {
+    struct Legend {
         const char* key;
         bool on;
-        void (*draw)(Lab&, Column&);
-    } legends[] = {
-        {"F2", d.probes, [](Lab&, Column& c) { ProbesLegend(c); }},
-        {"F3", d.trail, [](Lab&, Column& c) { TrailLegend(c); }},
-        {"F4", d.reach, [](Lab& lab, Column& c) { ReachLegend(lab, c); }},
-        {"F5", d.grid, [](Lab&, Column& c) { GridLegend(c); }},
-        {"F6", d.map, [](Lab& lab, Column& c) { MapLegend(lab, c); }},
-        {"F8", d.graph, [](Lab& lab, Column& c) { GraphLegend(lab, c); }},
+        void (*draw)(Lab&, LabLegendColumn&);
     };
+    std::vector<Legend> legends;
+    for (int32_t i = 0; i < LAB_DRAWING_COUNT; ++i) {
+        const LabDrawingRow& row = LAB_DRAWINGS[i];
+        if (row.legend != nullptr) {
+            legends.push_back({row.key, lab.drawings.*row.on, row.legend});
+        }
+    }
     // Each legend whole or not at all, measured first (drawn nowhere); an
     // area wide enough for more than one column of them fills them in turn.
     // Where they do not all fit, the last two lines name those left out.
@@ -195,7 +172,7 @@ int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area) {
                                     : area.width;
     std::vector<int32_t> heights;
     for (const auto& legend : legends) {
-        Column measure = c;
+        LabLegendColumn measure = c;
         measure.canvas.pixels = nullptr;
         measure.y = 0;
         if (legend.on) {
@@ -207,9 +184,9 @@ int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area) {
     // measured; leftOut names those that did not fit. Returns the row under
     // the lowest.
     auto layOut = [&](int32_t bottomRoom, bool draw, std::string& leftOut) {
-        Column at = c;
+        LabLegendColumn at = c;
         int32_t lowest = at.y;
-        for (size_t i = 0; i < std::size(legends); ++i) {
+        for (size_t i = 0; i < legends.size(); ++i) {
             if (!legends[i].on) {
                 continue;
             }
