@@ -1,11 +1,12 @@
 # The movement lab: the lab's core over the platform contract (tested on the
 # null backend), the kestrel-lab program on the SDL backend, and its tests.
 
-# Links no backend: the program and the tests choose one.
-add_library(kestrel_lab_core STATIC programs/lab/timeline.cpp programs/lab/lab.cpp programs/lab/lab_draw.cpp programs/lab/canvas.cpp
-  programs/lab/takes.cpp programs/lab/takes_panel.cpp programs/lab/timeline_bar.cpp programs/lab/recovery.cpp programs/lab/lab_route.cpp
-  programs/lab/view.cpp programs/lab/layout.cpp programs/lab/legends.cpp programs/lab/lab_tuning.cpp programs/lab/lab_graph.cpp
-  programs/lab/drawings.cpp)
+# Every file of programs/lab but the programs' own, so that a new drawing's
+# file (programs/lab/drawings.h) is in by itself. Links no backend: the
+# program and the tests choose one.
+file(GLOB KESTREL_LAB_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/programs/lab/*.cpp)
+list(FILTER KESTREL_LAB_CORE_SOURCES EXCLUDE REGEX "/(lab|picture)_main\\.cpp$")
+add_library(kestrel_lab_core STATIC ${KESTREL_LAB_CORE_SOURCES})
 target_link_libraries(kestrel_lab_core PUBLIC kestrel_frame kestrel_analysis kestrel_key_script)
 target_include_directories(kestrel_lab_core PUBLIC ${CMAKE_SOURCE_DIR})
 
