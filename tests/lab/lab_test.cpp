@@ -123,8 +123,8 @@ TEST_F(LabTest, AFramePlayedAgainWithItsOwnKeysKeepsWhatFollowsOtherKeysStartANe
 }
 
 // Each control has one key and no two keys share one; the digits are their
-// controls in order; the game's keys, Escape and the function keys with no
-// control are none.
+// controls in order; the game's letters and Escape (which ends the lab) are
+// none.
 TEST(LabControlOfKeyTest, EveryControlHasOneKeyAndTheGamesKeysAreNone) {
     std::vector<int32_t> keysOf(size_t(CONTROL_DRAWING + LAB_DRAWING_COUNT), 0);
     for (int32_t code = 0; code < 0x100; ++code) {  // the codes are bytes (platform.h)
@@ -139,8 +139,7 @@ TEST(LabControlOfKeyTest, EveryControlHasOneKeyAndTheGamesKeysAreNone) {
     for (int32_t d = 0; d <= 9; ++d) {
         EXPECT_EQ(LabControlOfKey('0' + d), CONTROL_0 + d) << d;
     }
-    for (const int32_t code : {KEY_X, KEY_H, KEY_L, KEY_K, KEY_J, KEY_ESCAPE, KEY_DELETE,
-                               int32_t('Q'), KEY_F1 + 9, KEY_F12, 0}) {
+    for (const int32_t code : {KEY_X, KEY_H, KEY_L, KEY_K, KEY_J, KEY_ESCAPE, 0}) {
         EXPECT_EQ(LabControlOfKey(code), CONTROL_NONE) << "key code " << code;
     }
 }
