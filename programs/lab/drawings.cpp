@@ -40,21 +40,21 @@ void GraphSwitched(Lab& lab) {
 // the paths, the help over everything.
 const LabDrawingRow LAB_DRAWINGS[] = {
     {"F1", KEY_F1, "this help", &LabDrawings::help, nullptr, "on", "off", LAB_LAYER_TOP,
-     DrawLabHelp, nullptr, nullptr},
+     DrawLabHelp, nullptr, nullptr, nullptr},
     {"F2", KEY_F1 + 1, "hit box and probes", &LabDrawings::probes, "probes", "on", "off", 4,
-     DrawLabProbes, LabProbesLegend, nullptr},
+     DrawLabProbes, LabProbesLegend, "probes", nullptr},
     {"F3", KEY_F1 + 2, "trail", &LabDrawings::trail, "trail", "on", "off", 2, DrawLabTrail,
-     LabTrailLegend, nullptr},
+     LabTrailLegend, "trail", nullptr},
     {"F4", KEY_F1 + 3, "reach of a jump", &LabDrawings::reach, "reach", "on", "off", 3,
-     DrawLabReach, LabReachLegend, nullptr},
+     DrawLabReach, LabReachLegend, "reach", nullptr},
     {"F5", KEY_F1 + 4, "tile grid", &LabDrawings::grid, "grid", "on", "off", 1, DrawLabGrid,
-     LabGridLegend, nullptr},
+     LabGridLegend, "tile codes", nullptr},
     {"F6", KEY_F1 + 5, "standing map from here", &LabDrawings::map, "map", "on", "off", 0,
-     DrawLabMap, LabMapLegend, MapSwitched},
+     DrawLabMap, LabMapLegend, "map", MapSwitched},
     {"F7", KEY_F1 + 6, "hide the game's overlay", &LabDrawings::hideOverlay, "overlay", "hidden",
-     "shown", 0, nullptr, nullptr, nullptr},
+     "shown", 0, nullptr, nullptr, nullptr, nullptr},
     {"F8", KEY_F1 + 7, "graph of the motion", &LabDrawings::graph, "graph", "on", "off", 0, nullptr,
-     LabGraphLegend, GraphSwitched},
+     LabGraphLegend, "graph", GraphSwitched},
 };
 const int32_t LAB_DRAWING_COUNT = int32_t(std::size(LAB_DRAWINGS));
 

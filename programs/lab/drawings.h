@@ -29,6 +29,7 @@ struct LabDrawingRow {
     int32_t layer;
     void (*draw)(Lab& lab, PathCanvas& view);           // null: nothing over the stage
     void (*legend)(Lab& lab, LabLegendColumn& column);  // null: no legend
+    const char* legendTitle;                            // its head, after the key: "tile codes"
     void (*switched)(Lab& lab);                         // after its key; may be null
 };
 

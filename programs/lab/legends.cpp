@@ -27,7 +27,6 @@ constexpr uint32_t WARN = 0xFFFFD040u;
 }  // namespace
 
 void LabProbesLegend(Lab&, LabLegendColumn& c) {
-    c.Head("F2 probes");
     OutlineRect(c.canvas, c.left, c.y, 8, 10, LAB_COLOUR_HIT_BOX);
     c.Entry("hit box");
     const std::pair<uint32_t, const char*> tiles[] = {
@@ -44,7 +43,6 @@ void LabProbesLegend(Lab&, LabLegendColumn& c) {
 }
 
 void LabTrailLegend(Lab&, LabLegendColumn& c) {
-    c.Head("F3 trail");
     for (int32_t i = 0; i < STATE_COUNT; ++i) {
         const StateRow& row = StateTable[i];
         DrawDisc(c.canvas, float(c.left + 4), float(c.y + 4), 3.0f, StateColour(row.value));
@@ -57,7 +55,6 @@ void LabTrailLegend(Lab&, LabLegendColumn& c) {
 }
 
 void LabReachLegend(Lab& lab, LabLegendColumn& c) {
-    c.Head("F4 reach");
     const int32_t longest = lab.reach.empty() ? 0 : lab.reach.back().hold;
     if (ReachLetsGoFirst(lab.reachStart)) {
         c.Text("X still held:", WARN);
@@ -76,7 +73,6 @@ void LabReachLegend(Lab& lab, LabLegendColumn& c) {
 }
 
 void LabGridLegend(Lab&, LabLegendColumn& c) {
-    c.Head("F5 tile codes");
     const std::pair<int32_t, const char*> codes[] = {
         {TILE_BLOCK, "block"},
         {TILE_LADDER, "ladder"},
@@ -91,7 +87,6 @@ void LabGridLegend(Lab&, LabLegendColumn& c) {
 // The standing map's shades run from the fewest frames (green) to the most
 // of this map (red); a tile never stood on is darkened and has no number.
 void LabMapLegend(Lab& lab, LabLegendColumn& c) {
-    c.Head("F6 map");
     const bool searching = lab.route.job && lab.route.job->map;
     if (lab.route.mapFrame < 0) {
         c.Text(searching ? "searching..." : "not searched", LAB_TEXT_DIM);
@@ -124,7 +119,6 @@ void LabMapLegend(Lab& lab, LabLegendColumn& c) {
 }
 
 void LabGraphLegend(Lab& lab, LabLegendColumn& c) {
-    c.Head("F8 graph");
     const MotionGraph& g = lab.graph.data;
     c.Text(std::to_string(g.first) + "-" + std::to_string(g.last), LAB_TEXT_DIM);
     FillRect(c.canvas, c.left, c.y + 4, 9, 2, LAB_GRAPH_CURVE);
@@ -153,15 +147,18 @@ int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area) {
         c.Text(view, LAB_TEXT_DIM);
     }
     struct Legend {
-        const char* key;
+        const LabDrawingRow* row;
         bool on;
-        void (*draw)(Lab&, LabLegendColumn&);
+        void draw(Lab& lab, LabLegendColumn& column) const {
+            column.Head(std::string(row->key) + " " + row->legendTitle);
+            row->legend(lab, column);
+        }
     };
     std::vector<Legend> legends;
     for (int32_t i = 0; i < LAB_DRAWING_COUNT; ++i) {
         const LabDrawingRow& row = LAB_DRAWINGS[i];
         if (row.legend != nullptr) {
-            legends.push_back({row.key, lab.drawings.*row.on, row.legend});
+            legends.push_back({&row, lab.drawings.*row.on});
         }
     }
     // Each legend whole or not at all, measured first (drawn nowhere); an
@@ -196,7 +193,7 @@ int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area) {
                 at.y = area.y;
             }
             if (at.y + heights[i] > bottomRoom) {
-                leftOut += std::string(leftOut.empty() ? "" : " ") + legends[i].key;
+                leftOut += std::string(leftOut.empty() ? "" : " ") + legends[i].row->key;
                 continue;
             }
             if (draw) {
