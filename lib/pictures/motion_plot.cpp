@@ -137,8 +137,8 @@ void Panel(Svg& svg, const Scale& scale, double top, MotionCurve curve,
 std::string StateLabel(const Player& p) {
     const StateRow* row = FindState(p.state);
     std::string name = row != nullptr ? row->overlayName : "state " + std::to_string(p.state);
-    if (p.state == STATE_JUMP) {
-        name += p.jumpPhase == JUMP_RISE ? " RISE" : p.jumpPhase == JUMP_FALL ? " FALL" : " LAND";
+    if (const StatePhaseRow* phase = FindStatePhase(p.state, p.jumpPhase)) {
+        name += std::string(" ") + phase->name;
     }
     return name;
 }
@@ -201,12 +201,29 @@ MotionAxis MotionAxisOf(double least, double most) {
 
 uint32_t MotionStateRgb(int32_t state, int32_t jumpPhase) {
     uint32_t rgb = StateColour(state) & 0xFFFFFFu;
-    if (state == STATE_JUMP && jumpPhase != JUMP_RISE) {
-        const double f = jumpPhase == JUMP_FALL ? 0.7 : 0.45;
+    if (const StatePhaseRow* phase = FindStatePhase(state, jumpPhase)) {
+        const double f = phase->shade;
         const auto shade = [f](uint32_t c) { return uint32_t(double(c) * f); };
         rgb = shade(rgb >> 16 & 0xFF) << 16 | shade(rgb >> 8 & 0xFF) << 8 | shade(rgb & 0xFF);
     }
     return rgb;
+}
+
+std::vector<MotionStateSwatch> MotionStateSwatches() {
+    std::vector<MotionStateSwatch> swatches;
+    for (int32_t i = 0; i < STATE_COUNT; ++i) {
+        const StateRow& row = StateTable[i];
+        if (!StateHasPhases(row.value)) {
+            swatches.push_back({row.legendName, MotionStateRgb(row.value, 0)});
+        }
+        for (int32_t p = 0; p < STATE_PHASE_COUNT; ++p) {
+            const StatePhaseRow& phase = StatePhaseTable[p];
+            if (phase.state == row.value) {
+                swatches.push_back({phase.name, MotionStateRgb(row.value, phase.phase)});
+            }
+        }
+    }
+    return swatches;
 }
 
 MotionGraph MotionGraphOf(const MotionSource& source, int64_t first, int64_t last) {
@@ -305,19 +322,12 @@ std::string MotionPlotSvg(const std::vector<PlotRun>& runs, const std::string& t
     }
 
     // The key to the state band, right of the run names.
-    struct Swatch {
-        const char* name;
-        int32_t state, phase;
-    };
-    const Swatch SWATCHES[] = {{"STOP", STATE_STOP, 0},         {"RUN", STATE_RUN_RIGHT, 0},
-                               {"RISE", STATE_JUMP, JUMP_RISE}, {"FALL", STATE_JUMP, JUMP_FALL},
-                               {"LAND", STATE_JUMP, JUMP_LAND}, {"LADDER", STATE_LADDER, 0}};
-    for (const Swatch& sw : SWATCHES) {
-        svg.Rect(legendX, 25, 12, 10, Rgb(MotionStateRgb(sw.state, sw.phase)));
+    for (const MotionStateSwatch& sw : MotionStateSwatches()) {
+        svg.Rect(legendX, 25, 12, 10, Rgb(sw.rgb));
         svg.Add("<rect x=\"" + MotionNumber(legendX) +
                 "\" y=\"25\" width=\"12\" height=\"10\" fill=\"none\" stroke=\"#999\"/>\n");
         svg.Text(legendX + 16, 34, sw.name, "start", "#444", 10);
-        legendX += 24 + 7.0 * double(std::string(sw.name).size());
+        legendX += 24 + 7.0 * double(sw.name.size());
     }
 
     for (int32_t c = 0; c < CURVE_COUNT; ++c) {

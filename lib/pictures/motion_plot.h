@@ -84,6 +84,13 @@ std::vector<int64_t> MotionFrameTicks(int64_t first, int64_t last, double pixels
 // A value as the graphs label it: one decimal, none when it is whole.
 std::string MotionNumber(double v);
 
-// A state's colour, 0xRRGGBB; a jump's fall and landing pose in darker
-// shades of it.
+// A state's colour, 0xRRGGBB; a phase of it (StatePhaseTable) in its shade.
 uint32_t MotionStateRgb(int32_t state, int32_t jumpPhase);
+
+// The key to the state band: each state of StateTable by its legend name,
+// or, for one that has phases, each phase by its name; in the table's order.
+struct MotionStateSwatch {
+    std::string name;
+    uint32_t rgb = 0;  // 0xRRGGBB
+};
+std::vector<MotionStateSwatch> MotionStateSwatches();

@@ -7,27 +7,11 @@
 #include "game/player/game.h"
 #include "game/player/seams.h"
 #include "game/player/stage.h"
+#include "game/player/states.h"
 #include "lib/keys/frame_keys.h"
 #include "lib/sim/reach.h"
 
 namespace {
-
-const char* StateLabel(int32_t state) {
-    switch (state) {
-        case STATE_STOP:
-            return "STOP";
-        case STATE_RUN_RIGHT:
-            return "RUN_RIGHT";
-        case STATE_RUN_LEFT:
-            return "RUN_LEFT";
-        case STATE_JUMP:
-            return "JUMP";
-        case STATE_LADDER:
-            return "LADDER";
-        default:
-            return nullptr;
-    }
-}
 
 std::string Number(float value) {
     const double v = value;
@@ -126,9 +110,9 @@ std::string DescribeGoal(const RouteGoal& goal) {
                         Number(goal.right) + "," + Number(goal.bottom));
     }
     if (goal.state) {
-        const char* name = StateLabel(goal.stateValue);
+        const StateRow* row = FindState(goal.stateValue);
         parts.push_back(std::string("in state ") +
-                        (name != nullptr ? name : std::to_string(goal.stateValue)));
+                        (row != nullptr ? row->traceName : std::to_string(goal.stateValue)));
     }
     std::string text;
     for (size_t i = 0; i < parts.size(); ++i) {

@@ -11,6 +11,7 @@
 #include "lib/files/output_file.h"
 #include "lib/keys/key_script_writer.h"
 #include "platform/platform.h"
+#include "programs/lab/drawings.h"
 #include "programs/lab/lab_draw.h"
 #include "programs/lab/lab_route.h"
 #include "programs/lab/recovery.h"
@@ -234,14 +235,6 @@ int32_t LabControlOfKey(int32_t keyCode) {
         {KEY_PAGE_UP, CONTROL_PAGE_UP},
         {KEY_PAGE_DOWN, CONTROL_PAGE_DOWN},
         {'M', CONTROL_M},
-        {KEY_F1, CONTROL_F1},
-        {KEY_F1 + 1, CONTROL_F2},
-        {KEY_F1 + 2, CONTROL_F3},
-        {KEY_F1 + 3, CONTROL_F4},
-        {KEY_F1 + 4, CONTROL_F5},
-        {KEY_F1 + 5, CONTROL_F6},
-        {KEY_F1 + 6, CONTROL_F7},
-        {KEY_F1 + 7, CONTROL_F8},
         {KEY_F1 + 8, CONTROL_F9},
         {KEY_F1 + 10, CONTROL_F11},
         {'P', CONTROL_P},
@@ -252,6 +245,11 @@ int32_t LabControlOfKey(int32_t keyCode) {
     };
     if (keyCode >= '0' && keyCode <= '9') {
         return CONTROL_0 + (keyCode - '0');
+    }
+    for (int32_t i = 0; i < LAB_DRAWING_COUNT; ++i) {
+        if (LAB_DRAWINGS[i].keyCode == keyCode) {
+            return CONTROL_DRAWING + i;
+        }
     }
     for (const KeyControl& entry : KEY_CONTROLS) {
         if (entry.keyCode == keyCode) {
@@ -288,6 +286,12 @@ void LabControl(Lab& lab, int32_t controlKey, bool down) {
     }
     if (!down) {
         return;
+    }
+    if (const LabDrawingRow* drawing = LabDrawingOfControl(controlKey)) {
+        lab.drawings.*drawing->on = !(lab.drawings.*drawing->on);
+        if (drawing->switched != nullptr) {
+            drawing->switched(lab);
+        }
     }
     switch (controlKey) {
         case CONTROL_SPACE:
@@ -331,36 +335,6 @@ void LabControl(Lab& lab, int32_t controlKey, bool down) {
             break;
         case CONTROL_M:
             lab.muted = !lab.muted;
-            break;
-        case CONTROL_F1:
-            lab.drawings.help = !lab.drawings.help;
-            break;
-        case CONTROL_F2:
-            lab.drawings.probes = !lab.drawings.probes;
-            break;
-        case CONTROL_F3:
-            lab.drawings.trail = !lab.drawings.trail;
-            break;
-        case CONTROL_F4:
-            lab.drawings.reach = !lab.drawings.reach;
-            break;
-        case CONTROL_F5:
-            lab.drawings.grid = !lab.drawings.grid;
-            break;
-        case CONTROL_F6:
-            lab.drawings.map = !lab.drawings.map;
-            if (lab.drawings.map) {
-                SearchLabMap(lab);
-            }
-            break;
-        case CONTROL_F7:
-            lab.drawings.hideOverlay = !lab.drawings.hideOverlay;
-            break;
-        case CONTROL_F8:
-            lab.drawings.graph = !lab.drawings.graph;
-            if (!lab.drawings.graph) {
-                lab.graph = LabGraph{};
-            }
             break;
         case CONTROL_F9:
             SaveLabScript(lab);

@@ -48,7 +48,8 @@ constexpr int64_t LAB_AUTOSAVE_TICKS = 180;
 // The longest frame number that can be typed (G).
 constexpr size_t LAB_FRAME_ENTRY_DIGITS = 7;
 
-// What is drawn over the frame; every drawing starts off.
+// What is drawn over the frame; every drawing starts off. Each flag is a
+// row's of LAB_DRAWINGS (programs/lab/drawings.h), which gives its key.
 struct LabDrawings {
     bool help = false;    // F1: the controls
     bool probes = false;  // F2: the hit box and the probes of this frame
@@ -184,14 +185,6 @@ enum LabControlKey : int32_t {
     CONTROL_PAGE_UP,
     CONTROL_PAGE_DOWN,
     CONTROL_M,
-    CONTROL_F1,
-    CONTROL_F2,
-    CONTROL_F3,
-    CONTROL_F4,
-    CONTROL_F5,
-    CONTROL_F6,
-    CONTROL_F7,
-    CONTROL_F8,
     CONTROL_F9,
     CONTROL_F11,
     CONTROL_P,
@@ -199,7 +192,19 @@ enum LabControlKey : int32_t {
     CONTROL_ARROW_RIGHT,
     CONTROL_ARROW_UP,
     CONTROL_ARROW_DOWN,
+    // The drawings' keys: CONTROL_DRAWING + i is LAB_DRAWINGS[i]'s
+    // (programs/lab/drawings.h). Last, as they run on past it.
+    CONTROL_DRAWING,
 };
+// The drawings' controls by their keys, as the table has them.
+constexpr int32_t CONTROL_F1 = CONTROL_DRAWING;
+constexpr int32_t CONTROL_F2 = CONTROL_DRAWING + 1;
+constexpr int32_t CONTROL_F3 = CONTROL_DRAWING + 2;
+constexpr int32_t CONTROL_F4 = CONTROL_DRAWING + 3;
+constexpr int32_t CONTROL_F5 = CONTROL_DRAWING + 4;
+constexpr int32_t CONTROL_F6 = CONTROL_DRAWING + 5;
+constexpr int32_t CONTROL_F7 = CONTROL_DRAWING + 6;
+constexpr int32_t CONTROL_F8 = CONTROL_DRAWING + 7;
 
 // The control of a key the window reports (its code, platform/platform.h);
 // CONTROL_NONE for a key that is no control.

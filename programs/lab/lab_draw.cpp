@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "lib/keys/key_script_writer.h"
 #include "lib/pictures/path_marks.h"
 #include "lib/sim/reach.h"
+#include "programs/lab/drawings.h"
 #include "programs/lab/lab.h"
 #include "programs/lab/lab_graph.h"
 #include "programs/lab/lab_route.h"
@@ -39,7 +41,9 @@ std::string Number(float value) {
     return std::string(buffer, result.ptr);
 }
 
-void DrawGrid(PathCanvas& canvas) {
+}  // namespace
+
+void DrawLabGrid(Lab&, PathCanvas& canvas) {
     for (int32_t column = 1; column < STAGE_COLUMNS; ++column) {
         FillRect(canvas, column * TILE_SIZE, 0, 1, CanvasY(STAGE_ROWS * TILE_SIZE),
                  LAB_COLOUR_GRID);
@@ -59,7 +63,7 @@ void DrawGrid(PathCanvas& canvas) {
     }
 }
 
-void DrawTrail(Lab& lab, PathCanvas& view) {
+void DrawLabTrail(Lab& lab, PathCanvas& view) {
     const LabTimeline& timeline = lab.timeline;
     const int64_t first = std::max<int64_t>(0, timeline.frame - (LAB_TRAIL_LENGTH - 1));
     std::vector<PathPoint> points;
@@ -74,7 +78,7 @@ void DrawTrail(Lab& lab, PathCanvas& view) {
     DrawPath(view, points, style);
 }
 
-void DrawReachOfShownFrame(Lab& lab, PathCanvas& view) {
+void DrawLabReach(Lab& lab, PathCanvas& view) {
     const Player& shown = lab.timeline.records[size_t(lab.timeline.frame)];
     LabTuning& tuning = lab.tuning;
     if (tuning.reloads > 0) {
@@ -97,6 +101,8 @@ void DrawReachOfShownFrame(Lab& lab, PathCanvas& view) {
     }
     DrawReach(view, lab.reach);
 }
+
+namespace {
 
 std::vector<PathPoint> PointsOf(const std::vector<Player>& records,
                                 const std::vector<uint32_t>& keys) {
@@ -153,7 +159,9 @@ void DrawTuningChange(Lab& lab, PathCanvas& view) {
     }
 }
 
-void DrawProbes(Lab& lab, PathCanvas& view) {
+}  // namespace
+
+void DrawLabProbes(Lab& lab, PathCanvas& view) {
     const ProbeLog log = ProbesOfShownFrame(lab.timeline);
     for (const ProbeMark& mark : log.marks) {
         const int32_t x = mark.column * TILE_SIZE;
@@ -177,7 +185,11 @@ void DrawProbes(Lab& lab, PathCanvas& view) {
                 box.hitRight - box.hitLeft, box.hitBottom - box.hitTop, LAB_COLOUR_HIT_BOX);
 }
 
-constexpr const char* HELP_LINES[] = {
+namespace {
+
+// The help's lines of the controls that are not drawings: those before the
+// drawings' lines and those after them.
+constexpr const char* HELP_BEFORE[] = {
     "Space   pause / play",
     ".  ,    step forward / back (hold)",
     "1 2 3 4 speed 1 1/2 1/4 1/8",
@@ -190,14 +202,8 @@ constexpr const char* HELP_LINES[] = {
     "T       the takes",
     "PgUp PgDn  the take before / after",
     "M       mute",
-    "F1      this help",
-    "F2      hit box and probes",
-    "F3      trail",
-    "F4      reach of a jump",
-    "F5      tile grid",
-    "F6      standing map from here",
-    "F7      hide the game's overlay",
-    "F8      graph of the motion",
+};
+constexpr const char* HELP_AFTER[] = {
     "P       route to a tile: arrows,",
     "        Return plays it as a take",
     "F9      save the keys",
@@ -209,8 +215,11 @@ constexpr const char* HELP_LINES[] = {
     "X / pad south button: jump",
 };
 
-void DrawHelp(PathCanvas& canvas) {
-    const int32_t count = int32_t(std::size(HELP_LINES));
+}  // namespace
+
+void DrawLabHelp(Lab&, PathCanvas& canvas) {
+    const std::vector<std::string> lines = LabHelpLines();
+    const int32_t count = int32_t(lines.size());
     const int32_t width = 36 * LAB_TEXT_ADVANCE;
     const int32_t height = count * LINE + 16;
     const int32_t left = (LAB_STAGE_WIDTH - width) / 2;
@@ -218,9 +227,11 @@ void DrawHelp(PathCanvas& canvas) {
     FillRect(canvas, left, top, width, height, 0xF0000000u);
     OutlineRect(canvas, left, top, width, height, TEXT_HEAD);
     for (int32_t i = 0; i < count; ++i) {
-        DrawLabText(canvas, left + 8, top + 8 + i * LINE, HELP_LINES[i], TEXT);
+        DrawLabText(canvas, left + 8, top + 8 + i * LINE, lines[size_t(i)], TEXT);
     }
 }
+
+namespace {
 
 // A d-pad and the jump button, lit by what this frame's keys hold.
 void DrawPad(PathCanvas& canvas, int32_t left, int32_t top, uint32_t keys) {
@@ -328,57 +339,62 @@ void DrawKeysAndRecord(Lab& lab, PanelText& text, bool compact) {
 // on two lines, lit while on.
 void DrawToggles(const Lab& lab, PanelText& text, bool compact) {
     text.Line("drawings (F1 help)", "drawings", TEXT_HEAD);
-    const LabDrawings& d = lab.drawings;
     if (compact) {
-        const bool on[] = {d.help, d.probes, d.trail,       d.reach,
-                           d.grid, d.map,    d.hideOverlay, d.graph};
-        for (size_t key = 0; key < std::size(on); ++key) {
-            const size_t column = key % 5;
-            DrawLabText(text.canvas, text.left + int32_t(column * 3) * LAB_TEXT_ADVANCE, text.y,
-                        "F" + std::to_string(key + 1), on[key] ? TEXT : TEXT_DIM);
-            if (column == 4 || key + 1 == std::size(on)) {
+        for (int32_t i = 0; i < LAB_DRAWING_COUNT; ++i) {
+            const LabDrawingRow& row = LAB_DRAWINGS[i];
+            const int32_t column = i % 5;
+            DrawLabText(text.canvas, text.left + column * 3 * LAB_TEXT_ADVANCE, text.y, row.key,
+                        lab.drawings.*row.on ? TEXT : TEXT_DIM);
+            if (column == 4 || i + 1 == LAB_DRAWING_COUNT) {
                 text.y += LINE;
             }
         }
         return;
     }
-    auto toggle = [&](const char* name, bool on) {
-        text.Line(std::string(name) + (on ? " on" : " off"), on ? TEXT : TEXT_DIM);
-    };
-    toggle("F2 probes", d.probes);
-    toggle("F3 trail", d.trail);
-    toggle("F4 reach", d.reach);
-    toggle("F5 grid", d.grid);
-    toggle("F6 map", d.map);
-    text.Line(std::string("F7 overlay") + (d.hideOverlay ? " hidden" : " shown"),
-              d.hideOverlay ? TEXT : TEXT_DIM);
-    toggle("F8 graph", d.graph);
+    for (int32_t i = 0; i < LAB_DRAWING_COUNT; ++i) {
+        const LabDrawingRow& row = LAB_DRAWINGS[i];
+        if (row.toggle != nullptr) {
+            const bool on = lab.drawings.*row.on;
+            text.Line(
+                std::string(row.key) + " " + row.toggle + " " + (on ? row.onWord : row.offWord),
+                on ? TEXT : TEXT_DIM);
+        }
+    }
 }
 
 }  // namespace
 
+std::vector<std::string> LabHelpLines() {
+    std::vector<std::string> lines(std::begin(HELP_BEFORE), std::end(HELP_BEFORE));
+    for (int32_t i = 0; i < LAB_DRAWING_COUNT; ++i) {
+        lines.push_back(LabDrawingHelpLine(LAB_DRAWINGS[i]));
+    }
+    lines.insert(lines.end(), std::begin(HELP_AFTER), std::end(HELP_AFTER));
+    return lines;
+}
+
 void DrawLabDrawings(Lab& lab) {
     PathCanvas view = StageView(lab.canvas);
-    if (lab.drawings.map) {
-        DrawLabMap(lab, view);
+    std::vector<const LabDrawingRow*> on;
+    for (int32_t i = 0; i < LAB_DRAWING_COUNT; ++i) {
+        if (LAB_DRAWINGS[i].draw != nullptr && lab.drawings.*LAB_DRAWINGS[i].on) {
+            on.push_back(&LAB_DRAWINGS[i]);
+        }
     }
-    if (lab.drawings.grid) {
-        DrawGrid(view);
-    }
-    if (lab.drawings.trail) {
-        DrawTrail(lab, view);
-    }
-    if (lab.drawings.reach) {
-        DrawReachOfShownFrame(lab, view);
-    }
-    if (lab.drawings.probes) {
-        DrawProbes(lab, view);
-    }
+    std::stable_sort(on.begin(), on.end(), [](const LabDrawingRow* a, const LabDrawingRow* b) {
+        return a->layer < b->layer;
+    });
+    auto drawLayers = [&](bool top) {
+        for (const LabDrawingRow* row : on) {
+            if ((row->layer >= LAB_LAYER_TOP) == top) {
+                row->draw(lab, view);
+            }
+        }
+    };
+    drawLayers(false);
     DrawLabRouteTarget(lab, view);
     DrawTuningChange(lab, view);
-    if (lab.drawings.help) {
-        DrawHelp(view);
-    }
+    drawLayers(true);
 }
 
 void DrawLabPanel(Lab& lab) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct Lab;
 
@@ -20,11 +22,14 @@ constexpr uint32_t LAB_TEXT_DIM = 0xFF808080u;
 constexpr uint32_t LAB_TEXT_HEAD = 0xFF60C0FFu;
 constexpr int32_t LAB_LINE = 12;  // the panels' line pitch
 
-// The stage area's drawings that are switched on, over the frame already
-// copied into lab.canvas: grid, trail, reach, hit box and probes, help. The
-// trail and the reach are the path drawing's (lib/pictures/path_marks.h), in
-// its colours by state.
+// The stage area's drawings that are switched on (LAB_DRAWINGS, in their
+// layers), over the frame already copied into lab.canvas. The trail and the
+// reach are the path drawing's (lib/pictures/path_marks.h), in its colours
+// by state.
 void DrawLabDrawings(Lab& lab);
+
+// The help's lines (F1): the controls', each drawing's among them.
+std::vector<std::string> LabHelpLines();
 
 // The panels right of the stage area: time, the held keys as a pad, the
 // record with names, the drawings' keys, the last message.

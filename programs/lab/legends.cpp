@@ -1,6 +1,7 @@
 #include "programs/lab/legends.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "lib/pictures/path_marks.h"
 #include "lib/pictures/route_marks.h"
 #include "lib/sim/reach.h"
+#include "programs/lab/drawings.h"
 #include "programs/lab/lab.h"
 #include "programs/lab/lab_draw.h"
 #include "programs/lab/lab_graph.h"
@@ -22,31 +24,9 @@ constexpr uint32_t MARK = 0xFFFFFFFFu;
 constexpr int32_t LEGEND_COLUMN_WIDTH = 140;
 constexpr uint32_t WARN = 0xFFFFD040u;
 
-// The legends' lines from y down, in the column from left.
-struct Column {
-    PathCanvas canvas;
-    int32_t left = 0;
-    int32_t y = 0;
+}  // namespace
 
-    int32_t TextLeft() const { return left + 12; }  // right of a swatch
-    void Head(const std::string& text) {
-        y += 4;
-        DrawLabText(canvas, left, y, text, LAB_TEXT_HEAD);
-        y += LAB_LINE;
-    }
-    // One entry: its swatch drawn by the caller at (left, y), then the text.
-    void Entry(const std::string& text, uint32_t colour = LAB_TEXT) {
-        DrawLabText(canvas, TextLeft(), y, text, colour);
-        y += LAB_LINE;
-    }
-    void Text(const std::string& text, uint32_t colour = LAB_TEXT) {
-        DrawLabText(canvas, left, y, text, colour);
-        y += LAB_LINE;
-    }
-};
-
-void ProbesLegend(Column& c) {
-    c.Head("F2 probes");
+void LabProbesLegend(Lab&, LabLegendColumn& c) {
     OutlineRect(c.canvas, c.left, c.y, 8, 10, LAB_COLOUR_HIT_BOX);
     c.Entry("hit box");
     const std::pair<uint32_t, const char*> tiles[] = {
@@ -62,8 +42,7 @@ void ProbesLegend(Column& c) {
     c.Text("n: code read", LAB_TEXT_DIM);
 }
 
-void TrailLegend(Column& c) {
-    c.Head("F3 trail");
+void LabTrailLegend(Lab&, LabLegendColumn& c) {
     for (int32_t i = 0; i < STATE_COUNT; ++i) {
         const StateRow& row = StateTable[i];
         DrawDisc(c.canvas, float(c.left + 4), float(c.y + 4), 3.0f, StateColour(row.value));
@@ -75,8 +54,7 @@ void TrailLegend(Column& c) {
     c.Entry("landing");
 }
 
-void ReachLegend(Lab& lab, Column& c) {
-    c.Head("F4 reach");
+void LabReachLegend(Lab& lab, LabLegendColumn& c) {
     const int32_t longest = lab.reach.empty() ? 0 : lab.reach.back().hold;
     if (ReachLetsGoFirst(lab.reachStart)) {
         c.Text("X still held:", WARN);
@@ -94,8 +72,7 @@ void ReachLegend(Lab& lab, Column& c) {
     c.Text("n: X held n", LAB_TEXT_DIM);
 }
 
-void GridLegend(Column& c) {
-    c.Head("F5 tile codes");
+void LabGridLegend(Lab&, LabLegendColumn& c) {
     const std::pair<int32_t, const char*> codes[] = {
         {TILE_BLOCK, "block"},
         {TILE_LADDER, "ladder"},
@@ -109,8 +86,7 @@ void GridLegend(Column& c) {
 
 // The standing map's shades run from the fewest frames (green) to the most
 // of this map (red); a tile never stood on is darkened and has no number.
-void MapLegend(const Lab& lab, Column& c) {
-    c.Head("F6 map");
+void LabMapLegend(Lab& lab, LabLegendColumn& c) {
     const bool searching = lab.route.job && lab.route.job->map;
     if (lab.route.mapFrame < 0) {
         c.Text(searching ? "searching..." : "not searched", LAB_TEXT_DIM);
@@ -142,33 +118,26 @@ void MapLegend(const Lab& lab, Column& c) {
     c.Entry("never stood");
 }
 
-void GraphLegend(const Lab& lab, Column& c) {
-    c.Head("F8 graph");
+void LabGraphLegend(Lab& lab, LabLegendColumn& c) {
     const MotionGraph& g = lab.graph.data;
     c.Text(std::to_string(g.first) + "-" + std::to_string(g.last), LAB_TEXT_DIM);
     FillRect(c.canvas, c.left, c.y + 4, 9, 2, LAB_GRAPH_CURVE);
     c.Entry("x y dx dy px");
     FillRect(c.canvas, c.left + 4, c.y, 1, 10, LAB_GRAPH_MARK);
     c.Entry("shown frame", LAB_GRAPH_MARK);
-    struct Swatch {
-        const char* name;
-        int32_t state, phase;
-    };
-    const Swatch swatches[] = {{"stop", STATE_STOP, 0},         {"run", STATE_RUN_RIGHT, 0},
-                               {"rise", STATE_JUMP, JUMP_RISE}, {"fall", STATE_JUMP, JUMP_FALL},
-                               {"land", STATE_JUMP, JUMP_LAND}, {"ladder", STATE_LADDER, 0}};
-    for (const Swatch& s : swatches) {
-        FillRect(c.canvas, c.left, c.y + 1, 9, 8, 0xFF000000u | MotionStateRgb(s.state, s.phase));
-        c.Entry(std::string("state ") + s.name);
+    for (const MotionStateSwatch& s : MotionStateSwatches()) {
+        std::string name = s.name;
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char ch) { return char(std::tolower(ch)); });
+        FillRect(c.canvas, c.left, c.y + 1, 9, 8, 0xFF000000u | s.rgb);
+        c.Entry("state " + name);
     }
     FillRect(c.canvas, c.left, c.y + 2, 9, 6, LAB_GRAPH_KEY);
     c.Entry("key held");
 }
 
-}  // namespace
-
 int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area) {
-    Column c;
+    LabLegendColumn c;
     c.canvas = StageView(lab.canvas);
     c.left = area.x;
     c.y = area.y;
@@ -177,19 +146,21 @@ int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area) {
     if (!view.empty() && c.y + LAB_LINE <= bottom) {
         c.Text(view, LAB_TEXT_DIM);
     }
-    const LabDrawings& d = lab.drawings;
-    const struct {
-        const char* key;
+    struct Legend {
+        const LabDrawingRow* row;
         bool on;
-        void (*draw)(Lab&, Column&);
-    } legends[] = {
-        {"F2", d.probes, [](Lab&, Column& c) { ProbesLegend(c); }},
-        {"F3", d.trail, [](Lab&, Column& c) { TrailLegend(c); }},
-        {"F4", d.reach, [](Lab& lab, Column& c) { ReachLegend(lab, c); }},
-        {"F5", d.grid, [](Lab&, Column& c) { GridLegend(c); }},
-        {"F6", d.map, [](Lab& lab, Column& c) { MapLegend(lab, c); }},
-        {"F8", d.graph, [](Lab& lab, Column& c) { GraphLegend(lab, c); }},
+        void draw(Lab& lab, LabLegendColumn& column) const {
+            column.Head(std::string(row->key) + " " + row->legendTitle);
+            row->legend(lab, column);
+        }
     };
+    std::vector<Legend> legends;
+    for (int32_t i = 0; i < LAB_DRAWING_COUNT; ++i) {
+        const LabDrawingRow& row = LAB_DRAWINGS[i];
+        if (row.legend != nullptr) {
+            legends.push_back({&row, lab.drawings.*row.on});
+        }
+    }
     // Each legend whole or not at all, measured first (drawn nowhere); an
     // area wide enough for more than one column of them fills them in turn.
     // Where they do not all fit, the last two lines name those left out.
@@ -198,7 +169,7 @@ int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area) {
                                     : area.width;
     std::vector<int32_t> heights;
     for (const auto& legend : legends) {
-        Column measure = c;
+        LabLegendColumn measure = c;
         measure.canvas.pixels = nullptr;
         measure.y = 0;
         if (legend.on) {
@@ -210,9 +181,9 @@ int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area) {
     // measured; leftOut names those that did not fit. Returns the row under
     // the lowest.
     auto layOut = [&](int32_t bottomRoom, bool draw, std::string& leftOut) {
-        Column at = c;
+        LabLegendColumn at = c;
         int32_t lowest = at.y;
-        for (size_t i = 0; i < std::size(legends); ++i) {
+        for (size_t i = 0; i < legends.size(); ++i) {
             if (!legends[i].on) {
                 continue;
             }
@@ -222,7 +193,7 @@ int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area) {
                 at.y = area.y;
             }
             if (at.y + heights[i] > bottomRoom) {
-                leftOut += std::string(leftOut.empty() ? "" : " ") + legends[i].key;
+                leftOut += std::string(leftOut.empty() ? "" : " ") + legends[i].row->key;
                 continue;
             }
             if (draw) {

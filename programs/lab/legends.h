@@ -1,15 +1,42 @@
-// The legends: how the canvas is shown (whole scale or sharp), then a key to
-// each drawing that is on: F2's colours, F3's states and marks, F4's
-// steering choices and hold lengths, F5's tile codes, F6's standing map,
-// F8's graph. In a column of their own right of the panel (or under the
-// timeline), or in the compact panel of the narrow layout under the record.
+// The legends: how the canvas is shown (whole scale or sharp), then the
+// legend of each drawing that is on and has one (LAB_DRAWINGS): F2's colours, F3's states and
+// marks, F4's steering choices and hold lengths, F5's tile codes, F6's standing map, F8's graph. In
+// a column of their own right of the panel (or under the timeline), or in the compact panel of the
+// narrow layout under the record.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "lib/pictures/path_marks.h"
 #include "platform/platform.h"
+#include "programs/lab/canvas.h"
+#include "programs/lab/lab_draw.h"
 
 struct Lab;
+
+// The legends' lines from y down, in the column from left.
+struct LabLegendColumn {
+    PathCanvas canvas;
+    int32_t left = 0;
+    int32_t y = 0;
+
+    int32_t TextLeft() const { return left + 12; }  // right of a swatch
+    void Head(const std::string& text) {
+        y += 4;
+        DrawLabText(canvas, left, y, text, LAB_TEXT_HEAD);
+        y += LAB_LINE;
+    }
+    // One entry: its swatch drawn by the caller at (left, y), then the text.
+    void Entry(const std::string& text, uint32_t colour = LAB_TEXT) {
+        DrawLabText(canvas, TextLeft(), y, text, colour);
+        y += LAB_LINE;
+    }
+    void Text(const std::string& text, uint32_t colour = LAB_TEXT) {
+        DrawLabText(canvas, left, y, text, colour);
+        y += LAB_LINE;
+    }
+};
 
 // Draws the layout's legends' column (lab.layout.legends) into lab.canvas
 // above canvas row bottom, over whatever was there; nothing where the

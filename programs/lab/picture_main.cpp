@@ -10,6 +10,7 @@
 #include "lib/files/png_writer.h"
 #include "lib/files/printable.h"
 #include "platform/platform.h"
+#include "programs/lab/drawings.h"
 #include "programs/lab/lab.h"
 #include "programs/lab/lab_route.h"
 
@@ -22,7 +23,7 @@ const char* const USAGE =
     "usage: kestrel-lab-picture [--screen WxH] SCRIPT FRAME FILE.png [KEY]...\n"
     "\n"
     "Plays SCRIPT (the trace tool's format) in the lab to FRAME, presses each KEY\n"
-    "(F1 to F8: the lab's drawings; F6's map is searched before the picture is\n"
+    "({keys}: the lab's drawings; F6's map is searched before the picture is\n"
     "taken) and writes the lab's canvas to FILE.png.\n"
     "\n"
     "  --screen WxH  the canvas laid out as for a window of W by H pixels, the\n"
@@ -32,14 +33,6 @@ const char* const USAGE =
 int Fail(int code, const std::string& message) {
     std::fprintf(stderr, "kestrel-lab-picture: %s\n", message.c_str());
     return code;
-}
-
-// "F1" to "F8": the control of that key; CONTROL_NONE for anything else.
-int32_t ControlOfName(const std::string& name) {
-    if (name.size() != 2 || (name[0] != 'F' && name[0] != 'f') || name[1] < '1' || name[1] > '8') {
-        return CONTROL_NONE;
-    }
-    return LabControlOfKey(KEY_F1 + (name[1] - '1'));
 }
 
 bool WriteCanvas(const Canvas& canvas, const std::string& path, std::string& reason) {
@@ -79,7 +72,9 @@ bool ParseScreen(const std::string& text, int32_t& width, int32_t& height) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-        std::fputs(USAGE, stdout);
+        std::string usage = USAGE;
+        usage.replace(usage.find("{keys}"), 6, LabDrawingKeys());
+        std::fputs(usage.c_str(), stdout);
         return 0;
     }
     int32_t screenWidth = 0, screenHeight = 0;
@@ -104,9 +99,10 @@ int main(int argc, char** argv) {
     }
     std::vector<int32_t> controls;
     for (int i = 4; i < argc; ++i) {
-        const int32_t control = ControlOfName(argv[i]);
+        const int32_t control = LabDrawingControlNamed(argv[i]);
         if (control == CONTROL_NONE) {
-            return Fail(EXIT_BAD_INPUT, "unknown key '" + Printable(argv[i]) + "' (F1 to F8)");
+            return Fail(EXIT_BAD_INPUT,
+                        "unknown key '" + Printable(argv[i]) + "' (" + LabDrawingKeys() + ")");
         }
         controls.push_back(control);
     }

@@ -15,6 +15,7 @@
 
 #include "game/player/game.h"
 #include "game/player/player.h"
+#include "game/player/states.h"
 #include "lib/cli/options.h"
 #include "lib/files/output_file.h"
 #include "lib/files/printable.h"
@@ -115,27 +116,18 @@ bool ParseNumbers(const std::string& text, size_t count, std::vector<double>& ou
     }
 }
 
+// --to-state's help line, naming every state of the table.
+const char* StateHelp() {
+    static const std::string help = "in this state: " + StateTraceNames(", ", ", ");
+    return help.c_str();
+}
+
 bool ParseState(const std::string& text, int32_t& state) {
-    struct Name {
-        const char* name;
-        int32_t value;
-    };
-    static const Name NAMES[] = {{"STOP", STATE_STOP},
-                                 {"RUN_RIGHT", STATE_RUN_RIGHT},
-                                 {"RUN_LEFT", STATE_RUN_LEFT},
-                                 {"JUMP", STATE_JUMP},
-                                 {"LADDER", STATE_LADDER}};
-    std::string upper = text;
-    for (char& c : upper) {
-        c = char(std::toupper(static_cast<unsigned char>(c)));
+    const StateRow* row = FindStateNamed(text);
+    if (row != nullptr) {
+        state = row->value;
     }
-    for (const Name& n : NAMES) {
-        if (upper == n.name) {
-            state = n.value;
-            return true;
-        }
-    }
-    return false;
+    return row != nullptr;
 }
 
 bool ParseCount(const std::string& option, const std::string& value, int64_t lowest,
@@ -267,7 +259,7 @@ cli::Table OptionTable(Options& options) {
              }},
         {.name = "--to-state",
          .value = "STATE",
-         .help = "in this state: STOP, RUN_RIGHT, RUN_LEFT, JUMP, LADDER",
+         .help = StateHelp(),
          .take =
              [&goal](const std::string& value, std::string& error) {
                  if (!Once("--to-state", goal.state, error)) {
@@ -275,7 +267,7 @@ cli::Table OptionTable(Options& options) {
                  }
                  if (!ParseState(value, goal.stateValue)) {
                      error = cli::BadValue("--to-state", Printable(value),
-                                           "STOP, RUN_RIGHT, RUN_LEFT, JUMP or LADDER");
+                                           StateTraceNames(", ", " or "));
                      return false;
                  }
                  goal.state = true;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "game/player/sheet_cells.h"
 #include "game/player/states.h"
@@ -19,10 +21,20 @@ struct CodeName {
 };
 constexpr CodeName FACING_NAMES[] = {{FACING_RIGHT, "RIGHT"}, {FACING_LEFT, "LEFT"}};
 constexpr CodeName LATCH_NAMES[] = {{JUMP_LATCH_USED, "USED"}, {JUMP_LATCH_ARMED, "ARMED"}};
-constexpr CodeName PHASE_NAMES[] = {{JUMP_RISE, "RISE"}, {JUMP_FALL, "FALL"}, {JUMP_LAND, "LAND"}};
 
-template <size_t N>
-void AddCode(RowBuffer& row, int32_t value, const CodeName (&names)[N], bool useNames) {
+std::vector<CodeName> JumpPhaseNames() {
+    std::vector<CodeName> names;
+    for (int32_t i = 0; i < STATE_PHASE_COUNT; ++i) {
+        if (StatePhaseTable[i].state == STATE_JUMP) {
+            names.push_back({StatePhaseTable[i].phase, StatePhaseTable[i].name});
+        }
+    }
+    return names;
+}
+const std::vector<CodeName> PHASE_NAMES = JumpPhaseNames();
+
+template <class Names>
+void AddCode(RowBuffer& row, int32_t value, const Names& names, bool useNames) {
     if (useNames) {
         for (const CodeName& n : names) {
             if (n.value == value) {
@@ -57,10 +69,10 @@ std::string StateCodes() {
     return text;
 }
 
-template <size_t N>
-std::string Codes(const CodeName (&names)[N]) {
+template <class Names>
+std::string Codes(const Names& names) {
     std::string text;
-    for (size_t i = 0; i < N; ++i) {
+    for (size_t i = 0; i < std::size(names); ++i) {
         text += (i > 0 ? ", " : "") + Code(names[i].name, names[i].value);
     }
     return text;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "game/player/states.h"
 #include "tests/core/tool_run.h"
 
 namespace {
@@ -180,6 +181,30 @@ TEST_F(RouteToolTest, HelpListsTheOptionsOfTheParsersTableAndTheStatuses) {
     EXPECT_NE(help.out.find("\nExit status: "), std::string::npos);
     ExpectUsageOptionsKnown(help.out, "kestrel-route",
                             [this](const std::string& args) { return Run("kestrel-route", args); });
+}
+
+// The goal states are the state table's: each by its trace name in any
+// case, each named on the help's --to-state line and in the error of a bad one.
+TEST_F(RouteToolTest, TheGoalStatesAreTheTablesStates) {
+    const std::string help = Run("kestrel-route", "--help").out;
+    const size_t at = help.find("  --to-state STATE ");
+    ASSERT_NE(at, std::string::npos) << help;
+    const std::string line = help.substr(at, help.find('\n', at) - at);
+    const std::string error = Run("kestrel-route", "--to-state NONE").err;
+    for (int32_t i = 0; i < STATE_COUNT; ++i) {
+        const std::string name = StateTable[i].traceName;
+        std::string lower = name;
+        for (char& c : lower) {
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        }
+        EXPECT_EQ(FindStateNamed(lower), &StateTable[i]) << lower;
+        EXPECT_NE(line.find(" " + name), std::string::npos) << name << " in " << line;
+        EXPECT_NE(error.find(name), std::string::npos) << name << " in " << error;
+    }
+    for (const char* notOne : {"", "RUN", "STOP ", "JUMPS", "RUN-LEFT"}) {
+        EXPECT_EQ(FindStateNamed(notOne), nullptr) << notOne;
+    }
+    EXPECT_EQ(line.find("{states}"), std::string::npos) << line;
 }
 
 TEST_F(RouteToolTest, AnUnreachableGoalGivesTheNearestStandingPlace) {

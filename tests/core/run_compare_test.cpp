@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "game/player/stage.h"
+#include "game/player/states.h"
 #include "lib/pictures/motion_plot.h"
 
 namespace {
@@ -180,6 +183,38 @@ TEST(MotionPlot, DrawsEveryRunsCurvesBandsAndFrameNumbers) {
     EXPECT_NE(svg.find("<title>jump held, frames 1 to 13</title>"), std::string::npos);
     EXPECT_NE(svg.find("<title>right held, frames 1 to 45</title>"), std::string::npos);
     EXPECT_NE(svg.find(">40</text>"), std::string::npos);  // a frame number
+}
+
+// The key to the band names every colour a stretch of it can take, each
+// once: every state of the table, a state with phases by each phase.
+TEST(MotionPlot, TheStateKeyHasEveryColourOfTheBand) {
+    std::vector<uint32_t> banded;
+    for (int32_t i = 0; i < STATE_COUNT; ++i) {
+        if (!StateHasPhases(StateTable[i].value)) {
+            banded.push_back(MotionStateRgb(StateTable[i].value, 0));
+        }
+    }
+    for (int32_t i = 0; i < STATE_PHASE_COUNT; ++i) {
+        banded.push_back(MotionStateRgb(StatePhaseTable[i].state, StatePhaseTable[i].phase));
+    }
+    const std::vector<MotionStateSwatch> swatches = MotionStateSwatches();
+    ASSERT_EQ(swatches.size(), banded.size());
+    std::set<uint32_t> colours;
+    std::set<std::string> names;
+    for (const MotionStateSwatch& s : swatches) {
+        colours.insert(s.rgb);
+        names.insert(s.name);
+    }
+    EXPECT_EQ(colours, std::set<uint32_t>(banded.begin(), banded.end()));
+    EXPECT_EQ(colours.size(), swatches.size());
+    EXPECT_EQ(names.size(), swatches.size());
+    const RecordedRun run = Record("hold12", Hold(12, 45, FRAME_KEY_RIGHT));
+    const std::string svg = MotionPlotSvg({{&run, 0}}, "key");
+    for (const MotionStateSwatch& s : swatches) {
+        char fill[32];
+        std::snprintf(fill, sizeof fill, "fill=\"#%06x\"/>", s.rgb);
+        EXPECT_NE(svg.find(fill), std::string::npos) << s.name;
+    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "game/player/game.h"
 #include "platform/null/null_backend.h"
 #include "platform/platform.h"
+#include "programs/lab/drawings.h"
 #include "programs/lab/lab_draw.h"
 #include "programs/lab/lab_route.h"
 #include "programs/lab/legends.h"
@@ -121,62 +122,64 @@ TEST_F(LabTest, AFramePlayedAgainWithItsOwnKeysKeepsWhatFollowsOtherKeysStartANe
     EXPECT_EQ(TakeKeys(lab, 0), std::vector<uint32_t>(20, FRAME_KEY_RIGHT));
 }
 
-// Every key of the help is its control; any other key is none, the game's
-// keys and Escape included.
-TEST(LabControlOfKeyTest, TheKeysOfTheHelpAndNoOthers) {
-    const struct {
-        int32_t keyCode;
-        int32_t control;
-    } cases[] = {
-        {KEY_SPACE, CONTROL_SPACE},
-        {KEY_PERIOD, CONTROL_PERIOD},
-        {KEY_COMMA, CONTROL_COMMA},
-        {KEY_BACKSPACE, CONTROL_BACKSPACE},
-        {KEY_TAB, CONTROL_TAB},
-        {'1', CONTROL_1},
-        {'2', CONTROL_2},
-        {'3', CONTROL_3},
-        {'4', CONTROL_4},
-        {'5', CONTROL_5},
-        {'7', CONTROL_7},
-        {'0', CONTROL_0},
-        {'9', CONTROL_9},
-        {'R', CONTROL_R},
-        {'T', CONTROL_T},
-        {'G', CONTROL_G},
-        {KEY_RETURN, CONTROL_RETURN},
-        {KEY_HOME, CONTROL_HOME},
-        {KEY_END, CONTROL_END},
-        {KEY_PAGE_UP, CONTROL_PAGE_UP},
-        {KEY_PAGE_DOWN, CONTROL_PAGE_DOWN},
-        {'M', CONTROL_M},
-        {KEY_F1, CONTROL_F1},
-        {KEY_F1 + 1, CONTROL_F2},
-        {KEY_F1 + 2, CONTROL_F3},
-        {KEY_F1 + 3, CONTROL_F4},
-        {KEY_F1 + 4, CONTROL_F5},
-        {KEY_F1 + 5, CONTROL_F6},
-        {KEY_F1 + 6, CONTROL_F7},
-        {KEY_F1 + 7, CONTROL_F8},
-        {KEY_F1 + 8, CONTROL_F9},
-        {KEY_F1 + 10, CONTROL_F11},
-        {'P', CONTROL_P},
-        {VK_LEFT, CONTROL_ARROW_LEFT},
-        {VK_RIGHT, CONTROL_ARROW_RIGHT},
-        {VK_UP, CONTROL_ARROW_UP},
-        {VK_DOWN, CONTROL_ARROW_DOWN},
-        {KEY_DELETE, CONTROL_NONE},
-        {'Q', CONTROL_NONE},
-        {KEY_F1 + 9, CONTROL_NONE},
-        {KEY_F12, CONTROL_NONE},
-        {KEY_ESCAPE, CONTROL_NONE},
-        {KEY_X, CONTROL_NONE},
-        {KEY_H, CONTROL_NONE},
-        {0, CONTROL_NONE},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(LabControlOfKey(c.keyCode), c.control) << "key code " << c.keyCode;
+// Each control has one key and no two keys share one; the digits are their
+// controls in order; the game's letters and Escape (which ends the lab) are
+// none.
+TEST(LabControlOfKeyTest, EveryControlHasOneKeyAndTheGamesKeysAreNone) {
+    std::vector<int32_t> keysOf(size_t(CONTROL_DRAWING + LAB_DRAWING_COUNT), 0);
+    for (int32_t code = 0; code < 0x100; ++code) {  // the codes are bytes (platform.h)
+        const int32_t control = LabControlOfKey(code);
+        ASSERT_GE(control, CONTROL_NONE) << "key code " << code;
+        ASSERT_LT(control, CONTROL_DRAWING + LAB_DRAWING_COUNT) << "key code " << code;
+        ++keysOf[size_t(control)];
     }
+    for (int32_t control = CONTROL_NONE + 1; control < int32_t(keysOf.size()); ++control) {
+        EXPECT_EQ(keysOf[size_t(control)], 1) << "control " << control;
+    }
+    for (int32_t d = 0; d <= 9; ++d) {
+        EXPECT_EQ(LabControlOfKey('0' + d), CONTROL_0 + d) << d;
+    }
+    for (const int32_t code : {KEY_X, KEY_H, KEY_L, KEY_K, KEY_J, KEY_ESCAPE, 0}) {
+        EXPECT_EQ(LabControlOfKey(code), CONTROL_NONE) << "key code " << code;
+    }
+}
+
+// The drawings' rows: every flag of LabDrawings is one row's; each row's
+// key reaches its control and switches its flag and no other, on and off
+// again; the help (F1) gives each row's line, in the table's order, among
+// the other controls' lines, and fits its box.
+TEST_F(LabTest, EachDrawingsKeySwitchesItsFlagAndItsHelpLineIsTheTables) {
+    EXPECT_EQ(sizeof(LabDrawings), size_t(LAB_DRAWING_COUNT) * sizeof(bool));
+    lab.route.maxFrames = 30;  // F6's search, short
+    const std::vector<std::string> help = LabHelpLines();
+    size_t lastLine = 0;
+    for (int32_t i = 0; i < LAB_DRAWING_COUNT; ++i) {
+        const LabDrawingRow& row = LAB_DRAWINGS[i];
+        const int32_t control = LabControlOfKey(row.keyCode);
+        ASSERT_EQ(control, CONTROL_DRAWING + i) << row.key;
+        EXPECT_EQ(LabDrawingControlNamed(row.key), control) << row.key;
+        for (const bool second : {false, true}) {
+            Press(control);
+            for (int32_t j = 0; j < LAB_DRAWING_COUNT; ++j) {
+                EXPECT_EQ(lab.drawings.*LAB_DRAWINGS[j].on, i == j && !second)
+                    << row.key << " pressed " << (second ? "twice" : "once") << ", "
+                    << LAB_DRAWINGS[j].key << "'s flag";
+            }
+        }
+        const std::string line = LabDrawingHelpLine(row);
+        EXPECT_EQ(line.rfind(std::string(row.key) + " ", 0), 0u) << line;
+        EXPECT_EQ(line.substr(8), row.help) << line;
+        const auto at = std::find(help.begin(), help.end(), line);
+        ASSERT_NE(at, help.end()) << line;
+        EXPECT_EQ(std::count(help.begin(), help.end(), line), 1) << line;
+        EXPECT_TRUE(i == 0 || size_t(at - help.begin()) == lastLine + 1) << line;
+        lastLine = size_t(at - help.begin());
+    }
+    EXPECT_GT(help.size(), size_t(LAB_DRAWING_COUNT));
+    for (const std::string& line : help) {
+        EXPECT_LE(line.size(), 34u) << line;  // the box is 36 columns, 8 pixels each side
+    }
+    EXPECT_LE(int32_t(help.size()) * LAB_LINE + 16, LAB_STAGE_HEIGHT);
 }
 
 TEST_F(LabTest, SpeedsPlayOneFrameEveryOneTwoFourOrEightTicks) {
@@ -445,16 +448,19 @@ TEST_F(LabTest, WithTheDrawingsOffTheStageAreaIsTheGamesFrameAndEachDrawingShows
     const std::vector<uint32_t> plain = StageOfCanvas(ComposeLab(lab));
     EXPECT_EQ(DifferingPixels(plain, game), 0);
 
-    const struct {
-        const char* name;
-        bool LabDrawings::*on;
-    } drawings[] = {{"help", &LabDrawings::help},   {"probes", &LabDrawings::probes},
-                    {"trail", &LabDrawings::trail}, {"reach", &LabDrawings::reach},
-                    {"grid", &LabDrawings::grid},   {"overlay hidden", &LabDrawings::hideOverlay}};
-    for (const auto& drawing : drawings) {
-        lab.drawings.*drawing.on = true;
-        EXPECT_GT(DifferingPixels(StageOfCanvas(ComposeLab(lab)), game), 0) << drawing.name;
-        lab.drawings.*drawing.on = false;
+    // Each that draws over the stage, and F7, which takes the overlay away.
+    lab.route.maxFrames = 30;  // F6's search, short
+    for (int32_t i = 0; i < LAB_DRAWING_COUNT; ++i) {
+        const LabDrawingRow& row = LAB_DRAWINGS[i];
+        if (row.draw == nullptr && row.on != &LabDrawings::hideOverlay) {
+            continue;
+        }
+        Press(CONTROL_DRAWING + i);
+        if (lab.route.job) {
+            FinishLabSearch(lab, true);  // F6's map
+        }
+        EXPECT_GT(DifferingPixels(StageOfCanvas(ComposeLab(lab)), game), 0) << row.key;
+        Press(CONTROL_DRAWING + i);
     }
     EXPECT_EQ(DifferingPixels(StageOfCanvas(ComposeLab(lab)), game), 0);
 }
@@ -506,12 +512,14 @@ TEST_F(LabTest, EachDrawingOnHasItsLegendInEveryLayout) {
         EXPECT_TRUE(
             std::all_of(none.begin(), none.end(), [](uint32_t p) { return p == 0xFF000000u; }))
             << "layout " << kind;
-        for (bool LabDrawings::*on :
-             {&LabDrawings::probes, &LabDrawings::trail, &LabDrawings::reach, &LabDrawings::grid,
-              &LabDrawings::map, &LabDrawings::graph}) {
-            lab.drawings.*on = true;
-            EXPECT_GT(DifferingPixels(legends(), none), 200) << "layout " << kind;
-            lab.drawings.*on = false;
+        for (int32_t i = 0; i < LAB_DRAWING_COUNT; ++i) {
+            const LabDrawingRow& row = LAB_DRAWINGS[i];
+            if (row.legend == nullptr) {
+                continue;
+            }
+            lab.drawings.*row.on = true;
+            EXPECT_GT(DifferingPixels(legends(), none), 200) << "layout " << kind << " " << row.key;
+            lab.drawings.*row.on = false;
         }
     }
 
