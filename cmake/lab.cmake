@@ -36,7 +36,7 @@ target_link_libraries(kestrel-lab-bench PRIVATE kestrel_lab_core kestrel_platfor
   benchmark::benchmark)
 
 # kestrel-lab-picture: the lab's canvas as a PNG, on the null backend (the
-# README's lab pictures).
+# pictures of docs/lab.md).
 add_executable(kestrel-lab-picture programs/lab/picture_main.cpp)
 target_link_libraries(kestrel-lab-picture PRIVATE kestrel_lab_core kestrel_outputs
                       kestrel_platform_null)
