@@ -238,7 +238,7 @@ if(KESTREL_PICTURE_FILES)
       kestrel_analysis kestrel_key_script kestrel_tuning_file kestrel_run_compare kestrel_cli)
   endforeach()
 
-  # The lab's canvas as a PNG (the README's lab pictures).
+  # The lab's canvas as a PNG (the pictures of docs/lab.md).
   add_executable(kestrel-lab-picture programs/lab/picture_main.cpp)
   target_link_libraries(kestrel-lab-picture PRIVATE kestrel_lab_core kestrel_outputs
     kestrel_platform_null)

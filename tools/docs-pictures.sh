@@ -38,7 +38,7 @@ route="$build/kestrel-route"
 printf '[run]\nfast_step = 4\n[jump]\nhop_rise = [2, 1, 0]\n' >"$tmp/fast.toml"
 "$route" --compare-tuning "$tmp/fast.toml" --map "$out/route-tuning-map.png" >/dev/null
 
-# The lab's pictures: frames 96, 206 and 165 of the README's route.
+# The lab's pictures: frames 96, 206, 120 and 165 of docs/lab.md's route.
 printf '90 RIGHT\n1 -\n30 X RIGHT\n24 RIGHT\n60 -\n30 UP\n' >"$tmp/route.keys"
 lab="$build/kestrel-lab-picture"
 "$lab" "$tmp/route.keys" 96 "$out/lab-reach.png" F4
