@@ -87,19 +87,26 @@ std::string TakeLines(const std::vector<uint32_t>& keys, const char* prefix) {
     return lines;
 }
 
+// The largest take number a file may give: far more takes than a lab
+// makes, and room to count on from it.
+constexpr long long TAKE_NUMBER_MAX = 1000000;
+
 // "# take N: L frames[, branches from take P at frame F][, shown at frame S]"
-bool ParseHeading(const std::string& line, LabTake& take) {
+// The numbers are read wide and checked later, so that none overflows.
+bool ParseHeading(const std::string& line, LabTake& take, long long& number, long long& parent) {
     long long length = 0;
     int used = 0;
-    if (std::sscanf(line.c_str(), "# take %d: %lld frames%n", &take.number, &length, &used) < 2 ||
-        take.number <= 0) {
+    number = 0;
+    parent = 0;
+    if (std::sscanf(line.c_str(), "# take %lld: %lld frames%n", &number, &length, &used) < 2 ||
+        number <= 0) {
         return false;
     }
     const char* rest = line.c_str() + used;
     long long fork = 0;
     long long frame = 0;
     int more = 0;
-    if (std::sscanf(rest, ", branches from take %d at frame %lld%n", &take.parent, &fork, &more) ==
+    if (std::sscanf(rest, ", branches from take %lld at frame %lld%n", &parent, &fork, &more) ==
         2) {
         take.fork = fork;
         rest += more;
@@ -203,12 +210,25 @@ bool ReadRecoveryFile(const std::string& path, RecoveredTakes& recovered, std::s
         error = "cannot read " + Printable(path) + ": " + reason;
         return false;
     }
+    return ReadRecoveryText(in, path, recovered, error);
+}
+
+bool ReadRecoveryText(std::istream& in, const std::string& path, RecoveredTakes& recovered,
+                      std::string& error) {
     recovered = RecoveredTakes{};
     std::vector<std::string> texts(1);  // texts[0]: lines before any heading
     std::vector<LabTake> takes;
     for (std::string line; std::getline(in, line);) {
         LabTake take;
-        if (line.rfind("# take ", 0) == 0 && ParseHeading(line, take)) {
+        long long number = 0, parent = 0;
+        if (line.rfind("# take ", 0) == 0 && ParseHeading(line, take, number, parent)) {
+            if (number > TAKE_NUMBER_MAX || parent < 0 || parent > TAKE_NUMBER_MAX) {
+                error = Printable(path) + ": take " + std::to_string(number) +
+                        ": a take number past " + std::to_string(TAKE_NUMBER_MAX);
+                return false;
+            }
+            take.number = int32_t(number);
+            take.parent = int32_t(parent);
             takes.push_back(take);
             texts.emplace_back();
         } else if (line.rfind(COMMENTED, 0) == 0) {
@@ -259,7 +279,18 @@ bool ReadRecoveryFile(const std::string& path, RecoveredTakes& recovered, std::s
             const int64_t room = LAB_MAX_FRAMES - int64_t(takes[i].keys.size());
             takes[i].keys.insert(takes[i].keys.end(), size_t(std::min(run.count, room)), run.keys);
         }
-        total += int64_t(takes[i].keys.size());
+        // Its frames up to the fork are the parent's, so the fork lies within
+        // them; one outside (a file edited by hand) is mended, and said.
+        const int64_t length = int64_t(takes[i].keys.size());
+        if (takes[i].fork < 0 || takes[i].fork > length) {
+            const int64_t mended = std::clamp<int64_t>(takes[i].fork, 0, length);
+            recovered.notes.push_back(
+                Printable(path) + ": take " + std::to_string(takes[i].number) +
+                " branches at frame " + std::to_string(takes[i].fork) + ", outside its " +
+                std::to_string(length) + " frames: taken as frame " + std::to_string(mended));
+            takes[i].fork = mended;
+        }
+        total += length;
         if (total > RECOVERY_MAX_FRAMES) {
             error = Printable(path) + ": more than " + std::to_string(RECOVERY_MAX_FRAMES) +
                     " frames in its takes";
@@ -280,6 +311,7 @@ void StartLabFromRecovery(Lab& lab, const RecoveredTakes& recovered) {
         if (int64_t(take.keys.size()) > lab.maxFrames) {
             take.keys.resize(size_t(lab.maxFrames));
         }
+        take.fork = std::clamp<int64_t>(take.fork, 0, int64_t(take.keys.size()));
         take.savedFrames = -1;
         take.savedTo.clear();
     }

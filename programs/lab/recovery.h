@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct RecoveredTakes {
     int32_t shown = 0;
     int64_t frame = 0;
     bool fromRecoveryFile = false;  // false: from a plain script, which is no place to write takes
+    // What was mended on the way, one line each naming the file and the
+    // take: a fork outside the take's frames is taken as its nearest end.
+    std::vector<std::string> notes;
 };
 
 // Reads a recovery file; a plain script is one take. Each take keeps at
@@ -53,6 +57,10 @@ struct RecoveredTakes {
 // file (and the take) when it cannot be read, a take's lines are wrong, or
 // its takes hold more than 16 times LAB_MAX_FRAMES frames together.
 bool ReadRecoveryFile(const std::string& path, RecoveredTakes& recovered, std::string& error);
+
+// The same for a text being read; path names it in the messages.
+bool ReadRecoveryText(std::istream& in, const std::string& path, RecoveredTakes& recovered,
+                      std::string& error);
 
 // The lab with the recovered takes (none saved), showing the named take at
 // its frame, paused. The recovery file stays lab.recoveryPath's to set.
