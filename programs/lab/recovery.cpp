@@ -1,5 +1,7 @@
 #include "programs/lab/recovery.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -174,6 +176,34 @@ bool WriteWholeFile(const std::string& path, const std::string& text, std::strin
         DiscardOutput(file);
     }
     return written;
+}
+
+std::string ClaimFreeScriptPath(std::string& reason) {
+    for (int number = 1; number < 1000; ++number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "lab-%03d.keys", number);
+        // O_EXCL makes the test and the taking one step: of two labs in one
+        // folder only one creates the name. A link there, even a broken
+        // one, holds the name too.
+        const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            close(fd);
+            return name;
+        }
+        if (errno != EEXIST) {
+            reason = std::string(name) + ": " + std::strerror(errno);
+            return "";
+        }
+    }
+    reason = "lab-001.keys to lab-999.keys are all taken";
+    return "";
+}
+
+void ReleaseScriptPath(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+        unlink(path.c_str());
+    }
 }
 
 bool WriteRecovery(Lab& lab) {

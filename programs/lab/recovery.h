@@ -66,6 +66,16 @@ bool ReadRecoveryText(std::istream& in, const std::string& path, RecoveredTakes&
 // its frame, paused. The recovery file stays lab.recoveryPath's to set.
 void StartLabFromRecovery(Lab& lab, const RecoveredTakes& recovered);
 
+// The first free name of lab-001.keys to lab-999.keys in the working
+// folder, taken by creating it empty, so that no other lab saves there; the
+// save then writes it through the safe writer. Empty with the reason when
+// all are taken or none can be made.
+std::string ClaimFreeScriptPath(std::string& reason);
+
+// Gives back a name claimed for a save that failed: removed while it is
+// still the empty file the claim made.
+void ReleaseScriptPath(const std::string& path);
+
 // The safe output writer on a whole text: to a temporary file beside path,
 // renamed over it when complete. False with the reason.
 bool WriteWholeFile(const std::string& path, const std::string& text, std::string& reason);
