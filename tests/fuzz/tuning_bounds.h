@@ -128,33 +128,58 @@ inline std::vector<FrameKeys> RandomKeys(uint64_t seed, int64_t frames) {
 }
 
 // How hard TuningBoundsBroken looks: the sweep of runs and jumps, a jump
-// started every sweepStride frames of a run (0: no sweep), and the random
-// keys.
+// started every sweepStride frames of a run, or only sweepSamples of those
+// runs chosen by the seed (the fuzz target's cheaper look, a different one
+// for each input); then randomFrames of random keys from the seed.
 struct BoundsEffort {
     int32_t sweepStride = 7;
+    int32_t sweepSamples = 0;  // 0: the whole sweep
     int64_t randomFrames = 20000;
     uint64_t seed = 20261222;
 };
+
+// One run of the sweep: a run one way for before frames (from the right
+// edge when it goes left), a jump held hold frames and steered, then the
+// landing, the ladder down from its top and up.
+inline std::vector<FrameKeys> SweepRun(FrameKeys way, int32_t before, int32_t hold,
+                                       FrameKeys steer) {
+    return KeyRuns({{way == FRAME_KEY_H ? 160 : 0, FRAME_KEY_L},
+                    {before, way},
+                    {hold, FrameKeys(FRAME_KEY_X | steer)},
+                    {120, steer},
+                    {40, FRAME_KEY_J},
+                    {200, FRAME_KEY_K}});
+}
 
 // Every bound over the runs that reach the stage's corners: runs right and
 // left with a jump after each few frames (held a tap, a hop or a full rise,
 // steered either way), each followed by the ladder down from its top and
 // up, and random keys. "" when every frame keeps every bound.
 inline std::string TuningBoundsBroken(const Tuning& tuning, const BoundsEffort& effort = {}) {
+    static constexpr int32_t HOLDS[] = {1, 6, 64};
     std::vector<std::vector<FrameKeys>> runs;
+    if (effort.sweepSamples > 0) {
+        uint64_t state = effort.seed;
+        auto next = [&state] {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            return uint32_t(state >> 33);
+        };
+        for (int32_t i = 0; i < effort.sweepSamples; ++i) {
+            const FrameKeys way = next() % 2 == 0 ? FRAME_KEY_L : FRAME_KEY_H;
+            const FrameKeys back = way == FRAME_KEY_L ? FRAME_KEY_H : FRAME_KEY_L;
+            const FrameKeys steers[] = {0, way, back};
+            runs.push_back(
+                SweepRun(way, int32_t(1 + next() % 160), HOLDS[next() % 3], steers[next() % 3]));
+        }
+    }
     for (const FrameKeys way : {FRAME_KEY_L, FRAME_KEY_H}) {
         const FrameKeys back = way == FRAME_KEY_L ? FRAME_KEY_H : FRAME_KEY_L;
-        for (int32_t before = 1; effort.sweepStride > 0 && before <= 160;
+        for (int32_t before = 1;
+             effort.sweepSamples == 0 && effort.sweepStride > 0 && before <= 160;
              before += effort.sweepStride) {
-            for (const int32_t hold : {1, 6, 64}) {
+            for (const int32_t hold : HOLDS) {
                 for (const FrameKeys steer : {FrameKeys(0), way, back}) {
-                    // A run left starts from the right edge.
-                    runs.push_back(KeyRuns({{way == FRAME_KEY_H ? 160 : 0, FRAME_KEY_L},
-                                            {before, way},
-                                            {hold, FrameKeys(FRAME_KEY_X | steer)},
-                                            {120, steer},
-                                            {40, FRAME_KEY_J},
-                                            {200, FRAME_KEY_K}}));
+                    runs.push_back(SweepRun(way, before, hold, steer));
                 }
             }
         }
