@@ -48,8 +48,12 @@ if(KESTREL_FUZZ)
     target_link_options(kestrel-fuzz-${kind} PRIVATE -fsanitize=fuzzer ${KESTREL_FUZZ_SANITIZERS})
     target_link_libraries(kestrel-fuzz-${kind} PRIVATE kestrel_fuzz_parser ${KESTREL_FUZZ_CORE})
   endforeach()
-  # The tuning loader, and the lab's core for its recovery reader.
-  foreach(core IN ITEMS kestrel_tuning_file kestrel_lab_core)
+  # The tuning loader built again here, instrumented (its own library comes
+  # later, in cmake/tuning.cmake); the lab's core for its recovery reader.
+  find_package(tomlplusplus REQUIRED)
+  add_library(kestrel_fuzz_tuning STATIC ${CMAKE_SOURCE_DIR}/lib/tuning/tuning_file.cpp)
+  target_link_libraries(kestrel_fuzz_tuning PUBLIC kestrel_player PRIVATE tomlplusplus::tomlplusplus)
+  foreach(core IN ITEMS kestrel_fuzz_tuning kestrel_lab_core)
     target_compile_options(${core} PRIVATE -fsanitize=fuzzer-no-link ${KESTREL_FUZZ_SANITIZERS})
   endforeach()
   foreach(kind IN ITEMS tuning recovery)
@@ -57,8 +61,10 @@ if(KESTREL_FUZZ)
                    ${CMAKE_SOURCE_DIR}/tests/fuzz/${kind}_check.cpp)
     target_compile_options(kestrel-fuzz-${kind} PRIVATE ${KESTREL_FUZZ_SANITIZERS})
     target_link_options(kestrel-fuzz-${kind} PRIVATE -fsanitize=fuzzer ${KESTREL_FUZZ_SANITIZERS})
-    target_link_libraries(kestrel-fuzz-${kind} PRIVATE ${KESTREL_FUZZ_LAB_CORE})
   endforeach()
+  target_link_libraries(kestrel-fuzz-tuning PRIVATE kestrel_fuzz_tuning kestrel_fuzz_parser
+                        ${KESTREL_FUZZ_CORE})
+  target_link_libraries(kestrel-fuzz-recovery PRIVATE kestrel_lab_core kestrel_platform_null)
 endif()
 
 # The stored corpora, and the game's own bitmaps, through the same checks.
