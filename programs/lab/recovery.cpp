@@ -1,7 +1,6 @@
 #include "programs/lab/recovery.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -24,6 +24,14 @@ namespace {
 
 // The prefix of a take's lines in the file when they are not the script.
 constexpr const char* COMMENTED = "#: ";
+// The new file is closed in any program the lab might start; Windows has
+// no such flag, and starts none.
+#ifdef O_CLOEXEC
+constexpr int CLOSE_ON_EXEC = O_CLOEXEC;
+#else
+constexpr int CLOSE_ON_EXEC = 0;
+#endif
+
 // The file's first line, before the count of takes.
 constexpr const char* RECOVERY_HEADING = "# kestrel-lab recovery file: ";
 
@@ -185,7 +193,7 @@ std::string ClaimFreeScriptPath(std::string& reason) {
         // O_EXCL makes the test and the taking one step: of two labs in one
         // folder only one creates the name. A link there, even a broken
         // one, holds the name too.
-        const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | CLOSE_ON_EXEC, 0666);
         if (fd >= 0) {
             close(fd);
             return name;
@@ -200,9 +208,10 @@ std::string ClaimFreeScriptPath(std::string& reason) {
 }
 
 void ReleaseScriptPath(const std::string& path) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
-        unlink(path.c_str());
+    std::error_code failed;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, failed)) &&
+        std::filesystem::file_size(path, failed) == 0 && !failed) {
+        std::filesystem::remove(path, failed);
     }
 }
 
