@@ -88,7 +88,8 @@ SOAK_FRAMES ?= 10000000
 fuzz: deps
 	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 		-DCMAKE_CXX_COMPILER=clang++ -DKESTREL_FUZZ=ON >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target kestrel-fuzz-bitmap kestrel-fuzz-script
+	@cmake --build build-fuzz -j $(JOBS) --target kestrel-fuzz-bitmap kestrel-fuzz-script \
+		kestrel-fuzz-tuning kestrel-fuzz-recovery
 	bash tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(CURDIR)
 
 soak: deps

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 
@@ -121,14 +123,16 @@ constexpr Field PACK_Y = {15, 11, -1024};
 constexpr Field PACK_STATE = {26, 4, 0};
 constexpr Field PACK_PREV_STATE = {30, 4, 0};
 constexpr Field PACK_FACING = {34, 1, 0};
-constexpr Field PACK_COUNTER = {35, 7, 0};
-constexpr Field PACK_RUNNING = {42, 1, 0};
-constexpr Field PACK_JUMP_LATCH = {43, 2, 0};
-constexpr Field PACK_JUMP_PHASE = {45, 3, 0};
-constexpr Field PACK_JUMP_START = {48, 1, 0};
-constexpr Field PACK_HOP_RESET = {49, 1, 0};
-constexpr Field PACK_FULL_RISE_DONE = {50, 1, 0};
-constexpr Field PACK_HOP_INDEX = {51, 4, 0};
+// A tuned run counts to 183 at most (a standstill of 60 and a cycle of 62
+// counted twice); a slow fall counts its frames, some hundreds.
+constexpr Field PACK_COUNTER = {35, 12, 0};
+constexpr Field PACK_RUNNING = {47, 1, 0};
+constexpr Field PACK_JUMP_LATCH = {48, 2, 0};
+constexpr Field PACK_JUMP_PHASE = {50, 3, 0};
+constexpr Field PACK_JUMP_START = {53, 1, 0};
+constexpr Field PACK_HOP_RESET = {54, 1, 0};
+constexpr Field PACK_FULL_RISE_DONE = {55, 1, 0};
+constexpr Field PACK_HOP_INDEX = {56, 7, 0};               // up to a hop table's 64 entries
 constexpr PackedRecord PACK_MARK = PackedRecord(1) << 63;  // no packed record is 0
 
 bool Put(PackedRecord& packed, Field field, int32_t value) {
@@ -381,6 +385,14 @@ struct Search {
         }
     }
 
+    // Ends the search for want of memory without asking for any: the error
+    // is written once the threads are done (SearchRoutes).
+    std::atomic<bool> outOfMemory{false};
+    void OutOfMemory() {
+        outOfMemory.store(true);
+        failed.store(true);
+    }
+
     void Fail(const std::string& message) {
         std::lock_guard<std::mutex> lock(errorMutex);
         if (!failed.exchange(true)) {
@@ -452,9 +464,11 @@ struct Search {
                     }
                     PackedRecord packed = 0;
                     if (!PackRecord(next, packed)) {
-                        Fail("a record outside the packed ranges was reached (x " +
+                        Fail("a record outside the packed ranges was reached: its " +
+                             std::string(PackMisfit(next)) + " does not fit (x " +
                              std::to_string(next.x) + ", y " + std::to_string(next.y) +
-                             ", counter " + std::to_string(next.counter) + ")");
+                             ", counter " + std::to_string(next.counter) + ", hop " +
+                             std::to_string(next.hopIndex) + ")");
                         break;
                     }
                     table.Prefetch(packed);
@@ -613,8 +627,20 @@ struct Search {
         switch (plan.phase) {
             case PHASE_EXPAND: {
                 int64_t stepped = 0;
-                if (ExpandChunk(stepper, plan, chunk, buffer, stepped) &&
-                    Commit(plan, chunk, buffer, stepped)) {
+                bool expanded = false;
+                // Memory runs out here first, as the chunks' records grow; on a
+                // helper thread an escaping throw would end the program. The
+                // search fails, and the chunk is committed empty so that the
+                // phase still ends.
+                try {
+                    expanded = ExpandChunk(stepper, plan, chunk, buffer, stepped);
+                } catch (const std::bad_alloc&) {
+                    OutOfMemory();
+                    buffer.clear();
+                    buffer.shrink_to_fit();
+                    expanded = true;
+                }
+                if (expanded && Commit(plan, chunk, buffer, stepped)) {
                     FinishChunk(plan);
                 }
                 return;
@@ -751,7 +777,12 @@ struct Search {
                 allDone.wait(lock,
                              [&] { return done.load(std::memory_order_acquire) >= chunkCount; });
             }
-            Advance();
+            try {
+                Advance();
+            } catch (const std::bad_alloc&) {
+                OutOfMemory();
+                phase = PHASE_DONE;
+            }
         }
         Publish();  // the helpers see PHASE_DONE and end
     }
@@ -852,6 +883,37 @@ bool SameRecord(const Player& a, const Player& b) {
     return std::memcmp(&a, &b, sizeof(Player)) == 0;
 }
 
+const char* PackMisfit(const Player& player) {
+    PackedRecord scratch = 0;
+    const int32_t cell = CellIndex(player);
+    const struct {
+        const char* name;
+        bool fits;
+    } fields[] = {
+        {"cell", cell >= 0 && player.cellW == 64 && player.cellH == 64},
+        {"x", PutCoordinate(scratch, PACK_X, player.x)},
+        {"y", PutCoordinate(scratch, PACK_Y, player.y)},
+        {"state", Put(scratch, PACK_STATE, player.state)},
+        {"prevState", Put(scratch, PACK_PREV_STATE, player.prevState)},
+        {"facing", Put(scratch, PACK_FACING, player.facing)},
+        {"counter", Put(scratch, PACK_COUNTER, player.counter)},
+        {"running", Put(scratch, PACK_RUNNING, player.running)},
+        {"jumpLatch", Put(scratch, PACK_JUMP_LATCH, player.jumpLatch)},
+        {"jumpPhase", Put(scratch, PACK_JUMP_PHASE, player.jumpPhase)},
+        {"jumpStart", Put(scratch, PACK_JUMP_START, player.jumpStart)},
+        {"hopReset", Put(scratch, PACK_HOP_RESET, player.hopReset)},
+        {"fullRiseDone", Put(scratch, PACK_FULL_RISE_DONE, player.fullRiseDone)},
+        {"hopIndex", Put(scratch, PACK_HOP_INDEX, player.hopIndex)},
+    };
+    for (const auto& field : fields) {
+        if (!field.fits) {
+            return field.name;
+        }
+    }
+    PackedRecord packed = 0;
+    return PackRecord(player, packed) ? nullptr : "x or y (not a whole number)";
+}
+
 bool PackRecord(const Player& player, PackedRecord& packed) {
     packed = PACK_MARK;
     const int32_t cell = CellIndex(player);
@@ -938,14 +1000,24 @@ RouteSearchResult SearchRoutes(const RouteSearchOptions& options) {
         search.tableRecords = 1;
         search.StartLevel();
         std::vector<std::thread> helpers;
+        helpers.reserve(size_t(result.threads));
         for (int32_t t = 1; t < result.threads; ++t) {
-            helpers.emplace_back([&search] { search.Help(); });
+            // A thread the system cannot start (no memory for its stack)
+            // leaves the work to those that did start.
+            try {
+                helpers.emplace_back([&search] { search.Help(); });
+            } catch (const std::system_error&) {
+                break;
+            }
         }
         search.Lead();
         for (std::thread& helper : helpers) {
             helper.join();
         }
         result.steps = search.steps.load();
+        if (search.outOfMemory.load() && result.error.empty()) {
+            result.error = "out of memory for the records found";
+        }
     }
     for (const RouteLevel& level : result.levels) {
         result.records += int64_t(level.records.size());

@@ -47,8 +47,12 @@ using PackedRecord = uint64_t;
 
 // False when a field lies outside what the packing holds (x or y not a
 // whole number from -1024 to 1023, a cell not in FrameTable, a counter
-// above 127 ...). A true result unpacks to the same record, bit for bit.
+// above 4095, a hop index above 127 ...). A true result unpacks to the same
+// record, bit for bit.
 bool PackRecord(const Player& player, PackedRecord& packed);
+// The name of the first field PackRecord cannot hold ("counter"), or null
+// when the record packs.
+const char* PackMisfit(const Player& player);
 Player UnpackRecord(PackedRecord packed);
 
 // The same record, bit for bit (-0.0 and 0.0 differ).

@@ -1,6 +1,7 @@
 #include "lib/tuning/tuning_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,10 +13,17 @@
 // it is caught where the text is parsed, and nothing else here throws.
 #include <toml++/toml.h>
 
+#include "game/player/stage.h"
+
 namespace {
 
 // A tuning file is a page of numbers; anything far larger is not one.
 constexpr std::uintmax_t TUNING_FILE_MAX_BYTES = 1 << 20;
+
+// The deepest nesting of keys and brackets a file may hold. A tuning file
+// needs three ([jump] fall = [...]); the parser recurses once a level, so
+// thousands would overflow its stack.
+constexpr int32_t TUNING_NESTING_MAX = 32;
 
 enum class EntryKind {
     SCALAR,  // one integer
@@ -70,7 +78,9 @@ const Entry ENTRIES[] = {
      nullptr, [](Tuning& t) { return &t.jump.hopRise; }},
     {"jump", "fall", EntryKind::TABLE, 0, 0, 31, "pixels per frame",
      "Fall of each frame of a fall, from its first; a longer fall keeps the last entry. Every "
-     "frame that ends unsupported falls one pixel more than its entry.",
+     "frame that ends unsupported falls one pixel more than its entry. The last entry must be a "
+     "multiple of push_out_step above 0: a fall lands only when the push-out takes its whole step "
+     "back.",
      nullptr, [](Tuning& t) { return &t.jump.fall; }},
     {"jump", "steer_step", EntryKind::SCALAR, 1, 0, 31, "pixels per frame",
      "Sideways step in the air while a direction is held, the landing pose included.",
@@ -93,9 +103,12 @@ const Entry ENTRIES[] = {
      "count.",
      [](Tuning& t) { return &t.ladder.framesPerCell; }, nullptr},
 
-    {"collision", "push_out_step", EntryKind::SCALAR, 1, 1, 8, "pixels",
+    {"collision", "push_out_step", EntryKind::SCALAR, 1, 1, 3, "pixels",
      "How far the push-out moves the hit box back per step, against the direction just moved, "
-     "until it overlaps no solid tile. Above 1 the box may stop short of a wall or a floor.",
+     "until it overlaps no solid tile. Above 1 the box may stop short of a wall or a floor; above "
+     "3 it stops so far short that later steps drive it into the blocks (over the ladder's foot "
+     "Down takes the ladder from its top, into the floor). The last fall entry must be a multiple "
+     "of it, and the hit box's height keep clear of 33 - push_out_step to 32.",
      [](Tuning& t) { return &t.collision.pushOutStep; }, nullptr},
     {"collision", "hit_left", EntryKind::SCALAR, 1, 16, 47, "pixels",
      "Left edge of the hit box, from the left of the character's 64 by 64 box. The box stays "
@@ -110,18 +123,69 @@ const Entry ENTRIES[] = {
     {"collision", "hit_bottom", EntryKind::SCALAR, 1, 1, 60, "pixels",
      "Bottom edge of the hit box, from the top of the 64 by 64 box; above hit_top. The character "
      "stands on a surface at y = the surface's top - hit_bottom. It starts standing at y 324 on "
-     "the floor (y 384), so a bottom below 60 would start it inside the floor.",
+     "the floor (y 384), so a bottom below 60 would start it inside the floor. The box may not "
+     "be from 33 - push_out_step to 32 pixels tall: it would fit the one-tile gap under the "
+     "blocks of row 10 with less than a push-out step to spare, and a ceiling bump there sets "
+     "it into the floor.",
      [](Tuning& t) { return &t.collision.hitBottom; }, nullptr},
 };
 
 const char* const SECTIONS[] = {"run", "jump", "ladder", "collision"};
 
-// Entries whose value must be above another's: {lower, higher}.
-struct Ordered {
-    const char* lower;
-    const char* higher;
+const Entry* FindEntry(std::string_view section, std::string_view key);
+
+// A check across entries: what is wrong with them together, or "". It is
+// named at the first of its entries the file gives.
+struct CrossCheck {
+    const char* entries[3];  // "section.key"; unused ones null
+    std::string (*wrong)(const Tuning&);
 };
-const Ordered ORDERED[] = {{"hit_left", "hit_right"}, {"hit_top", "hit_bottom"}};
+
+std::string AboveCheck(const char* lower, int32_t low, const char* higher, int32_t high) {
+    return low < high ? ""
+                      : std::string(higher) + " " + std::to_string(high) + " must be above " +
+                            lower + " " + std::to_string(low);
+}
+
+const CrossCheck CROSS_CHECKS[] = {
+    {{"collision.hit_right", "collision.hit_left"},
+     [](const Tuning& t) {
+         return AboveCheck("hit_left", t.collision.hitLeft, "hit_right", t.collision.hitRight);
+     }},
+    {{"collision.hit_bottom", "collision.hit_top"},
+     [](const Tuning& t) {
+         return AboveCheck("hit_top", t.collision.hitTop, "hit_bottom", t.collision.hitBottom);
+     }},
+    // A fall lands when the push-out takes its whole step back; the step a
+    // long fall keeps must allow that, or the fall goes on for ever.
+    {{"jump.fall", "collision.push_out_step"},
+     [](const Tuning& t) {
+         const int32_t last = t.jump.fall.steps[t.jump.fall.length];
+         const int32_t step = t.collision.pushOutStep;
+         if (last > 0 && last % step == 0) {
+             return std::string();
+         }
+         return "jump.fall's last entry " + std::to_string(last) +
+                " must be a multiple of collision.push_out_step " + std::to_string(step) +
+                " above 0, or a fall that keeps it never lands";
+     }},
+    // The stage's gaps are whole tiles: a box that fits one with less than a
+    // push-out step to spare is set into the floor by a ceiling bump there.
+    {{"collision.hit_bottom", "collision.hit_top", "collision.push_out_step"},
+     [](const Tuning& t) {
+         const CollisionTuning& c = t.collision;
+         const int32_t height = c.hitBottom - c.hitTop;
+         if (height <= 0 || height < TILE_SIZE + 1 - c.pushOutStep || height > TILE_SIZE) {
+             return std::string();
+         }
+         return "a hit box " + std::to_string(height) + " pixels tall (hit_top " +
+                std::to_string(c.hitTop) + " to hit_bottom " + std::to_string(c.hitBottom) +
+                ") wedges in the one-tile gaps with collision.push_out_step " +
+                std::to_string(c.pushOutStep) + ": it must be at most " +
+                std::to_string(TILE_SIZE - c.pushOutStep) + " or at least " +
+                std::to_string(TILE_SIZE + 1) + " pixels tall";
+     }},
+};
 
 const Entry* FindEntry(std::string_view section, std::string_view key) {
     for (const Entry& e : ENTRIES) {
@@ -186,6 +250,72 @@ std::string Printable(std::string_view text) {
         ++at;
     }
     return out;
+}
+
+// A key as the error names it: an empty one (the file's '' or "") as "".
+std::string KeyPart(std::string_view key) {
+    return key.empty() ? "\"\"" : std::string(key);
+}
+
+// The first line at which the text nests deeper than TUNING_NESTING_MAX,
+// counting each open bracket or brace and each dot of a dotted key; 0 when
+// it never does. Strings and comments are skipped as TOML reads them, so
+// that their brackets and dots do not count; a dot between two numbers
+// (2.5) counts once, which is far below the limit.
+uint32_t TooDeepLine(std::string_view text) {
+    uint32_t line = 1;
+    int32_t brackets = 0;
+    int32_t dots = 0;  // of the dotted key being read
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\n') {
+            ++line;
+            dots = 0;
+        } else if (c == '#') {
+            while (at + 1 < text.size() && text[at + 1] != '\n') {
+                ++at;
+            }
+        } else if (c == '"' || c == '\'') {
+            // A string is part of a key or a value; its end is found, with
+            // the lines it spans.
+            const bool multi = text.substr(at, 3) == std::string(3, c);
+            const std::string close = multi ? std::string(3, c) : std::string(1, c);
+            at += close.size();
+            while (at < text.size() && text.substr(at, close.size()) != close) {
+                if (text[at] == '\n') {
+                    if (!multi) {
+                        break;  // the parser refuses it; the line ends here
+                    }
+                    ++line;
+                }
+                if (c == '"' && text[at] == '\\') {
+                    ++at;
+                    if (at < text.size() && text[at] == '\n') {
+                        ++line;
+                    }
+                }
+                ++at;
+            }
+            if (at < text.size() && text[at] == '\n') {
+                --at;  // counted by the loop
+            } else {
+                at += close.size() - 1;
+            }
+        } else if (c == '[' || c == '{') {
+            ++brackets;
+        } else if (c == ']' || c == '}') {
+            brackets = std::max(0, brackets - 1);
+        } else if (c == '.') {
+            ++dots;
+        } else if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' ||
+                     c == ' ' || c == '\t')) {
+            dots = 0;  // the key, or the number, has ended
+        }
+        if (brackets + dots > TUNING_NESTING_MAX) {
+            return line;
+        }
+    }
+    return 0;
 }
 
 const char* TypeName(toml::node_type type) {
@@ -389,6 +519,11 @@ std::string TuningFileText(const Tuning& tuning) {
 
 bool ParseTuningText(std::string_view text, const std::string& name, Tuning& tuning,
                      std::string& error) {
+    if (const uint32_t line = TooDeepLine(text); line != 0) {
+        error = Printable(name) + ":" + std::to_string(line) + ": syntax: nested deeper than " +
+                std::to_string(TUNING_NESTING_MAX) + " levels of keys and brackets";
+        return false;
+    }
     toml::table root;
     try {
         root = toml::parse(text, name);
@@ -407,7 +542,7 @@ bool ParseTuningText(std::string_view text, const std::string& name, Tuning& tun
         const std::string sectionName(sectionKey.str());
         if (!IsSection(sectionName)) {
             problems.Add(
-                sectionKey.source(), sectionName,
+                sectionKey.source(), KeyPart(sectionName),
                 sectionNode.is_table()
                     ? "unknown table; the tables are [run], [jump], [ladder] and [collision]"
                     : "unknown key; every entry belongs in [run], [jump], [ladder] or "
@@ -423,7 +558,7 @@ bool ParseTuningText(std::string_view text, const std::string& name, Tuning& tun
         for (const auto& [key, node] : *section) {
             const Entry* e = FindEntry(sectionName, key.str());
             if (e == nullptr) {
-                problems.Add(key.source(), sectionName + "." + std::string(key.str()),
+                problems.Add(key.source(), sectionName + "." + KeyPart(key.str()),
                              "unknown key in [" + sectionName + "]");
                 continue;
             }
@@ -432,21 +567,18 @@ bool ParseTuningText(std::string_view text, const std::string& name, Tuning& tun
         }
     }
     if (problems.list.empty()) {
-        for (const Ordered& pair : ORDERED) {
-            const Entry* lower = FindEntry("collision", pair.lower);
-            const Entry* higher = FindEntry("collision", pair.higher);
-            const int32_t low = *lower->values(read), high = *higher->values(read);
-            if (low < high) {
+        for (const CrossCheck& check : CROSS_CHECKS) {
+            const std::string wrong = check.wrong(read);
+            if (wrong.empty()) {
                 continue;
             }
-            // Named at the higher one when the file gives it, else at the lower.
-            for (const Entry* at : {higher, lower}) {
-                const auto found = std::find_if(given.begin(), given.end(),
-                                                [at](const auto& g) { return g.first == at; });
+            // The defaults pass every check, so the file gives one of them.
+            for (const char* full : check.entries) {
+                const auto found = std::find_if(given.begin(), given.end(), [full](const auto& g) {
+                    return full != nullptr && FullKey(*g.first) == full;
+                });
                 if (found != given.end()) {
-                    problems.Add(found->second, FullKey(*at),
-                                 std::string(pair.higher) + " " + std::to_string(high) +
-                                     " must be above " + pair.lower + " " + std::to_string(low));
+                    problems.Add(found->second, full, wrong);
                     break;
                 }
             }

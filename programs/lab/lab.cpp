@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <system_error>
 
 #include "game/frame/frame_sequence.h"
@@ -143,19 +142,6 @@ bool Report(Lab& lab, const std::string& message, bool saved) {
     lab.message = message;
     std::fprintf(stderr, "kestrel-lab: %s\n", message.c_str());
     return saved;
-}
-
-// Empty when all thousand names are taken: no saved script is overwritten.
-std::string NextFreeScriptPath() {
-    for (int number = 1; number < 1000; ++number) {
-        char name[32];
-        std::snprintf(name, sizeof name, "lab-%03d.keys", number);
-        std::error_code failed;
-        if (!std::filesystem::exists(name, failed) && !failed) {
-            return name;
-        }
-    }
-    return "";
 }
 
 }  // namespace
@@ -415,14 +401,17 @@ const Canvas& ComposeLab(Lab& lab) {
 }
 
 bool SaveLabScript(Lab& lab) {
-    const std::string path = lab.savePath.empty() ? NextFreeScriptPath() : lab.savePath;
-    if (path.empty()) {
-        return Report(lab, "cannot save: lab-001.keys to lab-999.keys are all taken", false);
-    }
     const int32_t number = ShownTake(lab).number;
     if (LastFrame(lab.timeline) == 0) {
         return Report(lab, "take " + std::to_string(number) + " has no frames: nothing saved",
                       false);
+    }
+    // No saved script is overwritten: a new name is taken, never just found free.
+    const bool claimed = lab.savePath.empty();
+    std::string claimFailed;
+    const std::string path = claimed ? ClaimFreeScriptPath(claimFailed) : lab.savePath;
+    if (path.empty()) {
+        return Report(lab, "cannot save: " + claimFailed, false);
     }
     const KeyScript script = KeyScriptFromFrames(lab.timeline.keys);
     const std::string text =
@@ -430,6 +419,9 @@ bool SaveLabScript(Lab& lab) {
     // Written beside it and renamed into place: a failed save leaves no
     // half script, and an older one there stays whole.
     if (std::string reason; !WriteWholeFile(path, text, reason)) {
+        if (claimed) {
+            ReleaseScriptPath(path);
+        }
         return Report(lab, CannotWrite(path, reason), false);
     }
     MarkShownTakeSaved(lab, path);

@@ -81,6 +81,9 @@ int main(int argc, char** argv) {
         !recoverPath.empty() && !ReadRecoveryFile(recoverPath, recovered, error)) {
         return Fail(EXIT_BAD_INPUT, error);
     }
+    for (const std::string& note : recovered.notes) {
+        std::fprintf(stderr, "kestrel-lab: %s\n", note.c_str());
+    }
     if (pauseAt > LAB_MAX_FRAMES) {
         return Fail(EXIT_BAD_INPUT, "--pause-at " + std::to_string(pauseAt) +
                                         ": the lab keeps at most " +
@@ -137,7 +140,8 @@ int main(int argc, char** argv) {
         StartLabFromRecovery(lab, recovered);
         // A plain script is the user's: the takes go on in a file of their own.
         lab.recoveryPath = recovered.fromRecoveryFile ? recoverPath : NewRecoveryPath();
-        lab.message = "recovered " + std::to_string(lab.takes.list.size()) + " takes";
+        lab.message = "recovered " + std::to_string(lab.takes.list.size()) + " takes" +
+                      (recovered.notes.empty() ? "" : "; " + recovered.notes.front());
     }
     if (pauseAt >= 0 && !PauseAt(lab, pauseAt) && StopSignalled()) {
         // Stopped on the way, as Escape would have stopped it.

@@ -105,8 +105,10 @@ bool CheckLabTuning(Lab& lab) {
     std::string text, error;
     if (!ReadTuningText(t.path, text, error)) {
         // A file gone for a moment (an editor saving by renaming) is read
-        // again at the next check; one there but unreadable says why.
-        if (std::filesystem::exists(t.path)) {
+        // again at the next check; one there but unreadable says why, and
+        // so does one whose very existence cannot be told (a loop of links).
+        std::error_code failed;
+        if (std::filesystem::exists(t.path, failed) || failed) {
             lab.message = error;
         }
         return false;

@@ -1,5 +1,6 @@
 #include "programs/lab/recovery.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -22,6 +24,14 @@ namespace {
 
 // The prefix of a take's lines in the file when they are not the script.
 constexpr const char* COMMENTED = "#: ";
+// The new file is closed in any program the lab might start; Windows has
+// no such flag, and starts none.
+#ifdef O_CLOEXEC
+constexpr int CLOSE_ON_EXEC = O_CLOEXEC;
+#else
+constexpr int CLOSE_ON_EXEC = 0;
+#endif
+
 // The file's first line, before the count of takes.
 constexpr const char* RECOVERY_HEADING = "# kestrel-lab recovery file: ";
 
@@ -87,19 +97,26 @@ std::string TakeLines(const std::vector<uint32_t>& keys, const char* prefix) {
     return lines;
 }
 
+// The largest take number a file may give: far more takes than a lab
+// makes, and room to count on from it.
+constexpr long long TAKE_NUMBER_MAX = 1000000;
+
 // "# take N: L frames[, branches from take P at frame F][, shown at frame S]"
-bool ParseHeading(const std::string& line, LabTake& take) {
+// The numbers are read wide and checked later, so that none overflows.
+bool ParseHeading(const std::string& line, LabTake& take, long long& number, long long& parent) {
     long long length = 0;
     int used = 0;
-    if (std::sscanf(line.c_str(), "# take %d: %lld frames%n", &take.number, &length, &used) < 2 ||
-        take.number <= 0) {
+    number = 0;
+    parent = 0;
+    if (std::sscanf(line.c_str(), "# take %lld: %lld frames%n", &number, &length, &used) < 2 ||
+        number <= 0) {
         return false;
     }
     const char* rest = line.c_str() + used;
     long long fork = 0;
     long long frame = 0;
     int more = 0;
-    if (std::sscanf(rest, ", branches from take %d at frame %lld%n", &take.parent, &fork, &more) ==
+    if (std::sscanf(rest, ", branches from take %lld at frame %lld%n", &parent, &fork, &more) ==
         2) {
         take.fork = fork;
         rest += more;
@@ -169,6 +186,35 @@ bool WriteWholeFile(const std::string& path, const std::string& text, std::strin
     return written;
 }
 
+std::string ClaimFreeScriptPath(std::string& reason) {
+    for (int number = 1; number < 1000; ++number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "lab-%03d.keys", number);
+        // O_EXCL makes the test and the taking one step: of two labs in one
+        // folder only one creates the name. A link there, even a broken
+        // one, holds the name too.
+        const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | CLOSE_ON_EXEC, 0666);
+        if (fd >= 0) {
+            close(fd);
+            return name;
+        }
+        if (errno != EEXIST) {
+            reason = std::string(name) + ": " + std::strerror(errno);
+            return "";
+        }
+    }
+    reason = "lab-001.keys to lab-999.keys are all taken";
+    return "";
+}
+
+void ReleaseScriptPath(const std::string& path) {
+    std::error_code failed;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, failed)) &&
+        std::filesystem::file_size(path, failed) == 0 && !failed) {
+        std::filesystem::remove(path, failed);
+    }
+}
+
 bool WriteRecovery(Lab& lab) {
     if (lab.recoveryPath.empty() || (!lab.recoveryWritten && UnsavedTakes(lab).empty())) {
         return true;
@@ -203,12 +249,25 @@ bool ReadRecoveryFile(const std::string& path, RecoveredTakes& recovered, std::s
         error = "cannot read " + Printable(path) + ": " + reason;
         return false;
     }
+    return ReadRecoveryText(in, path, recovered, error);
+}
+
+bool ReadRecoveryText(std::istream& in, const std::string& path, RecoveredTakes& recovered,
+                      std::string& error) {
     recovered = RecoveredTakes{};
     std::vector<std::string> texts(1);  // texts[0]: lines before any heading
     std::vector<LabTake> takes;
     for (std::string line; std::getline(in, line);) {
         LabTake take;
-        if (line.rfind("# take ", 0) == 0 && ParseHeading(line, take)) {
+        long long number = 0, parent = 0;
+        if (line.rfind("# take ", 0) == 0 && ParseHeading(line, take, number, parent)) {
+            if (number > TAKE_NUMBER_MAX || parent < 0 || parent > TAKE_NUMBER_MAX) {
+                error = Printable(path) + ": take " + std::to_string(number) +
+                        ": a take number past " + std::to_string(TAKE_NUMBER_MAX);
+                return false;
+            }
+            take.number = int32_t(number);
+            take.parent = int32_t(parent);
             takes.push_back(take);
             texts.emplace_back();
         } else if (line.rfind(COMMENTED, 0) == 0) {
@@ -259,7 +318,18 @@ bool ReadRecoveryFile(const std::string& path, RecoveredTakes& recovered, std::s
             const int64_t room = LAB_MAX_FRAMES - int64_t(takes[i].keys.size());
             takes[i].keys.insert(takes[i].keys.end(), size_t(std::min(run.count, room)), run.keys);
         }
-        total += int64_t(takes[i].keys.size());
+        // Its frames up to the fork are the parent's, so the fork lies within
+        // them; one outside (a file edited by hand) is mended, and said.
+        const int64_t length = int64_t(takes[i].keys.size());
+        if (takes[i].fork < 0 || takes[i].fork > length) {
+            const int64_t mended = std::clamp<int64_t>(takes[i].fork, 0, length);
+            recovered.notes.push_back(
+                Printable(path) + ": take " + std::to_string(takes[i].number) +
+                " branches at frame " + std::to_string(takes[i].fork) + ", outside its " +
+                std::to_string(length) + " frames: taken as frame " + std::to_string(mended));
+            takes[i].fork = mended;
+        }
+        total += length;
         if (total > RECOVERY_MAX_FRAMES) {
             error = Printable(path) + ": more than " + std::to_string(RECOVERY_MAX_FRAMES) +
                     " frames in its takes";
@@ -280,6 +350,7 @@ void StartLabFromRecovery(Lab& lab, const RecoveredTakes& recovered) {
         if (int64_t(take.keys.size()) > lab.maxFrames) {
             take.keys.resize(size_t(lab.maxFrames));
         }
+        take.fork = std::clamp<int64_t>(take.fork, 0, int64_t(take.keys.size()));
         take.savedFrames = -1;
         take.savedTo.clear();
     }

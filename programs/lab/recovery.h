@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct RecoveredTakes {
     int32_t shown = 0;
     int64_t frame = 0;
     bool fromRecoveryFile = false;  // false: from a plain script, which is no place to write takes
+    // What was mended on the way, one line each naming the file and the
+    // take: a fork outside the take's frames is taken as its nearest end.
+    std::vector<std::string> notes;
 };
 
 // Reads a recovery file; a plain script is one take. Each take keeps at
@@ -54,9 +58,23 @@ struct RecoveredTakes {
 // its takes hold more than 16 times LAB_MAX_FRAMES frames together.
 bool ReadRecoveryFile(const std::string& path, RecoveredTakes& recovered, std::string& error);
 
+// The same for a text being read; path names it in the messages.
+bool ReadRecoveryText(std::istream& in, const std::string& path, RecoveredTakes& recovered,
+                      std::string& error);
+
 // The lab with the recovered takes (none saved), showing the named take at
 // its frame, paused. The recovery file stays lab.recoveryPath's to set.
 void StartLabFromRecovery(Lab& lab, const RecoveredTakes& recovered);
+
+// The first free name of lab-001.keys to lab-999.keys in the working
+// folder, taken by creating it empty, so that no other lab saves there; the
+// save then writes it through the safe writer. Empty with the reason when
+// all are taken or none can be made.
+std::string ClaimFreeScriptPath(std::string& reason);
+
+// Gives back a name claimed for a save that failed: removed while it is
+// still the empty file the claim made.
+void ReleaseScriptPath(const std::string& path);
 
 // The safe output writer on a whole text: to a temporary file beside path,
 // renamed over it when complete. False with the reason.

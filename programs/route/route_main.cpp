@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -549,7 +550,7 @@ int32_t TilesStoodOn(const RouteSearchResult& result) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int RouteMain(int argc, char** argv) {
     Options options;
     bool help = false;
     std::string error;
@@ -735,4 +736,13 @@ int main(int argc, char** argv) {
         return Fail(std::string("cannot write standard output: ") + std::strerror(errno));
     }
     return status;
+}
+
+// Memory short of what a search or a picture takes: one line, not an abort.
+int main(int argc, char** argv) {
+    try {
+        return RouteMain(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory");
+    }
 }

@@ -243,7 +243,8 @@ TEST(RouteRecord, ARecordOutsideThePackingIsRefusedNotMerged) {
         {"x far off", [](Player& p) { p.x = 5000.0f; }},
         {"a cell of no frame", [](Player& p) { p.cellX = 1; }},
         {"another cell width", [](Player& p) { p.cellW = 32; }},
-        {"a counter past the packing", [](Player& p) { p.counter = 200; }},
+        {"a counter past the packing", [](Player& p) { p.counter = 5000; }},
+        {"a hop index past the packing", [](Player& p) { p.hopIndex = 200; }},
         {"a negative counter", [](Player& p) { p.counter = -1; }},
         {"a state past the packing", [](Player& p) { p.state = 16; }},
     };
@@ -257,6 +258,48 @@ TEST(RouteRecord, ARecordOutsideThePackingIsRefusedNotMerged) {
         options.maxFrames = 3;
         EXPECT_NE(SearchRoutes(options).error, "") << c.what;
     }
+}
+
+// Tunings the loader accepts reach records the packing must hold: a hop
+// table of 17 entries (hop index 17), a run cycle that counts past 127.
+TEST(RouteRecord, EveryAcceptedTuningsRecordsPack) {
+    struct Case {
+        const char* what;
+        void (*change)(Tuning&);
+        int32_t frames;
+    };
+    const Case cases[] = {
+        {"17 hop entries",
+         [](Tuning& t) {
+             t.jump.hopRise.length = 17;
+             std::fill(t.jump.hopRise.steps, t.jump.hopRise.steps + 18, 0);
+         },
+         40},
+        {"a run counting to 183",
+         [](Tuning& t) {
+             t.run = {1, 60, 60, 2, 3, {57, 58, 59, 60}};
+         },
+         200},
+    };
+    for (const Case& c : cases) {
+        Tuning tuning = DEFAULT_TUNING;
+        c.change(tuning);
+        RouteSearchOptions options;
+        options.tuning = &tuning;
+        options.maxFrames = c.frames;
+        EXPECT_EQ(SearchRoutes(options).error, "") << c.what;
+    }
+    // What does not fit is named.
+    Player p;
+    EXPECT_EQ(PackMisfit(p), nullptr);
+    p.hopIndex = 128;
+    EXPECT_STREQ(PackMisfit(p), "hopIndex");
+    p.hopIndex = 0;
+    p.counter = 4096;
+    EXPECT_STREQ(PackMisfit(p), "counter");
+    p.counter = 0;
+    p.x = 0.5f;
+    EXPECT_STREQ(PackMisfit(p), "x or y (not a whole number)");
 }
 
 TEST(RouteRecord, StandingTileHoldsTheFoot) {

@@ -174,6 +174,33 @@ TEST_F(RouteToolTest, BadInputIsOneLineWithStatusTwo) {
     EXPECT_EQ(Listing(), std::vector<std::string>{"folder.keys"});
 }
 
+// Short of memory, wherever the search runs out (its table, a level, a
+// helper thread's stack, the records of a chunk), the tool says so in one
+// line with status 2; with enough it finishes. Never an abort.
+TEST_F(RouteToolTest, OutOfMemoryIsOneLineWithStatusTwo) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limits leave";
+#endif
+    int failures = 0;
+    for (const int kilobytes : {60000, 100000, 150000, 200000, 300000}) {
+        for (const char* args : {"--threads 2", "--threads 4", "--all-keys --threads 3"}) {
+            const std::string what = std::to_string(kilobytes) + " KB, " + args;
+            const ToolRun run =
+                RunInFolder("ulimit -v " + std::to_string(kilobytes) + "; exec " +
+                                std::string(KESTREL_BUILD_DIR) + "/kestrel-route " + args,
+                            dir);
+            ASSERT_TRUE(run.status == 0 || run.status == 2) << what << ": " << run.err;
+            if (run.status == 2) {
+                ++failures;
+                EXPECT_EQ(run.err.rfind("kestrel-route: out of memory", 0), 0u)
+                    << what << ": " << run.err;
+                EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << what;
+            }
+        }
+    }
+    EXPECT_GT(failures, 0);  // the smallest limits do run out
+}
+
 TEST_F(RouteToolTest, HelpListsTheOptionsOfTheParsersTableAndTheStatuses) {
     const ToolRun help = Run("kestrel-route", "--help");
     EXPECT_EQ(help.status, 0);

@@ -19,6 +19,7 @@
 #include "lib/tuning/tuning_file.h"
 #include "tests/core/movement_probe.h"
 #include "tests/core/tool_run.h"
+#include "tests/fuzz/tuning_bounds.h"
 
 namespace {
 
@@ -115,6 +116,13 @@ const BadFile BAD_FILES[] = {
      "3: collision.hit_bottom: hit_bottom 40 must be above hit_top 40"},
     {"a hit box reaching into the floor at the start", "[collision]\nhit_bottom = 61\n",
      "2: collision.hit_bottom: 61 is out of range (1 to 60, pixels)"},
+    {"keys nested 40,000 deep", std::string(80000, '.').replace(0, 1, "a") + "a = 1\n",
+     "1: syntax: nested deeper than 32 levels of keys and brackets"},
+    {"arrays nested 33 deep", "[jump]\nfall = " + std::string(33, '[') + "\n",
+     "2: syntax: nested deeper than 32 levels of keys and brackets"},
+    {"an empty quoted key", "''=''\n",
+     "1: \"\": unknown key; every entry belongs in [run], [jump], [ladder] or [collision]"},
+    {"an empty key in a table", "[ladder]\n\"\" = 2\n", "2: ladder.\"\": unknown key in [ladder]"},
     {"the first of several, by line",
      "[run]\nslow_step = 99\n[collision]\nhit_top = 99\n[jump]\nx = 1\n",
      "2: run.slow_step: 99 is out of range (0 to 31, pixels per frame)"},
@@ -159,6 +167,22 @@ TEST_F(TuningFileTest, TheTraceToolRunsNothingOnABadFile) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
               "kestrel-trace: " + bad.string() + ":3: jump.ful_rise: unknown key in [jump]\n");
+}
+
+// Keys nested far past what the parser's stack takes are refused before it
+// sees them, by both tools that read a tuning: one line, status 2.
+TEST_F(TuningFileTest, DeepNestingIsRefusedByTheToolsWithOneLine) {
+    const fs::path deep =
+        Write("deep.toml", std::string(80000, '.').replace(0, 1, "a") + "a = 1\n");
+    const std::string line =
+        deep.string() + ":1: syntax: nested deeper than 32 levels of keys and brackets\n";
+    const ToolRun trace = Trace("--tuning " + deep.string(), "10 X\n");
+    EXPECT_EQ(trace.status, 2);
+    EXPECT_EQ(trace.err, "kestrel-trace: " + line);
+    const ToolRun route = RunInFolder(
+        std::string(KESTREL_BUILD_DIR) + "/kestrel-route --tuning " + deep.string(), dir);
+    EXPECT_EQ(route.status, 2);
+    EXPECT_EQ(route.err, "kestrel-route: " + line);
 }
 
 // ---------------------------------------------------------------------------
@@ -453,64 +477,150 @@ namespace {
 // Every tuning the checks let through is safe to run
 // ---------------------------------------------------------------------------
 
-// The far corners of what a file may hold, each run for 50,000 frames of
-// the movement probe's random keys: the run ends, x stays in the playfield
-// and y above the stage's bottom (the sanitizer build sees every index).
-TEST(TuningLimits, EveryCornerOfTheRangesRunsWithinTheStage) {
-    std::vector<Tuning> corners;
-    Tuning longest = DEFAULT_TUNING;
-    int32_t big[TUNING_TABLE_MAX];
-    std::fill(std::begin(big), std::end(big), 31);
-    for (StepTable* t : {&longest.jump.fullRise, &longest.jump.hopRise, &longest.jump.fall}) {
-        t->length = TUNING_TABLE_MAX;
-        std::copy(std::begin(big), std::end(big), t->steps + 1);
+// "N times text", joined.
+std::string Repeated(const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        out += text;
     }
-    longest.run = {60, 60, 60, 31, 31, {57, 58, 59, 60}};
-    longest.jump.steerStep = 31;
-    longest.jump.landingPose[0] = 58;
-    longest.jump.landingPose[1] = 59;
-    longest.jump.landingPose[2] = 60;
-    longest.jump.landingRunCounter = 60;
-    longest.ladder = {31, 60};
-    longest.collision = {8, 16, 48, 0, 60};
-    corners.push_back(longest);
+    return out;
+}
 
-    Tuning shortest = DEFAULT_TUNING;
-    for (StepTable* t : {&shortest.jump.fullRise, &shortest.jump.hopRise, &shortest.jump.fall}) {
-        *t = MakeStepTable({0});
+// The ends of every range, one entry at a time, and corners of several:
+// each is accepted, and keeps every bound.
+const char* const ACCEPTED_EXTREMES[] = {
+    "[run]\nstartup_frames = 1\nstandstill_frames = 0\nslow_frames = 0\nslow_step = 0\n"
+    "fast_step = 0\npose_positions = [0, 1, 2, 3]\n",
+    "[run]\nstartup_frames = 60\nstandstill_frames = 60\nslow_frames = 60\nslow_step = 31\n"
+    "fast_step = 31\npose_positions = [57, 58, 59, 60]\n",
+    "[jump]\nfull_rise = [0]\nhop_rise = [0]\nfall = [1]\nsteer_step = 0\n"
+    "landing_pose = [1, 2, 3]\nlanding_run_counter = 0\n",
+    "[jump]\nsteer_step = 31\nlanding_pose = [58, 59, 60]\nlanding_run_counter = 60\n",
+    "[ladder]\nclimb_step = 1\nframes_per_cell = 1\n",
+    "[ladder]\nclimb_step = 31\nframes_per_cell = 60\n",
+    "[collision]\nhit_left = 16\nhit_right = 48\nhit_top = 0\n",
+    "[collision]\nhit_left = 47\nhit_right = 48\nhit_top = 59\nhit_bottom = 60\n",
+    "[collision]\nhit_left = 16\nhit_right = 17\nhit_top = 0\nhit_bottom = 1\n",
+    // Heights on both sides of the one-tile gaps, at each push-out step.
+    "[collision]\nhit_top = 29\n",
+    "[collision]\nhit_top = 27\n",
+    "[collision]\npush_out_step = 2\nhit_top = 30\n[jump]\nfall = [2]\n",
+    "[collision]\npush_out_step = 3\nhit_top = 31\nhit_left = 16\nhit_right = 48\n"
+    "[jump]\nfall = [30]\n",
+    "[collision]\npush_out_step = 3\nhit_top = 0\nhit_bottom = 33\n[jump]\nfall = [3]\n",
+};
+
+// Tables as long and as steep as they go, with everything else at its top.
+std::string Steepest(int pushOut) {
+    const std::string big = "[" + Repeated("31, ", 63) + "31]";
+    return "[run]\nstartup_frames = 60\nstandstill_frames = 60\nslow_frames = 60\n"
+           "slow_step = 31\nfast_step = 31\npose_positions = [57, 58, 59, 60]\n"
+           "[jump]\nfull_rise = " +
+           big + "\nhop_rise = " + big + "\nfall = [" + Repeated("31, ", 63) +
+           std::to_string(30 - 30 % pushOut) +
+           "]\nsteer_step = 31\n[ladder]\nclimb_step = 31\n[collision]\npush_out_step = " +
+           std::to_string(pushOut) + "\nhit_left = 16\nhit_right = 48\nhit_top = 0\n";
+}
+
+// Tables of 64 zeros: the slowest rise and fall.
+std::string Slowest(int pushOut) {
+    const std::string zeros = "[" + Repeated("0, ", 63) + "0]";
+    return "[jump]\nfull_rise = " + zeros + "\nhop_rise = " + zeros + "\nfall = [" +
+           Repeated("0, ", 63) + std::to_string(pushOut) +
+           "]\n[collision]\npush_out_step = " + std::to_string(pushOut) + "\n";
+}
+
+// Each accepted extreme, run through the sweep of runs and jumps and 20,000
+// frames of random keys, keeps every bound (tests/fuzz/tuning_bounds.h).
+TEST(TuningBounds, EveryAcceptedExtremeKeepsEveryBound) {
+    std::vector<std::string> texts(std::begin(ACCEPTED_EXTREMES), std::end(ACCEPTED_EXTREMES));
+    for (int pushOut = 1; pushOut <= 3; ++pushOut) {
+        texts.push_back(Steepest(pushOut));
+        texts.push_back(Slowest(pushOut));
     }
-    shortest.run = {1, 0, 0, 0, 0, {0, 1, 2, 3}};
-    shortest.jump.steerStep = 0;
-    shortest.jump.landingRunCounter = 0;
-    shortest.ladder = {1, 1};
-    shortest.collision = {1, 47, 48, 59, 60};
-    corners.push_back(shortest);
+    for (const std::string& text : texts) {
+        Tuning tuning;
+        std::string error;
+        ASSERT_TRUE(ParseTuningText(text, "extreme.toml", tuning, error)) << error;
+        EXPECT_EQ(TuningBoundsBroken(tuning), "") << text;
+    }
+    EXPECT_EQ(TuningBoundsBroken(DEFAULT_TUNING), "");
+}
 
-    Tuning quick = DEFAULT_TUNING;  // fast and high, a thin hit box
-    quick.jump.fullRise = MakeStepTable({31, 31, 31, 31});
-    quick.jump.fall = MakeStepTable({31});
-    quick.run.fastStep = 31;
-    quick.collision = {3, 31, 33, 30, 31};
-    corners.push_back(quick);
-
-    for (size_t i = 0; i < corners.size(); ++i) {
-        struct Rig {
-            Game game;
-            void Step() { UpdatePlayer(game); }
-            const uint32_t* Draw() {
-                UpdatePlayer(game);
-                static uint32_t none[640 * 480] = {};
-                return none;
-            }
-        } rig;
-        rig.game.tuning = &corners[i];
-        const ProbeHashes got = RunProbe(rig, 50000, 1000000);
-        EXPECT_GT(got.pollCount, 0) << "corner " << i;
-        const Player& p = rig.game.player;
-        EXPECT_GE(p.x, PLAYER_X_MIN) << "corner " << i;
-        EXPECT_LE(p.x, PLAYER_X_MAX) << "corner " << i;
-        EXPECT_GE(got.lowestY, -64.0f - 32.0f) << "corner " << i;
-        EXPECT_LT(p.y, 448.0f) << "corner " << i;
+// What the loader now refuses breaks a bound when the rules are given it
+// anyway, on the smallest run that shows it; the loader's one line names
+// the entries that clash.
+TEST(TuningBounds, EachRefusedTuningBreaksABoundAndIsRefusedByName) {
+    struct Case {
+        const char* what;
+        std::string text;
+        void (*change)(Tuning&);
+        std::vector<FrameKeys> keys;
+        Player start;
+        const char* breach;
+        const char* line;  // after "bad.toml:"
+    };
+    Player ladderFoot;  // 6 pixels over the floor, over the ladder's foot
+    ladderFoot.x = 352.0f;
+    ladderFoot.y = 318.0f;
+    const Case cases[] = {
+        {"a hit box a tile tall, bumping the blocks of row 10", "[collision]\nhit_bottom = 36\n",
+         [](Tuning& t) { t.collision.hitBottom = 36; },
+         KeyRuns({{85, FRAME_KEY_RIGHT}, {3, FRAME_KEY_LEFT | FRAME_KEY_X}}), Player{},
+         "below the floor",
+         "2: collision.hit_bottom: a hit box 32 pixels tall (hit_top 4 to hit_bottom 36) wedges "
+         "in the one-tile gaps with collision.push_out_step 1: it must be at most 31 or at least "
+         "33 pixels tall"},
+        {"a hit box within a push-out step of a tile's height",
+         "[collision]\npush_out_step = 3\nhit_bottom = 34\n[jump]\nfall = [3]\n",
+         [](Tuning& t) {
+             t.collision.pushOutStep = 3;
+             t.collision.hitBottom = 34;
+             t.jump.fall = MakeStepTable({3});
+         },
+         RandomKeys(20261222, 20000), Player{}, "",
+         "3: collision.hit_bottom: a hit box 30 pixels tall (hit_top 4 to hit_bottom 34) wedges "
+         "in the one-tile gaps with collision.push_out_step 3: it must be at most 29 or at least "
+         "33 pixels tall"},
+        {"a fall that ends on 0", "[jump]\nfall = [0]\n",
+         [](Tuning& t) { t.jump.fall = MakeStepTable({0}); },
+         KeyRuns({{1, FRAME_KEY_X}, {1100, 0}}), Player{}, "a jump not over",
+         "2: jump.fall: jump.fall's last entry 0 must be a multiple of collision.push_out_step 1 "
+         "above 0, or a fall that keeps it never lands"},
+        {"a fall off the push-out's steps", "[collision]\npush_out_step = 2\n[jump]\nfall = [3]\n",
+         [](Tuning& t) {
+             t.collision.pushOutStep = 2;
+             t.jump.fall = MakeStepTable({3});
+         },
+         KeyRuns({{1, FRAME_KEY_X}, {1100, 0}}), Player{}, "a jump not over",
+         "4: jump.fall: jump.fall's last entry 3 must be a multiple of collision.push_out_step 2 "
+         "above 0, or a fall that keeps it never lands"},
+        {"the game's own fall under a push-out step it does not divide",
+         "[collision]\npush_out_step = 2\n",
+         nullptr,
+         {},
+         Player{},
+         "",
+         "2: collision.push_out_step: jump.fall's last entry 21 must be a multiple of "
+         "collision.push_out_step 2 above 0, or a fall that keeps it never lands"},
+        {"a push-out step that stops short over the ladder's foot",
+         "[collision]\npush_out_step = 7\n", [](Tuning& t) { t.collision.pushOutStep = 7; },
+         KeyRuns({{2, FRAME_KEY_DOWN}}), ladderFoot, "below the floor",
+         "2: collision.push_out_step: 7 is out of range (1 to 3, pixels)"},
+    };
+    for (const Case& c : cases) {
+        Tuning tuning = DEFAULT_TUNING;
+        std::string error;
+        EXPECT_FALSE(ParseTuningText(c.text, "bad.toml", tuning, error)) << c.what;
+        EXPECT_EQ(error, std::string("bad.toml:") + c.line) << c.what;
+        EXPECT_EQ(tuning, DEFAULT_TUNING) << c.what;
+        if (c.change == nullptr) {
+            continue;
+        }
+        c.change(tuning);
+        const std::string broken = RunBroken(tuning, c.keys, c.start);
+        EXPECT_NE(broken, "") << c.what;
+        EXPECT_NE(broken.find(c.breach), std::string::npos) << c.what << ": " << broken;
     }
 }
 

@@ -1,5 +1,6 @@
 // The properties the fuzz targets and the corpus replay test hold the bitmap
-// loader and the key script parser to. Each check takes one raw input and
+// loader, the key script parser, the tuning loader and the lab's recovery
+// reader to. Each check takes one raw input and
 // returns an empty string when every property holds, otherwise what broke.
 #pragma once
 
@@ -22,3 +23,15 @@ std::string CheckBitmapInput(const uint8_t* data, size_t size);
 // lines before it parsing by themselves and the first N lines failing with
 // the same message.
 std::string CheckScriptInput(const uint8_t* data, size_t size);
+
+// The input is a tuning file's text. Either it is refused with one line
+// "fuzz.toml:LINE: KEY: ...", LINE within the text, the tuning left as it
+// was; or the tuning read writes and reads back as itself and keeps every
+// bound of tests/fuzz/tuning_bounds.h over random keys of its own.
+std::string CheckTuningInput(const uint8_t* data, size_t size);
+
+// The input is a recovery file. Either it is refused with one line naming
+// the file, or every take it brings back has a number from 1 to 1000000 of
+// its own and a fork within its frames, and the lab shows them and draws
+// its first frames.
+std::string CheckRecoveryInput(const uint8_t* data, size_t size);

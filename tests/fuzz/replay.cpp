@@ -1,6 +1,6 @@
 // Replays stored fuzz inputs through the same checks as the fuzz targets,
 // without libFuzzer, so the plain build and its tests need no clang.
-//   kestrel-fuzz-replay bitmap|script PATH...
+//   kestrel-fuzz-replay bitmap|script|tuning|recovery PATH...
 // Each PATH is an input file or a folder of them. Fails when a check fails
 // or when there is no input at all.
 #include <algorithm>
@@ -35,8 +35,12 @@ int main(int argc, char** argv) {
         check = CheckBitmapInput;
     } else if (kind == "script") {
         check = CheckScriptInput;
+    } else if (kind == "tuning") {
+        check = CheckTuningInput;
+    } else if (kind == "recovery") {
+        check = CheckRecoveryInput;
     } else {
-        std::fprintf(stderr, "usage: kestrel-fuzz-replay bitmap|script PATH...\n");
+        std::fprintf(stderr, "usage: kestrel-fuzz-replay bitmap|script|tuning|recovery PATH...\n");
         return 2;
     }
     std::vector<fs::path> inputs;

@@ -10,7 +10,7 @@ seconds=$2
 source=$3
 status=0
 
-# Short inputs reach every rule of both formats (a bitmap's header and palette
+# Short inputs reach every rule of each format (a bitmap's header and palette
 # are 40 + 1024 bytes at most) and keep each execution cheap.
 fuzzOne() {
     local kind=$1 maxLen=$2 target="$build/kestrel-fuzz-$1" stored="$source/tests/fuzz/corpus/$1"
@@ -44,6 +44,14 @@ fuzzOne bitmap 2048 &
 bitmapPid=$!
 fuzzOne script 256 &
 scriptPid=$!
+# A tuning file of every entry is some 4 KB; a recovery file's rules show
+# in a few headings and runs.
+fuzzOne tuning 4096 &
+tuningPid=$!
+fuzzOne recovery 512 &
+recoveryPid=$!
 wait "$bitmapPid" || status=1
 wait "$scriptPid" || status=1
+wait "$tuningPid" || status=1
+wait "$recoveryPid" || status=1
 exit $status

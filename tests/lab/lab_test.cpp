@@ -27,6 +27,7 @@
 #include "programs/lab/lab_draw.h"
 #include "programs/lab/lab_route.h"
 #include "programs/lab/legends.h"
+#include "programs/lab/recovery.h"
 #include "tests/lab/lab_fixture.h"
 
 namespace {
@@ -264,6 +265,49 @@ TEST_F(LabTest, SavesWithoutANameTakeTheNextFreeNameInTheWorkingFolder) {
     EXPECT_EQ(one.frames, 5);
     EXPECT_EQ(two.frames, 10);
     std::filesystem::remove_all(folder);
+}
+
+// Two labs in one folder that press F9 at once each take a name before
+// either writes: the names differ, and each take is kept in its own file.
+// A name held by anything, a broken link included, is never taken.
+TEST_F(LabTest, TwoLabsInOneFolderNeverSaveToTheSameName) {
+    namespace fs = std::filesystem;
+    const fs::path before = fs::current_path();
+    const fs::path folder =
+        fs::temp_directory_path() / ("lab-test-two-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::current_path(folder);
+    std::string reason;
+    const std::string first = ClaimFreeScriptPath(reason);
+    const std::string second = ClaimFreeScriptPath(reason);
+    EXPECT_EQ(first, "lab-001.keys") << reason;
+    EXPECT_EQ(second, "lab-002.keys") << reason;
+    ReleaseScriptPath(first);
+    ReleaseScriptPath(second);
+    EXPECT_FALSE(fs::exists(folder / first));
+
+    fs::create_symlink(folder / "elsewhere.keys", "lab-001.keys");
+    Ticks(5);
+    Lab other;
+    other.live = lab.live;
+    StartLab(other, ScriptOf("9 RIGHT\n"));
+    EXPECT_TRUE(SaveLabScript(lab)) << lab.message;
+    EXPECT_TRUE(SaveLabScript(other)) << other.message;
+    fs::current_path(before);
+    EXPECT_FALSE(fs::exists(folder / "elsewhere.keys"));
+    const struct {
+        const char* name;
+        int64_t frames;
+    } saved[] = {{"lab-002.keys", 5}, {"lab-003.keys", 9}};
+    for (const auto& s : saved) {
+        std::ifstream in(folder / s.name);
+        KeyScript script;
+        std::string error;
+        EXPECT_TRUE(ParseKeyScript(in, script, error)) << s.name << ": " << error;
+        EXPECT_EQ(script.frames, s.frames) << s.name;
+    }
+    fs::remove_all(folder);
 }
 
 TEST_F(LabTest, PausingAtAFramePastTheScriptPlaysNoKeyAndReadsNoKeyboard) {

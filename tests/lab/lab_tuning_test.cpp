@@ -196,6 +196,39 @@ TEST_F(LabTuningTest, APipeIsRefusedAndNeverReadFrom) {
     EXPECT_EQ(lab.tuning.error, "");
 }
 
+// Whatever the file turns into while followed, the check says why and the
+// last good numbers stay: nothing it meets is thrown past the lab.
+TEST_F(LabTuningTest, AFileThatTurnsUnreadableKeepsTheTuningAndSaysWhy) {
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& file, const fs::path& dir);
+        const char* why;  // after "FILE: cannot read: "
+    };
+    const Case cases[] = {
+        {"a loop of links",
+         [](const fs::path& file, const fs::path& dir) {
+             fs::create_symlink(dir / "loop.toml", file);
+             fs::create_symlink(file, dir / "loop.toml");
+         },
+         "Too many levels of symbolic links"},
+        {"a folder", [](const fs::path& file, const fs::path&) { fs::create_directory(file); },
+         "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        Open(RAISED);
+        const fs::path file = dir / "tuning.toml";
+        fs::remove(file);
+        std::error_code ignored;
+        fs::remove(dir / "loop.toml", ignored);
+        c.make(file, dir);
+        Wait();
+        EXPECT_EQ(lab.message, file.string() + ": cannot read: " + c.why) << c.what;
+        EXPECT_EQ(lab.tuning.current.jump.fullRise.steps[3], 12) << c.what;
+        EXPECT_EQ(lab.tuning.reloads, 0) << c.what;
+        fs::remove_all(file);
+    }
+}
+
 TEST(WhatMoved, TheGamesOwnMovesNothing) {
     const std::vector<std::string> lines = WhatMoved(DEFAULT_TUNING, DEFAULT_TUNING);
     ASSERT_EQ(lines.size(), 10u);

@@ -195,6 +195,45 @@ TEST_F(TakesTest, TheUnsavedTakesComeBackFromTheRecoveryFileAndItIsTheShownTakeA
     std::filesystem::remove(path);
 }
 
+// A take whose fork lies outside its own frames (a file edited by hand)
+// is mended to the nearest end, with a line that says so, and the lab
+// shows it; a take number that cannot be counted on from is refused.
+TEST_F(TakesTest, ARecoveredTakeThatForksOutsideItselfIsMendedAndShown) {
+    struct Case {
+        const char* text;
+        int64_t fork;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"# take 1: 1 frames, branches from take 1 at frame 2\n1 -\n", 1,
+         "r.keys: take 1 branches at frame 2, outside its 1 frames: taken as frame 1"},
+        {"# take 1: 1 frames, branches from take 1 at frame -3\n1 -\n", 0,
+         "r.keys: take 1 branches at frame -3, outside its 1 frames: taken as frame 0"},
+        {"# take 4: 9 frames, branches from take 2 at frame 99999999999\n9 RIGHT\n", 9,
+         "r.keys: take 4 branches at frame 99999999999, outside its 9 frames: taken as frame 9"},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        RecoveredTakes recovered;
+        std::string error;
+        ASSERT_TRUE(ReadRecoveryText(in, "r.keys", recovered, error)) << error;
+        ASSERT_EQ(recovered.takes.size(), 1u);
+        EXPECT_EQ(recovered.takes[0].fork, c.fork) << c.text;
+        EXPECT_EQ(recovered.notes, std::vector<std::string>{c.note});
+        StartLabFromRecovery(lab, recovered);
+        Ticks(2);  // the first frames draw the fork on the timeline bar
+        EXPECT_EQ(ShownTake(lab).fork, c.fork);
+    }
+    for (const char* text : {"# take 2147483647: 1 frames\n1 -\n",
+                             "# take 1: 1 frames, branches from take 9999999999 at frame 0\n"}) {
+        std::istringstream in(text);
+        RecoveredTakes recovered;
+        std::string error;
+        EXPECT_FALSE(ReadRecoveryText(in, "r.keys", recovered, error)) << text;
+        EXPECT_NE(error.find("a take number past 1000000"), std::string::npos) << error;
+    }
+}
+
 TEST_F(TakesTest, TheRecoveryFileIsWrittenOnceTheTakesChangeAtMostEveryFewSeconds) {
     const std::filesystem::path path = TempPath("autosave.keys");
     lab.recoveryPath = path.string();
