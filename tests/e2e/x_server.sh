@@ -124,8 +124,14 @@ serverDiagnostics() {
     ls -la /tmp/.X11-unix 2>&1 | sed 's/^/    /'
 }
 
+# A window manager runs when the root window's _NET_SUPPORTING_WM_CHECK
+# names a window that names itself there too. The root's property alone
+# outlives the window manager: openbox leaves it behind when it ends, and
+# the server keeps it while any client, the game, is still connected.
 windowManagerUp() {
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+    local id
+    id=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
+    [ -n "$id" ] && xprop -id "$id" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id # $id\$"
 }
 
 # Starts the window manager command given, its log named after $1, and waits
