@@ -100,3 +100,7 @@ add_test(NAME e2e.windows_lab_window
           $<TARGET_FILE:kestrel-trace> ${CMAKE_BINARY_DIR}/e2e-windows-lab)
 set_tests_properties(e2e.windows_lab_window PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_e2e_prefix
   FIXTURES_REQUIRED wine_e2e ENVIRONMENT KESTREL_E2E_UNDER_WINE=1)
+# One after another they are the longest stretch of a run: started first,
+# before a first run has left CTest the times of each.
+set_tests_properties(e2e.windows_wine_ready e2e.windows_window e2e.windows_pulse_audio
+  e2e.windows_lab_window PROPERTIES COST 1000)
