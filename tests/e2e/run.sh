@@ -203,8 +203,8 @@ fi
 # A window manager that ends hands the game's window back at the size it
 # asked for at first (512x448, centred); the game must cover the display
 # again as it does at start-up without one. Once the window manager has
-# gone and the window is back on the root window at that size, the screen
-# is the frame only when the game has covered it again. A window manager
+# gone and has handed the window back to the root window, the screen is the
+# frame only when the game has covered it again. A window manager
 # that comes later gets the full-screen request again; that change is
 # given two seconds to show before the screen must be the frame again.
 gameWindowOnRoot() {

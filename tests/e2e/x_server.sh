@@ -82,10 +82,9 @@ waitForExit() {
 
 # Starts Xvfb with one screen of $1 (WIDTHxHEIGHT), its log named after $2.
 # -displayfd picks a free display number and tells us which, so a server
-# already on the machine is left alone. (Under ctest the scripts that start
-# servers hold one lock, x_server, and so never start them at the same
-# moment.) Sets xServerPid and DISPLAY, and keeps SDL on X11; ends
-# the script when the server does not come up.
+# already on the machine, or one that another test starts at the same
+# moment, is left alone. Sets xServerPid and DISPLAY, and keeps SDL on X11;
+# ends the script when the server does not come up.
 startXvfb() {
     local size=$1 name=$2
     rm -f "$out/display-$name"
