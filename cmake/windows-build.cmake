@@ -97,7 +97,7 @@ target_link_libraries(kestrel_app PUBLIC kestrel_frame)
 add_executable(kestrel programs/kestrel/main.cpp)
 target_link_libraries(kestrel PRIVATE kestrel_app kestrel_sound kestrel_platform_win32)
 
-# The game's start-up and frame loop for 600 frames, timed: the real-window
+# The game's start-up and frame loop for 180 frames, timed: the real-window
 # test's frame rate under Wine (tests/e2e/frame_rate.cpp).
 add_executable(kestrel-frame-rate tests/e2e/frame_rate.cpp)
 target_link_libraries(kestrel-frame-rate PRIVATE kestrel_app kestrel_platform_win32)
