@@ -54,12 +54,13 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/wi
 
 # The game and the lab under Wine as Linux programs, for the tests that
 # take a program to start (tests/e2e/pulse.sh starts it from its folder,
-# beside kestrel.exe and bgm.mp3). They use the real-window tests' prefix
-# and end Wine's processes from an earlier X server first.
+# beside kestrel.exe and bgm.mp3). They use the real-window tests' prefix,
+# or the one KESTREL_E2E_WINEPREFIX names, and end Wine's processes from an
+# earlier X server first.
 foreach(program kestrel kestrel-lab)
   file(CONFIGURE OUTPUT ${KESTREL_WINDOWS_DIR}/${program}-wine @ONLY CONTENT [=[#!/bin/sh
 here=$(cd "$(dirname "$0")" && pwd)
-export WINEPREFIX="/tmp/kestrel-wine-e2e-$(id -u)-$(printf '%s' "$here" | md5sum | head -c 8)"
+export WINEPREFIX="${KESTREL_E2E_WINEPREFIX:-/tmp/kestrel-wine-e2e-$(id -u)-$(printf '%s' "$here" | md5sum | head -c 8)}"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver -k 2>/dev/null
 sh "@CMAKE_SOURCE_DIR@/tools/wine-env.sh" "$WINEPREFIX" >/dev/null || exit 1
@@ -69,33 +70,40 @@ exec wine "$here/@program@.exe" "$@"
     OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endforeach()
 
-# Their prefix is made before any of them starts (the first time 7 to 10 s,
-# which no test's time limit should have to absorb).
+# Their prefixes are made before any of them starts (the first time 7 to
+# 10 s, side by side, which no test's time limit should have to absorb).
 execute_process(COMMAND id -u OUTPUT_VARIABLE KESTREL_UID OUTPUT_STRIP_TRAILING_WHITESPACE)
 string(MD5 KESTREL_WINDOWS_DIR_HASH "${KESTREL_WINDOWS_DIR}")
 string(SUBSTRING "${KESTREL_WINDOWS_DIR_HASH}" 0 8 KESTREL_WINDOWS_DIR_HASH)
+# The real-window tests under Wine each end the wineserver of their prefix
+# before each X server they start, so each has a prefix of its own: the
+# game's test the one its programs take by default, the sound's and the
+# lab's one named by KESTREL_E2E_WINEPREFIX.
+set(KESTREL_E2E_WINE_PREFIX /tmp/kestrel-wine-e2e-${KESTREL_UID}-${KESTREL_WINDOWS_DIR_HASH})
 add_test(NAME e2e.windows_wine_ready
-  COMMAND sh ${CMAKE_SOURCE_DIR}/tools/wine-env.sh
-          /tmp/kestrel-wine-e2e-${KESTREL_UID}-${KESTREL_WINDOWS_DIR_HASH})
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tools/wine-env.sh ${KESTREL_E2E_WINE_PREFIX}
+          ${KESTREL_E2E_WINE_PREFIX}-pulse ${KESTREL_E2E_WINE_PREFIX}-lab)
 set_tests_properties(e2e.windows_wine_ready PROPERTIES FIXTURES_SETUP wine_e2e TIMEOUT 120)
 
 # The real-window tests under Wine, and the sound through a private
-# PulseAudio server; each starts its own X server. They share one prefix,
-# whose wineserver each ends before it starts, so they run one at a time.
+# PulseAudio server; each starts its own X server.
 add_test(NAME e2e.windows_window
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/windows.sh ${KESTREL_WINDOWS_DIR}/kestrel.exe
           $<TARGET_FILE:kestrel-trace> ${CMAKE_SOURCE_DIR}/tools/wine-env.sh
           ${CMAKE_BINARY_DIR}/e2e-windows ${KESTREL_WINDOWS_DIR}/kestrel-frame-rate.exe)
-set_tests_properties(e2e.windows_window PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine_e2e_prefix
-  FIXTURES_REQUIRED wine_e2e)
+set_tests_properties(e2e.windows_window PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED wine_e2e)
 add_test(NAME e2e.windows_pulse_audio
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/pulse.sh ${KESTREL_WINDOWS_DIR}/kestrel-wine
           $<TARGET_FILE:kestrel-sound-probe> ${CMAKE_BINARY_DIR}/e2e-windows-pulse)
 set_tests_properties(e2e.windows_pulse_audio PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
-  RESOURCE_LOCK wine_e2e_prefix FIXTURES_REQUIRED wine_e2e)
+  FIXTURES_REQUIRED wine_e2e ENVIRONMENT KESTREL_E2E_WINEPREFIX=${KESTREL_E2E_WINE_PREFIX}-pulse)
 # The lab under Wine: the lab's own real-window test, as on Linux.
 add_test(NAME e2e.windows_lab_window
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/lab.sh ${KESTREL_WINDOWS_DIR}/kestrel-lab-wine
           $<TARGET_FILE:kestrel-trace> ${CMAKE_BINARY_DIR}/e2e-windows-lab)
-set_tests_properties(e2e.windows_lab_window PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_e2e_prefix
-  FIXTURES_REQUIRED wine_e2e ENVIRONMENT KESTREL_E2E_UNDER_WINE=1)
+set_tests_properties(e2e.windows_lab_window PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED wine_e2e
+  ENVIRONMENT "KESTREL_E2E_UNDER_WINE=1;KESTREL_E2E_WINEPREFIX=${KESTREL_E2E_WINE_PREFIX}-lab")
+# They are the longest tests of a run: started first, also before a first
+# run has left CTest the times of each.
+set_tests_properties(e2e.windows_wine_ready e2e.windows_window e2e.windows_pulse_audio
+  e2e.windows_lab_window PROPERTIES COST 1000)

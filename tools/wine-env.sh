@@ -20,8 +20,20 @@
 # No Wine process keeps the lock's descriptor, and the wineserver gets none
 # of our standard streams.
 #
-# usage: wine-env.sh PREFIX
+# usage: wine-env.sh PREFIX... (several are made ready side by side)
 set -eu
+if [ $# -gt 1 ]; then
+    pids=""
+    for prefix in "$@"; do
+        sh "$0" "$prefix" &
+        pids="$pids $!"
+    done
+    status=0
+    for pid in $pids; do
+        wait "$pid" || status=1
+    done
+    exit "$status"
+fi
 prefix=$1
 export WINEPREFIX="$prefix"
 export WINEDEBUG=-all

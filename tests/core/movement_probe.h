@@ -31,6 +31,23 @@ struct ProbeHashes {
     bool operator==(const ProbeHashes&) const = default;
 };
 
+// What the probe gave over PROBE_FRAMES frames, one in PROBE_DRAW_EVERY
+// composed, under the game's tuning, whether built in or read back from its
+// file. After a change of the movement on purpose, MovementProbe's failure
+// prints the new block to paste here.
+constexpr ProbeHashes PROBE_RECORDED = {
+    .polls = 0xaacd0532ac7bbfd5ull,
+    .records = 0x4cadea07a85f7ce2ull,
+    .sounds = 0x50e432697165dc65ull,
+    .buffers = 0x302c4c1dd8fb0816ull,
+    .pollCount = 1223547,
+    .drawnFrames = 6239,
+    .landingSounds = 6502,
+    .lowestY = 25.0f,
+};
+constexpr int64_t PROBE_FRAMES = 200000;
+constexpr int64_t PROBE_DRAW_EVERY = 33;
+
 struct Fnv1a {
     uint64_t value = 14695981039346656037ull;
     void Bytes(const void* data, size_t size) {

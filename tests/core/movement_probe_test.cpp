@@ -31,19 +31,6 @@ struct CoreRig {
     }
 };
 
-// What the probe recorded, as PasteableHashes prints it: after a change of
-// the movement on purpose, the failure prints the new block to paste here.
-constexpr ProbeHashes RECORDED = {
-    .polls = 0xaacd0532ac7bbfd5ull,
-    .records = 0x4cadea07a85f7ce2ull,
-    .sounds = 0x50e432697165dc65ull,
-    .buffers = 0x302c4c1dd8fb0816ull,
-    .pollCount = 1223547,
-    .drawnFrames = 6239,
-    .landingSounds = 6502,
-    .lowestY = 25.0f,
-};
-
 // A float as a literal that reads back as the same float: 25.0f, 25.125f.
 std::string FloatLiteral(float value) {
     char text[32];
@@ -55,11 +42,11 @@ std::string FloatLiteral(float value) {
     return literal + "f";
 }
 
-// The hashes as the C++ of RECORDED above, to be pasted over it.
+// The hashes as the C++ of PROBE_RECORDED, to be pasted over it.
 std::string PasteableHashes(const ProbeHashes& h) {
     char text[512];
     std::snprintf(text, sizeof text,
-                  "constexpr ProbeHashes RECORDED = {\n"
+                  "constexpr ProbeHashes PROBE_RECORDED = {\n"
                   "    .polls = 0x%016" PRIx64
                   "ull,\n"
                   "    .records = 0x%016" PRIx64
@@ -83,18 +70,19 @@ std::string PasteableHashes(const ProbeHashes& h) {
 
 TEST(MovementProbe, PollsMovesSoundsAndDrawsAsRecorded) {
     CoreRig rig;
-    const ProbeHashes got = RunProbe(rig, 200000, 33);
+    const ProbeHashes got = RunProbe(rig, PROBE_FRAMES, PROBE_DRAW_EVERY);
     // What the run covered: runs, jumps, landings, and climbs up to y 25.
-    EXPECT_EQ(got.pollCount, RECORDED.pollCount);
-    EXPECT_EQ(got.drawnFrames, RECORDED.drawnFrames);
-    EXPECT_EQ(got.landingSounds, RECORDED.landingSounds);
-    EXPECT_EQ(got.lowestY, RECORDED.lowestY);
-    EXPECT_EQ(got.polls, RECORDED.polls) << "a key poll, its order or its answer";
-    EXPECT_EQ(got.records, RECORDED.records) << "the record after a frame";
-    EXPECT_EQ(got.sounds, RECORDED.sounds) << "a frame's landing sounds";
-    EXPECT_EQ(got.buffers, RECORDED.buffers) << "a composed back buffer";
-    if (!(got == RECORDED)) {
-        ADD_FAILURE() << "If the change is meant, paste this over RECORDED in " << __FILE__ << ":\n"
+    EXPECT_EQ(got.pollCount, PROBE_RECORDED.pollCount);
+    EXPECT_EQ(got.drawnFrames, PROBE_RECORDED.drawnFrames);
+    EXPECT_EQ(got.landingSounds, PROBE_RECORDED.landingSounds);
+    EXPECT_EQ(got.lowestY, PROBE_RECORDED.lowestY);
+    EXPECT_EQ(got.polls, PROBE_RECORDED.polls) << "a key poll, its order or its answer";
+    EXPECT_EQ(got.records, PROBE_RECORDED.records) << "the record after a frame";
+    EXPECT_EQ(got.sounds, PROBE_RECORDED.sounds) << "a frame's landing sounds";
+    EXPECT_EQ(got.buffers, PROBE_RECORDED.buffers) << "a composed back buffer";
+    if (!(got == PROBE_RECORDED)) {
+        ADD_FAILURE() << "If the change is meant, paste this over PROBE_RECORDED in "
+                         "tests/core/movement_probe.h:\n"
                       << PasteableHashes(got);
     }
 }
@@ -113,7 +101,7 @@ TEST(MovementProbe, PrintedHashesAreTheCodeOfTheValues) {
     EXPECT_EQ(FloatLiteral(25.0f), "25.0f");
     EXPECT_EQ(FloatLiteral(-0.1f), "-0.100000001f");
     EXPECT_EQ(PasteableHashes(sample),
-              "constexpr ProbeHashes RECORDED = {\n"
+              "constexpr ProbeHashes PROBE_RECORDED = {\n"
               "    .polls = 0x0123456789abcdefull,\n"
               "    .records = 0xfedcba9876543210ull,\n"
               "    .sounds = 0x0000000000000001ull,\n"

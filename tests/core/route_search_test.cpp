@@ -345,38 +345,57 @@ TEST(RouteMap, GoldenFewestFramesToStand) {
     EXPECT_EQ(first.y, 260.0f);  // on the blocks of row 10
 }
 
-TEST(RouteMap, TheWholeSearchEndsWithTheGoalFoundOrNot) {
+// The search from the game's start for the fewest frames to stand on a tile.
+// A maxFrames of -1 searches until nothing new is found.
+RouteSearchResult SearchToTile(const RouteGoal& goal, int32_t maxFrames = -1) {
+    RouteSearchOptions options;
+    options.maxFrames = maxFrames;
+    options.goal = [&goal](const Player& p) { return MeetsGoal(goal, p); };
+    return SearchRoutes(options);
+}
+
+RouteGoal TileGoal(int32_t column, int32_t row) {
     RouteGoal goal;
     goal.tile = true;
-    goal.column = 4;
-    goal.row = 12;
-    RouteSearchOptions options;
-    options.goal = [&goal](const Player& p) { return MeetsGoal(goal, p); };
-    const RouteSearchResult found = SearchRoutes(options);
-    EXPECT_EQ(found.goal.frame, 34);
-    EXPECT_FALSE(found.complete);
-    EXPECT_EQ(found.deepest, 34);
-    // Never found: the search runs out of new records within its horizon.
-    goal.column = 0;
-    options.maxFrames = 40;
-    const RouteSearchResult missed = SearchRoutes(options);
-    EXPECT_EQ(missed.goal.frame, -1);
-    const StandingPlace place = NearestStandingPlace(missed, goal);
-    EXPECT_EQ(place.column, 1);
-    EXPECT_EQ(place.row, 12);
-    EXPECT_EQ(place.node.frame, 0);
+    goal.column = column;
+    goal.row = row;
+    return goal;
+}
+
+// A goal found ends the search at its level; one never found leaves the
+// nearest place to stand, as the search ran out of new records within its
+// horizon.
+TEST(RouteMap, TheWholeSearchEndsWithTheGoalFoundOrNot) {
+    struct Case {
+        int32_t column, maxFrames;
+        int32_t goalFrame;
+        int32_t nearestColumn, nearestFrame;  // checked when the goal is not found
+    };
+    const Case cases[] = {
+        {4, -1, 34, 0, 0},
+        {0, 40, -1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        const RouteGoal goal = TileGoal(c.column, 12);
+        const RouteSearchResult result = SearchToTile(goal, c.maxFrames);
+        EXPECT_EQ(result.goal.frame, c.goalFrame) << "column " << c.column;
+        if (c.goalFrame >= 0) {
+            EXPECT_FALSE(result.complete);
+            EXPECT_EQ(result.deepest, c.goalFrame);
+        } else {
+            const StandingPlace place = NearestStandingPlace(result, goal);
+            EXPECT_EQ(place.column, c.nearestColumn);
+            EXPECT_EQ(place.row, 12);
+            EXPECT_EQ(place.node.frame, c.nearestFrame);
+        }
+    }
 }
 
 // The windows of a route, checked one frame at a time against a fresh
 // replay of the whole route with the change moved.
 TEST(RouteLeniency, WindowsAreTheFramesThatStillReachTheGoal) {
-    RouteGoal goal;
-    goal.tile = true;
-    goal.column = 8;
-    goal.row = 10;
-    RouteSearchOptions options;
-    options.goal = [&goal](const Player& p) { return MeetsGoal(goal, p); };
-    const RouteSearchResult result = SearchRoutes(options);
+    const RouteGoal goal = TileGoal(8, 10);
+    const RouteSearchResult result = SearchToTile(goal);
     ASSERT_EQ(result.goal.frame, 93);
     const std::vector<uint32_t> route = RouteKeysTo(result, result.goal);
     ASSERT_EQ(FirstFrameMeeting(GAME_START, route, goal), 93);

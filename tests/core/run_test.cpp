@@ -1,6 +1,7 @@
 // Running: the course of a run, its ways out and its edge cases.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -191,33 +192,49 @@ INSTANTIATE_TEST_SUITE_P(
                    FACING_LEFT}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RunPolls, ReleaseBetweenTheTwoPollsOfTheOwnDirectionStops) {
-    GameFixture f;
-    Player& p = f.player();
-    p.state = STATE_RUN_RIGHT;
-    p.running = 1;
-    p.counter = 30;
-    // L is seen held by the start-up test, released by the run test.
-    f.keyboard.perPoll = HeldForPolls(KEY_L, 1);
-    UpdatePlayer(f.game);
-    EXPECT_EQ(p.state, STATE_STOP);
-    EXPECT_EQ(p.running, 0);
-    EXPECT_EQ(p.x, 0.0f);
+// A run at speed to the right, its direction's key changing between the
+// start-up test's poll and the run test's: the run test's answer decides.
+struct PollCase {
+    const char* name;
+    std::function<bool(int32_t, int)> perPoll;
+    int32_t state, running, counter;  // counter: ANY is not checked
+    float x;
+};
+
+void PrintTo(const PollCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST(RunPolls, PressBetweenTheTwoPollsMakesTheRunStep) {
+class RunPolls : public testing::TestWithParam<PollCase> {};
+
+TEST_P(RunPolls, TheSecondPollDecides) {
+    const PollCase& c = GetParam();
     GameFixture f;
     Player& p = f.player();
     p.state = STATE_RUN_RIGHT;
     p.running = 1;
     p.counter = 30;
-    // Up for the start-up test (L, then the arrow), down for the run test.
-    f.keyboard.perPoll = [](int32_t key, int poll) { return key == KEY_L && poll >= 2; };
+    f.keyboard.perPoll = c.perPoll;
     UpdatePlayer(f.game);
-    EXPECT_EQ(p.state, STATE_RUN_RIGHT);
-    EXPECT_EQ(p.counter, 31);
-    EXPECT_EQ(p.x, 3.0f);
+    EXPECT_EQ(p.state, c.state);
+    EXPECT_EQ(p.running, c.running);
+    if (c.counter != ANY) {
+        EXPECT_EQ(p.counter, c.counter);
+    }
+    EXPECT_EQ(p.x, c.x);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunPolls,
+                         testing::Values(
+                             // L is seen held by the start-up test, released by the run test.
+                             PollCase{"ReleaseBetweenTheTwoPollsOfTheOwnDirectionStops",
+                                      HeldForPolls(KEY_L, 1), STATE_STOP, 0, ANY, 0.0f},
+                             // Up for the start-up test (L, then the arrow), down for the run test.
+                             PollCase{
+                                 "PressBetweenTheTwoPollsMakesTheRunStep",
+                                 [](int32_t key, int poll) { return key == KEY_L && poll >= 2; },
+                                 STATE_RUN_RIGHT, 1, 31, 3.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct EdgeCase {
     const char* name;

@@ -285,11 +285,11 @@ TEST(TuningFile, TheWrittenDefaultsGiveTheMovementProbesHashes) {
         }
     } rig;
     ASSERT_NE(rig.game.tuning, &DEFAULT_TUNING);
-    const ProbeHashes got = RunProbe(rig, 200000, 33);
-    EXPECT_EQ(got.polls, 0xaacd0532ac7bbfd5ull);
-    EXPECT_EQ(got.records, 0x4cadea07a85f7ce2ull);
-    EXPECT_EQ(got.sounds, 0x50e432697165dc65ull);
-    EXPECT_EQ(got.buffers, 0x302c4c1dd8fb0816ull);
+    const ProbeHashes got = RunProbe(rig, PROBE_FRAMES, PROBE_DRAW_EVERY);
+    EXPECT_EQ(got.polls, PROBE_RECORDED.polls);
+    EXPECT_EQ(got.records, PROBE_RECORDED.records);
+    EXPECT_EQ(got.sounds, PROBE_RECORDED.sounds);
+    EXPECT_EQ(got.buffers, PROBE_RECORDED.buffers);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 // Opens the game's window and screen as the game does (no sound) and runs
-// the game's own frame loop for 600 frames, timed on the clock the frame
+// the game's own frame loop for 180 frames, timed on the clock the frame
 // pacer runs on. Prints the renderer, whether vsync or the frame pacer set
 // the pace, the time the frames took and the rate. Checks only what holds on
 // a busy machine: the loop never runs ahead of 60 frames per second by more
@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr int64_t PROBE_FRAMES = 600;
+// Three seconds of frames: the pacer keeps to its schedule and catches up
+// a frame that came late, so a short run shows the pace as a long one does.
+constexpr int64_t PROBE_FRAMES = 180;
 constexpr double PROBE_RATE = 60.0;
 constexpr double PROBE_RATE_TOLERANCE = 0.05;
 

@@ -202,17 +202,24 @@ fi
 
 # A window manager that ends hands the game's window back at the size it
 # asked for at first (512x448, centred); the game must cover the display
-# again as it does at start-up without one. A window manager that comes
-# later gets the full-screen request again. Each change is given two
-# seconds to show before the screen must be the frame again.
+# again as it does at start-up without one. Once the window manager has
+# gone and has handed the window back to the root window, the screen is the
+# frame only when the game has covered it again. A window manager
+# that comes later gets the full-screen request again; that change is
+# given two seconds to show before the screen must be the frame again.
+gameWindowOnRoot() {
+    xwininfo -root -children 2>/dev/null | grep -q '("kestrel" "kestrel")'
+}
 startGame wm-ends
 if waitForScreen "$out/expected-screen-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/wm-ends-before.png"; then
+    wmEnded=$(nowMs)
     kill "$wmPid"
     wait "$wmPid" 2>/dev/null
-    waitFor "$SETTLE_TIMEOUT" eval '! windowManagerUp'
-    sleep 2
+    waitFor "$SETTLE_TIMEOUT" eval '! windowManagerUp && gameWindowOnRoot' ||
+        echo "note: after ${SETTLE_TIMEOUT} s the window manager still runs or holds the game's window"
     if waitForScreen "$out/expected-screen-standing.png" "$SETTLE_TIMEOUT" "$out/wm-ends-after.png"; then
-        pass "the window manager ended: the window covers the screen again, the frame at scale $scale"
+        pass "the window manager ended: the window covers the screen again, the frame at scale $scale" \
+            "($(($(nowMs) - wmEnded)) ms after it was told to end)"
     else
         fail "the window manager ended: the screen is not the composed frame at scale $scale" \
             "($(differing "$out/wm-ends-after.png" "$out/expected-screen-standing.png") pixels differ)"
@@ -345,7 +352,7 @@ stopServer
 
 # --- Frame rate -------------------------------------------------------------------
 
-# The game's own frame loop on a desktop: 600 frames at 60 per second within
+# The game's own frame loop on a desktop: 180 frames at 60 per second within
 # 5 %, on the pacer's clock, the time the machine gave it no processor aside
 # (the exact pace is the pacing benchmark's figure).
 startServer 1280x960 wm

@@ -32,10 +32,11 @@ wmPid=""
 . "$(dirname "$0")/x_server.sh"
 . "$(dirname "$0")/game_screen.sh"
 
-# A prefix of this build's own (shared with its kestrel-wine, which the
-# sound test runs): Wine's desktop process belongs to the X server it first
-# met, so the programs on our X servers must not share a wineserver with
-# Wine programs run elsewhere. Made once (7 to 10 s), kept.
+# A prefix of this build's own (the one its kestrel-wine and kestrel-lab-wine
+# take unless KESTREL_E2E_WINEPREFIX names another, as it does for the sound's
+# and the lab's tests under ctest): Wine's desktop process belongs to the X
+# server it first met, so the programs on our X servers must not share a
+# wineserver with Wine programs run elsewhere. Made once (7 to 10 s), kept.
 export WINEPREFIX="/tmp/kestrel-wine-e2e-$(id -u)-$(printf '%s' "$(dirname "$game")" | md5sum | head -c 8)"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Each run below asks for its own way of presenting, or none.

@@ -82,9 +82,9 @@ waitForExit() {
 
 # Starts Xvfb with one screen of $1 (WIDTHxHEIGHT), its log named after $2.
 # -displayfd picks a free display number and tells us which, so a server
-# already on the machine is left alone, and servers started at the same
-# moment by tests side by side each get one of their own. Sets xServerPid and DISPLAY, and keeps SDL on X11; ends
-# the script when the server does not come up.
+# already on the machine, or one that another test starts at the same
+# moment, is left alone. Sets xServerPid and DISPLAY, and keeps SDL on X11;
+# ends the script when the server does not come up.
 startXvfb() {
     local size=$1 name=$2
     rm -f "$out/display-$name"
@@ -123,8 +123,14 @@ serverDiagnostics() {
     ls -la /tmp/.X11-unix 2>&1 | sed 's/^/    /'
 }
 
+# A window manager runs when the root window's _NET_SUPPORTING_WM_CHECK
+# names a window that names itself there too. The root's property alone
+# outlives the window manager: openbox leaves it behind when it ends, and
+# the server keeps it while any client, the game, is still connected.
 windowManagerUp() {
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+    local id
+    id=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
+    [ -n "$id" ] && xprop -id "$id" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id # $id\$"
 }
 
 # Starts the window manager command given, its log named after $1, and waits

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/player/game.h"
 #include "lib/pictures/path_marks.h"
 #include "lib/sim/route_plan.h"
@@ -36,56 +38,6 @@ struct LabRouteTest : testing::Test {
     }
     const Player& Shown() const { return lab.timeline.records[size_t(lab.timeline.frame)]; }
 };
-
-TEST_F(LabRouteTest, ArrowsAndReturnPlayTheFastestRouteToTheTileAsANewTake) {
-    // Some frames of a run first: the take starts from the frame shown.
-    held.current = FRAME_KEY_RIGHT;
-    ASSERT_TRUE(PauseAt(lab, 20));
-    held.current = 0;
-    Press(CONTROL_P);
-    ASSERT_TRUE(lab.route.choosing);
-    EXPECT_TRUE(lab.paused);
-    const int32_t startColumn = lab.route.column;
-    EXPECT_EQ(lab.route.row, 12);  // the foot's tile, on the floor
-    for (int i = 0; i < 3; ++i) {
-        Press(CONTROL_ARROW_RIGHT);
-    }
-    Press(CONTROL_ARROW_UP);
-    Press(CONTROL_ARROW_DOWN);
-    EXPECT_EQ(lab.route.column, startColumn + 3);
-    const int32_t takeBefore = ShownTake(lab).number;
-    Press(CONTROL_RETURN);
-    FinishLabSearch(lab, true);
-    EXPECT_FALSE(lab.route.choosing);
-    ASSERT_NE(ShownTake(lab).number, takeBefore) << lab.message;
-    EXPECT_FALSE(lab.paused);
-
-    // The route's length, as the search finds it from the record shown.
-    RouteSearchOptions options;
-    options.start = Shown();
-    const int32_t column = startColumn + 3;
-    options.goal = [column](const Player& p) {
-        int32_t c = 0, r = 0;
-        return StandingTile(p, c, r) && c == column && r == 12;
-    };
-    const RouteSearchResult result = SearchRoutes(options);
-    ASSERT_GT(result.goal.frame, 0);
-    EXPECT_EQ(TakeLength(lab, lab.takes.shown), 20 + result.goal.frame);
-
-    for (int tick = 0; tick < 10000 && lab.timeline.frame < 20 + result.goal.frame; ++tick) {
-        LabTick(lab);
-    }
-    EXPECT_EQ(lab.timeline.frame, 20 + result.goal.frame);
-    int32_t c = 0, r = 0;
-    ASSERT_TRUE(StandingTile(Shown(), c, r));
-    EXPECT_EQ(c, column);
-    EXPECT_EQ(r, 12);
-    for (int64_t f = 20; f < lab.timeline.frame; ++f) {
-        const bool there =
-            StandingTile(lab.timeline.records[size_t(f)], c, r) && c == column && r == 12;
-        EXPECT_FALSE(there) << "stood there already at frame " << f;
-    }
-}
 
 // The canvas pixel at the centre of a stage tile, through the stage view.
 PathFoot TileCentre(Lab& lab, int32_t column, int32_t row) {
@@ -126,35 +78,68 @@ TEST_F(LabRouteTest, APixelOfTheStageAreaIsOnTheTileDrawnThere) {
     EXPECT_FALSE(StageTileAt(lab, 100, LAB_STAGE_HEIGHT, column, row));
 }
 
-TEST_F(LabRouteTest, AClickOnATilePlaysTheFastestRouteToItAsANewTake) {
+// The ways to pick the target tile, three columns right of the foot's on
+// the floor, with what must not pick it first.
+void PickByArrows(LabRouteTest& t, int32_t column) {
+    t.Press(CONTROL_P);
+    ASSERT_TRUE(t.lab.route.choosing);
+    EXPECT_TRUE(t.lab.paused);
+    EXPECT_EQ(t.lab.route.column, column - 3);  // the foot's tile, on the floor
+    EXPECT_EQ(t.lab.route.row, 12);
+    for (int i = 0; i < 3; ++i) {
+        t.Press(CONTROL_ARROW_RIGHT);
+    }
+    t.Press(CONTROL_ARROW_UP);
+    t.Press(CONTROL_ARROW_DOWN);
+    EXPECT_EQ(t.lab.route.column, column);
+    t.Press(CONTROL_RETURN);
+}
+
+void PickByClick(LabRouteTest& t, int32_t column) {
+    const PathFoot at = TileCentre(t.lab, column, 12);
+    const int32_t x = int32_t(at.x), y = int32_t(at.y);
+    const int32_t takeBefore = ShownTake(t.lab).number;
+    // Without a target being picked a click on the stage is not the route's.
+    EXPECT_FALSE(LabRoutePointer(t.lab, x, y, POINTER_PRESS));
+    t.Press(CONTROL_P);
+    ASSERT_TRUE(t.lab.route.choosing);
+    // A drag or a release over the tile picks nothing; nor does a press off
+    // the stage area.
+    LabPointer(t.lab, x, y, POINTER_DRAG);
+    LabPointer(t.lab, x, y, POINTER_RELEASE);
+    EXPECT_FALSE(LabRoutePointer(t.lab, LAB_STAGE_WIDTH + 20, y, POINTER_PRESS));
+    EXPECT_TRUE(t.lab.route.choosing);
+    EXPECT_EQ(ShownTake(t.lab).number, takeBefore);
+    LabPointer(t.lab, x, y, POINTER_PRESS);
+}
+
+struct Picking {
+    const char* name;
+    void (*pick)(LabRouteTest&, int32_t column);
+};
+
+class LabRoutePicking : public LabRouteTest, public testing::WithParamInterface<Picking> {};
+
+TEST_P(LabRoutePicking, PlaysTheFastestRouteToThePickedTileAsANewTake) {
+    // Some frames of a run first: the take starts from the frame shown.
     held.current = FRAME_KEY_RIGHT;
     ASSERT_TRUE(PauseAt(lab, 20));
     held.current = 0;
     const Player start = Shown();
     const int32_t column = int32_t(FootOf(start).x) / TILE_SIZE + 3;
-    const PathFoot at = TileCentre(lab, column, 12);
-    const int32_t x = int32_t(at.x), y = int32_t(at.y);
     const int32_t takeBefore = ShownTake(lab).number;
-
-    // Without a target being picked a click on the stage is not the route's.
-    EXPECT_FALSE(LabRoutePointer(lab, x, y, POINTER_PRESS));
-    Press(CONTROL_P);
-    ASSERT_TRUE(lab.route.choosing);
-    // A drag or a release over the tile picks nothing; nor does a press off
-    // the stage area.
-    LabPointer(lab, x, y, POINTER_DRAG);
-    LabPointer(lab, x, y, POINTER_RELEASE);
-    EXPECT_FALSE(LabRoutePointer(lab, LAB_STAGE_WIDTH + 20, y, POINTER_PRESS));
-    EXPECT_TRUE(lab.route.choosing);
-    EXPECT_EQ(ShownTake(lab).number, takeBefore);
-
-    LabPointer(lab, x, y, POINTER_PRESS);
+    GetParam().pick(*this, column);
+    if (HasFatalFailure()) {
+        return;
+    }
     FinishLabSearch(lab, true);
     EXPECT_FALSE(lab.route.choosing);
     EXPECT_EQ(lab.route.column, column);
     EXPECT_EQ(lab.route.row, 12);
     ASSERT_NE(ShownTake(lab).number, takeBefore) << lab.message;
+    EXPECT_FALSE(lab.paused);
 
+    // The route's length, as the search finds it from the record shown.
     RouteSearchOptions options;
     options.start = start;
     options.goal = [column](const Player& p) {
@@ -164,7 +149,29 @@ TEST_F(LabRouteTest, AClickOnATilePlaysTheFastestRouteToItAsANewTake) {
     const RouteSearchResult result = SearchRoutes(options);
     ASSERT_GT(result.goal.frame, 0);
     EXPECT_EQ(TakeLength(lab, lab.takes.shown), 20 + result.goal.frame);
+
+    // Played, the take stands on the tile first in the route's last frame.
+    for (int tick = 0; tick < 10000 && lab.timeline.frame < 20 + result.goal.frame; ++tick) {
+        LabTick(lab);
+    }
+    EXPECT_EQ(lab.timeline.frame, 20 + result.goal.frame);
+    int32_t c = 0, r = 0;
+    ASSERT_TRUE(StandingTile(Shown(), c, r));
+    EXPECT_EQ(c, column);
+    EXPECT_EQ(r, 12);
+    for (int64_t f = 20; f < lab.timeline.frame; ++f) {
+        const bool there =
+            StandingTile(lab.timeline.records[size_t(f)], c, r) && c == column && r == 12;
+        EXPECT_FALSE(there) << "stood there already at frame " << f;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, LabRoutePicking,
+                         testing::Values(Picking{"ArrowsAndReturn", PickByArrows},
+                                         Picking{"AClickOnTheTile", PickByClick}),
+                         [](const testing::TestParamInfo<Picking>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(LabRouteTest, TheSearchRunsBesideTheFramesAndIsCancelledWhenDropped) {
     // The whole map: long enough that it is still running at the next tick.
