@@ -41,11 +41,15 @@ struct Mixer {
     bool paused = false;
 };
 
-Mixer mixer;
+// The feeder mixes until the process ends: the game never stops its sound,
+// so what the feeder reads and writes must outlive the run-time's exit
+// handlers, which would otherwise free the music under it as main returns.
+// Made once and never destroyed.
+Mixer& mixer = *new Mixer;
 HWAVEOUT device = nullptr;
 HANDLE bufferDone = nullptr;
 WAVEHDR headers[BUFFERS] = {};
-std::vector<int16_t> buffers[BUFFERS];
+std::vector<int16_t>* const buffers = new std::vector<int16_t>[BUFFERS];
 std::thread* feeder = nullptr;
 std::atomic<bool> feeding{false};
 bool open = false;
