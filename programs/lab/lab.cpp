@@ -242,6 +242,19 @@ int32_t LabControlOfKey(int32_t keyCode) {
         {VK_RIGHT, CONTROL_ARROW_RIGHT},
         {VK_UP, CONTROL_ARROW_UP},
         {VK_DOWN, CONTROL_ARROW_DOWN},
+        {'S', CONTROL_S},
+        {'C', CONTROL_C},
+        {'B', CONTROL_B},
+        {'V', CONTROL_V},
+        {'Z', CONTROL_Z},
+        {'Y', CONTROL_Y},
+        {'N', CONTROL_N},
+        {KEY_DELETE, CONTROL_DELETE},
+        {KEY_INSERT, CONTROL_INSERT},
+        {KEY_LEFT_BRACKET, CONTROL_LEFT_BRACKET},
+        {KEY_RIGHT_BRACKET, CONTROL_RIGHT_BRACKET},
+        {KEY_MINUS, CONTROL_MINUS},
+        {KEY_EQUALS, CONTROL_EQUALS},
     };
     if (keyCode >= '0' && keyCode <= '9') {
         return CONTROL_0 + (keyCode - '0');
@@ -264,6 +277,9 @@ void LabControl(Lab& lab, int32_t controlKey, bool down) {
         return;
     }
     if (down && LabRouteControl(lab, controlKey)) {
+        return;
+    }
+    if (LabEditorControl(lab, controlKey, down)) {
         return;
     }
     if (controlKey == CONTROL_BACKSPACE) {
@@ -346,6 +362,16 @@ void LabControl(Lab& lab, int32_t controlKey, bool down) {
             break;
     }
     UpdateAudioPause(lab);
+}
+
+void LabKey(Lab& lab, int32_t keyCode, bool down) {
+    if (down && LabEditorTypeNote(lab, keyCode)) {
+        return;
+    }
+    const int32_t control = LabControlOfKey(keyCode);
+    if (control != CONTROL_NONE) {
+        LabControl(lab, control, down);
+    }
 }
 
 void LabTick(Lab& lab) {

@@ -204,6 +204,10 @@ constexpr const char* HELP_BEFORE[] = {
     "M       mute",
 };
 constexpr const char* HELP_AFTER[] = {
+    "  E on: arrows (paused) lane, frame",
+    "  Return toggle, S C set/clear sel.",
+    "  [ ] select, Del Ins, B copy V paste",
+    "  Z Y undo redo, N note, - = zoom",
     "P       route to a tile: arrows,",
     "        Return plays it as a take",
     "F9      save the keys",
@@ -373,6 +377,8 @@ std::vector<std::string> LabHelpLines() {
     return lines;
 }
 
+void DrawLabEditGhost(Lab& lab, PathCanvas& view);  // editor_grid.cpp
+
 void DrawLabDrawings(Lab& lab) {
     PathCanvas view = StageView(lab.canvas);
     std::vector<const LabDrawingRow*> on;
@@ -391,6 +397,7 @@ void DrawLabDrawings(Lab& lab) {
             }
         }
     };
+    DrawLabEditGhost(lab, view);
     drawLayers(false);
     DrawLabRouteTarget(lab, view);
     DrawTuningChange(lab, view);

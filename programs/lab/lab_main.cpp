@@ -45,10 +45,7 @@ void OnPointer(void* context, int32_t x, int32_t y, int32_t phase) {
 }
 
 void OnKey(void* context, int32_t keyCode, bool down) {
-    const int32_t control = LabControlOfKey(keyCode);
-    if (control != CONTROL_NONE) {
-        LabControl(*static_cast<Lab*>(context), control, down);
-    }
+    LabKey(*static_cast<Lab*>(context), keyCode, down);
 }
 
 }  // namespace

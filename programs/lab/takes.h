@@ -13,6 +13,12 @@
 
 struct Lab;
 
+// A marker on a take: a short note at a frame.
+struct LabMarker {
+    int64_t frame = 0;
+    std::string note;
+};
+
 struct LabTake {
     int32_t number = 0;  // 1, 2, ...: in the order the takes started
     int32_t parent = 0;  // the take it branches from; 0 for one played from the start
@@ -23,6 +29,8 @@ struct LabTake {
     int64_t frame = 0;         // the frame shown when it was last shown
     int64_t savedFrames = -1;  // its length when last saved (or read from a script); -1: never
     std::string savedTo;       // where it was saved
+    std::string name;          // empty: none given
+    std::vector<LabMarker> markers;  // by frame
 };
 
 struct LabTakes {

@@ -132,7 +132,7 @@ TimelineSpot TimelineSpotAt(const Lab& lab, int32_t x, int32_t y) {
 }
 
 void LabPointer(Lab& lab, int32_t x, int32_t y, int32_t phase) {
-    if (LabRoutePointer(lab, x, y, phase)) {
+    if (LabRoutePointer(lab, x, y, phase) || LabEditorPointer(lab, x, y, phase)) {
         return;
     }
     if (phase == POINTER_RELEASE) {
