@@ -1,9 +1,13 @@
 #include "programs/lab/editor.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 
+#include "lib/files/printable.h"
+#include "lib/keys/key_script.h"
 #include "programs/lab/lab.h"
 #include "programs/lab/takes.h"
 
@@ -282,13 +286,7 @@ bool LabSelection(const Lab& lab, int64_t& first, int64_t& last) {
 }
 
 void SetLabMarker(Lab& lab, int64_t frame, const std::string& note) {
-    std::vector<LabMarker>& markers = ShownTake(lab).markers;
-    std::erase_if(markers, [frame](const LabMarker& m) { return m.frame == frame; });
-    if (!note.empty()) {
-        markers.push_back({frame, note});
-        std::sort(markers.begin(), markers.end(),
-                  [](const LabMarker& a, const LabMarker& b) { return a.frame < b.frame; });
-    }
+    ReadTakeNoteLine("# marker " + std::to_string(frame) + ": " + note, ShownTake(lab));
     ++lab.takes.changes;
 }
 
@@ -444,5 +442,100 @@ bool LabEditorTypeNote(Lab& lab, int32_t keyCode) {
                 ? "marker at frame " + std::to_string(lab.timeline.frame) + " removed"
                 : "marker at frame " + std::to_string(lab.timeline.frame) + ": " + editor.note;
     }
+    return true;
+}
+
+std::string CleanNote(const std::string& text) {
+    std::string clean;
+    for (char c : text) {
+        if (c >= 32 && c <= 126 && clean.size() < 60) {
+            clean += c;
+        }
+    }
+    const size_t from = clean.find_first_not_of(' ');
+    if (from == std::string::npos) {
+        return "";
+    }
+    return clean.substr(from, clean.find_last_not_of(' ') - from + 1);
+}
+
+std::string TakeNoteLines(const LabTake& take) {
+    std::string lines;
+    if (!take.name.empty()) {
+        lines += "# name: " + take.name + "\n";
+    }
+    for (const LabMarker& m : take.markers) {
+        lines += "# marker " + std::to_string(m.frame) + ": " + m.note + "\n";
+    }
+    return lines;
+}
+
+bool ReadTakeNoteLine(const std::string& line, LabTake& take) {
+    if (line.rfind("# name: ", 0) == 0) {
+        take.name = CleanNote(line.substr(8));
+        return true;
+    }
+    if (line.rfind("# marker ", 0) != 0) {
+        return false;
+    }
+    const size_t colon = line.find(": ", 9);
+    int64_t frame = 0;
+    if (colon == std::string::npos || !ParseFrameNumber(line.substr(9, colon - 9), frame)) {
+        return false;
+    }
+    const std::string note = CleanNote(line.substr(colon + 2));
+    std::erase_if(take.markers, [frame](const LabMarker& m) { return m.frame == frame; });
+    if (!note.empty()) {
+        take.markers.push_back({frame, note});
+        std::sort(take.markers.begin(), take.markers.end(),
+                  [](const LabMarker& a, const LabMarker& b) { return a.frame < b.frame; });
+    }
+    return true;
+}
+
+bool CheckLabScript(Lab& lab) {
+    if (lab.scriptPath.empty()) {
+        return false;
+    }
+    std::ifstream in(lab.scriptPath);
+    std::ostringstream read;
+    read << in.rdbuf();
+    if (!in) {
+        return false;  // gone or being written: the next look reads it
+    }
+    const std::string text = read.str();
+    const bool first = !lab.scriptRead;
+    lab.scriptRead = true;
+    if (first || text == lab.scriptText) {
+        lab.scriptText = text;
+        return false;
+    }
+    lab.scriptText = text;
+    std::istringstream lines(text);
+    KeyScript script;
+    if (std::string error; !ParseKeyScript(lines, script, error)) {
+        lab.message = "script " + Printable(lab.scriptPath) + " not read again: " + error;
+        return false;
+    }
+    const int64_t frame = lab.timeline.frame;
+    const int32_t before = ShownTake(lab).number;
+    NewTake(lab);
+    for (const ScriptRun& run : script.runs) {
+        for (int64_t i = 0; i < run.count && LastFrame(lab.timeline) < lab.maxFrames; ++i) {
+            StepForward(lab.timeline, run.keys);
+        }
+    }
+    lab.timeline.frame = std::min(frame, LastFrame(lab.timeline));
+    lab.replaying = true;
+    // The file holds the new take now; the old one is kept as unsaved.
+    MarkShownTakeSaved(lab, lab.scriptPath);
+    LabTake& take = ShownTake(lab);
+    std::istringstream notes(text);
+    for (std::string line; std::getline(notes, line);) {
+        ReadTakeNoteLine(line, take);
+    }
+    ++lab.takes.changes;
+    lab.message = "script read again: take " + std::to_string(take.number) + " (take " +
+                  std::to_string(before) + " kept)";
     return true;
 }

@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 
 struct Lab;
+struct LabTake;
 
 // The lanes, top down: each is a game action, held when either key of it is.
 constexpr int32_t LAB_EDIT_LANES = 5;
@@ -140,3 +141,21 @@ bool LabGridSpotAt(const Lab& lab, int32_t x, int32_t y, int32_t& lane, int64_t&
 // A marker at frame with a note on the shown take, replacing one there;
 // an empty note removes it.
 void SetLabMarker(Lab& lab, int64_t frame, const std::string& note);
+
+// A take's name and markers as comment lines of a key script, which the
+// trace tool reads past: "# name: TEXT" and "# marker FRAME: TEXT".
+std::string TakeNoteLines(const LabTake& take);
+
+// A note line into take (a marker replacing one at its frame); false when
+// the line is none.
+bool ReadTakeNoteLine(const std::string& line, LabTake& take);
+
+// A name or a note as the lab keeps it: printable ASCII, at most 60
+// characters, the spaces at either end dropped.
+std::string CleanNote(const std::string& text);
+
+// Reads lab.scriptPath again (the first call only takes its text): when
+// the text changed and reads as a script, its keys are shown as a new take
+// at the frame shown, the take shown before kept. True when a take was
+// made; a bad script is said in the message and changes nothing.
+bool CheckLabScript(Lab& lab);

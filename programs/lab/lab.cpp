@@ -12,6 +12,7 @@
 #include "lib/keys/key_script_writer.h"
 #include "platform/platform.h"
 #include "programs/lab/drawings.h"
+#include "programs/lab/editor.h"
 #include "programs/lab/lab_draw.h"
 #include "programs/lab/lab_route.h"
 #include "programs/lab/recovery.h"
@@ -379,6 +380,7 @@ void LabTick(Lab& lab) {
     UpdateAudioPause(lab);
     if (lab.ticks % LAB_TUNING_CHECK_TICKS == 0) {
         CheckLabTuning(lab);
+        CheckLabScript(lab);
     }
     const bool due = TickDue(lab);
     ++lab.ticks;
@@ -440,6 +442,14 @@ const Canvas& ComposeLab(Lab& lab) {
     return lab.canvas;
 }
 
+std::string LabScriptText(const Lab& lab) {
+    const KeyScript script = KeyScriptFromFrames(lab.timeline.keys);
+    std::string text =
+        WriteKeyScript(script, "kestrel-lab: " + std::to_string(script.frames) + " frames");
+    text.insert(text.find('\n') + 1, TakeNoteLines(ShownTake(lab)));
+    return text;
+}
+
 bool SaveLabScript(Lab& lab) {
     const std::string path = lab.savePath.empty() ? NextFreeScriptPath() : lab.savePath;
     if (path.empty()) {
@@ -450,9 +460,7 @@ bool SaveLabScript(Lab& lab) {
         return Report(lab, "take " + std::to_string(number) + " has no frames: nothing saved",
                       false);
     }
-    const KeyScript script = KeyScriptFromFrames(lab.timeline.keys);
-    const std::string text =
-        WriteKeyScript(script, "kestrel-lab: " + std::to_string(script.frames) + " frames");
+    const std::string text = LabScriptText(lab);
     // Written beside it and renamed into place: a failed save leaves no
     // half script, and an older one there stays whole.
     if (std::string reason; !WriteWholeFile(path, text, reason)) {
@@ -460,7 +468,8 @@ bool SaveLabScript(Lab& lab) {
     }
     MarkShownTakeSaved(lab, path);
     return Report(lab,
-                  "saved take " + std::to_string(number) + ", " + std::to_string(script.frames) +
-                      " frames, to '" + Printable(path) + "'",
+                  "saved take " + std::to_string(number) + ", " +
+                      std::to_string(LastFrame(lab.timeline)) + " frames, to '" + Printable(path) +
+                      "'",
                   true);
 }

@@ -143,6 +143,12 @@ struct Lab {
 
     LabTuning tuning;  // --tuning: the file followed and what its last change moved
     LabEditor editor;  // the grid's cursor, selection, undo and redo
+
+    // The script the lab was started with, followed: a change of its text
+    // is read as a new take (CheckLabScript, programs/lab/editor.h).
+    std::string scriptPath;
+    std::string scriptText;
+    bool scriptRead = false;
 };
 
 // The lab at frame 0 of take 1: the script's frames (up to lab.maxFrames),
@@ -257,3 +263,7 @@ void LabPointer(Lab& lab, int32_t x, int32_t y, int32_t phase);
 // lab.savePath (or the next free lab-NNN.keys); the message says where, or
 // why not. True when written.
 bool SaveLabScript(Lab& lab);
+
+// The script F9 writes: the shown take's keys, its name and markers as
+// comment lines.
+std::string LabScriptText(const Lab& lab);

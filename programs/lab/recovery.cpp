@@ -16,6 +16,7 @@
 #include "lib/files/printable.h"
 #include "lib/keys/key_script.h"
 #include "lib/keys/key_script_writer.h"
+#include "programs/lab/editor.h"
 #include "programs/lab/lab.h"
 
 namespace {
@@ -145,6 +146,7 @@ std::string RecoveryText(const Lab& lab) {
         "# kestrel-lab --recover FILE brings every take back; as a script it is the shown one\n";
     for (size_t index : unsaved) {
         text += "# " + TakeHeading(lab, index) + "\n";
+        text += TakeNoteLines(lab.takes.list[index]);
         text += TakeLines(TakeKeys(lab, index), index == script ? "" : COMMENTED);
     }
     return text;
@@ -206,9 +208,12 @@ bool ReadRecoveryFile(const std::string& path, RecoveredTakes& recovered, std::s
     recovered = RecoveredTakes{};
     std::vector<std::string> texts(1);  // texts[0]: lines before any heading
     std::vector<LabTake> takes;
+    LabTake plain;  // the notes of a plain script
     for (std::string line; std::getline(in, line);) {
         LabTake take;
-        if (line.rfind("# take ", 0) == 0 && ParseHeading(line, take)) {
+        if (ReadTakeNoteLine(line, takes.empty() ? plain : takes.back())) {
+            // A name or a marker, the take's under whose heading it is.
+        } else if (line.rfind("# take ", 0) == 0 && ParseHeading(line, take)) {
             takes.push_back(take);
             texts.emplace_back();
         } else if (line.rfind(COMMENTED, 0) == 0) {
@@ -231,7 +236,7 @@ bool ReadRecoveryFile(const std::string& path, RecoveredTakes& recovered, std::s
     }
     if (takes.empty()) {
         // A plain script: one take.
-        LabTake take;
+        LabTake take = plain;
         take.number = 1;
         takes.push_back(take);
         recovered.shown = 1;

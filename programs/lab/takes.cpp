@@ -103,6 +103,12 @@ int32_t BranchShownTake(Lab& lab) {
     take.parent = old.number;
     take.fork = timeline.frame;
     take.frame = timeline.frame;
+    take.name = old.name;
+    for (const LabMarker& m : old.markers) {
+        if (m.frame <= timeline.frame) {
+            take.markers.push_back(m);
+        }
+    }
     timeline.keys.resize(fork);
     timeline.records.resize(fork + 1);
     timeline.landingSounds.resize(fork + 1);
