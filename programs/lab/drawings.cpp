@@ -57,7 +57,9 @@ const LabDrawingRow LAB_DRAWINGS[] = {
      "shown", 0, nullptr, nullptr, nullptr, nullptr},
     {"F8", KEY_F1 + 7, "graph of the motion", &LabDrawings::graph, "graph", "on", "off", 0, nullptr,
      LabGraphLegend, "graph", GraphSwitched},
-    {"E", 'E', "input grid: edit the keys", &LabDrawings::editor, "editor", "on", "off", 50,
+    // No line of its own in the wide panel, which has none to spare: its
+    // legend says it is on.
+    {"E", 'E', "input grid: edit the keys", &LabDrawings::editor, nullptr, "on", "off", 50,
      DrawLabEditGrid, LabEditorLegend, "input grid", nullptr},
 };
 const int32_t LAB_DRAWING_COUNT = int32_t(std::size(LAB_DRAWINGS));

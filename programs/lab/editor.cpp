@@ -234,8 +234,10 @@ bool ApplyLabEdit(Lab& lab, const LabEdit& edit, bool inPlace) {
         message += "the run is the old one";
     } else {
         message += "differs from frame " + std::to_string(result.differs) + ", ";
-        message += meets >= 0 ? "meets the old run again at frame " + std::to_string(meets)
-                              : "never meets the old run again";
+        message += meets < 0    ? "never meets the old run again"
+                   : shift == 0 ? "meets the old run again at frame " + std::to_string(meets)
+                                : "meets the old run again at frame " + std::to_string(meets) +
+                                      " (its frame " + std::to_string(meets - shift) + ")";
     }
     lab.message = message;
     return true;

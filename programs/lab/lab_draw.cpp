@@ -204,10 +204,10 @@ constexpr const char* HELP_BEFORE[] = {
     "M       mute",
 };
 constexpr const char* HELP_AFTER[] = {
-    "  E on: arrows (paused) lane, frame",
-    "  Return toggle, S C set/clear sel.",
-    "  [ ] select, Del Ins, B copy V paste",
-    "  Z Y undo redo, N note, - = zoom",
+    "  E: arrows lane/frame, - = zoom",
+    "  Return toggle, S C set/clear",
+    "  [ ] select, B copy, V paste",
+    "  Del Ins, Z Y undo redo, N note",
     "P       route to a tile: arrows,",
     "        Return plays it as a take",
     "F9      save the keys",
