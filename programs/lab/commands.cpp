@@ -1,6 +1,8 @@
 #include "programs/lab/commands.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <sstream>
 
@@ -23,7 +25,7 @@ constexpr Verb VERBS[] = {
     {"seek", "N"},          {"set", "KEY A-B"},    {"clear", "KEY A-B"}, {"toggle", "KEY N"},
     {"insert", "N COUNT"},  {"delete", "N COUNT"}, {"undo", ""},         {"redo", ""},
     {"marker", "N [TEXT]"}, {"name", "TEXT"},      {"save", "FILE"},     {"shot", "FILE"},
-    {"quit", ""},
+    {"take", "N"},          {"quit", ""},
 };
 
 std::string At(int64_t line, const std::string& why) {
@@ -95,7 +97,7 @@ bool ParseLine(const std::string& line, LabCommand& c, std::string& why) {
         return false;
     }
     bool good = true;
-    if (c.verb == "seek") {
+    if (c.verb == "seek" || c.verb == "take") {
         good = ParseFrameNumber(w[1], c.a);
     } else if (c.verb == "set" || c.verb == "clear" || c.verb == "toggle") {
         c.lane = LabEditLaneNamed(w[1]);
@@ -203,6 +205,10 @@ bool RunLabCommand(Lab& lab, const LabCommand& c, LabCommandOutputs& outputs, st
         outputs.pictures.push_back(
             {c.text, lab.display.spriteBatch->backBuffer, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT});
         return true;
+    }
+    if (v == "take") {
+        return ShowTake(lab, int32_t(std::min<int64_t>(c.a, INT32_MAX)), -1) ||
+               fail("no take " + std::to_string(c.a));
     }
     if (v == "quit") {
         outputs.quit = true;

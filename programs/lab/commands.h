@@ -15,6 +15,7 @@
 //   name TEXT         the take's name
 //   save FILE         the shown take as a key script
 //   shot FILE         the stage at the shown frame as a PNG, as kestrel-trace --shot
+//   take N            show take N (of a recovery file, say) where it was shown
 //   quit              end here
 //
 // Frame N's keys make row N of kestrel-trace's CSV for the take; frame 0 is

@@ -377,7 +377,7 @@ std::vector<std::string> LabHelpLines() {
     return lines;
 }
 
-void DrawLabEditGhost(Lab& lab, PathCanvas& view);  // editor_grid.cpp
+void DrawLabEditGhost(Lab& lab, PathCanvas& view);  // editor_grid.cpp, while the grid is on
 
 void DrawLabDrawings(Lab& lab) {
     PathCanvas view = StageView(lab.canvas);
@@ -397,7 +397,9 @@ void DrawLabDrawings(Lab& lab) {
             }
         }
     };
-    DrawLabEditGhost(lab, view);
+    if (lab.drawings.editor) {
+        DrawLabEditGhost(lab, view);
+    }
     drawLayers(false);
     DrawLabRouteTarget(lab, view);
     DrawTuningChange(lab, view);

@@ -68,7 +68,7 @@ cli::Table LabOptionTable(LabOptions& options) {
                   "end (exit 2 at a bad line, naming it, with nothing saved):\n"
                   "  seek N, set KEY A-B, clear KEY A-B, toggle KEY N,\n"
                   "  insert N COUNT, delete N COUNT, undo, redo,\n"
-                  "  marker N TEXT, name TEXT, save FILE, shot FILE, quit\n"
+                  "  marker N TEXT, name TEXT, save FILE, shot FILE, take N, quit\n"
                   "KEY: left right up down x; frame N's keys make row N of\n"
                   "kestrel-trace's CSV; save writes the shown take's script,\n"
                   "shot the stage at the shown frame (as kestrel-trace --shot)",

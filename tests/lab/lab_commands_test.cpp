@@ -83,6 +83,8 @@ TEST(LabCommands, EveryCommandDoesWhatTheGridDoes) {
         "undo\n"
         "undo\n"
         "save before.keys\n"
+        "take 1\n"
+        "save route.keys\n"
         "quit\n"
         "seek 0\n"
         "save after-quit.keys\n";
@@ -96,6 +98,8 @@ TEST(LabCommands, EveryCommandDoesWhatTheGridDoes) {
     EXPECT_EQ(ReadFile(dir.path / "before.keys"),
               "# kestrel-lab: 235 frames\n9 RIGHT\n5 LEFT RIGHT\n76 RIGHT\n1 -\n3 X RIGHT\n"
               "1 RIGHT\n26 X RIGHT\n24 RIGHT\n60 -\n30 UP\n");
+    EXPECT_EQ(ReadFile(dir.path / "route.keys"),
+              std::string("# kestrel-lab: 235 frames\n") + ROUTE);
     EXPECT_EQ(TraceRows((dir.path / "edited.keys").string()).size(), 238u);  // and the header
     const std::string shot = (dir.path / "trace.png").string();
     ASSERT_EQ(std::system((std::string(KESTREL_BUILD_DIR) + "/kestrel-trace --shot 100:" + shot +
@@ -164,6 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"DeleteEverything", "delete 1 235\n", "line 3: no edit: a take keeps one frame"},
         BadLine{"UndoNothing", "undo\n", "line 3: nothing to undo"},
         BadLine{"RedoNothing", "toggle x 1\nundo\nredo\nredo\n", "line 6: nothing to redo"},
+        BadLine{"NoSuchTake", "take 7\n", "line 3: no take 7"},
         BadLine{"MarkerPastTheEnd", "marker 236 x\n", "line 3: frame 236 is not in the take"},
         BadLine{"AfterGoodEdits", "toggle x 1\nset up 1-9\nsave late.keys\nseek 999\n",
                 "line 6: frame 999 is past"}),
