@@ -72,8 +72,9 @@ constexpr int32_t LAB_GRID_NUMBERS = 12;  // the frame numbers' row
 constexpr int32_t LAB_GRID_MARKS = 10;    // the markers' row
 constexpr int32_t LAB_GRID_LANE = 12;     // a lane's height
 constexpr int32_t LAB_GRID_CELL = 8;      // a column's width
+constexpr int32_t LAB_GRID_WINDOWS = 6;   // a route's windows, under the lanes
 constexpr int32_t LAB_GRID_HEIGHT =
-    4 + LAB_GRID_NUMBERS + LAB_GRID_MARKS + LAB_EDIT_LANES * LAB_GRID_LANE + 4;
+    4 + LAB_GRID_NUMBERS + LAB_GRID_MARKS + LAB_EDIT_LANES * LAB_GRID_LANE + LAB_GRID_WINDOWS + 4;
 constexpr int32_t LAB_GRID_COLUMNS = (512 - LAB_GRID_LABELS - 4) / LAB_GRID_CELL;
 constexpr int32_t LAB_GRID_MOST_ZOOM = 64;  // frames a column at most
 

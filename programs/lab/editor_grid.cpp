@@ -19,13 +19,14 @@ constexpr uint32_t BACKGROUND = 0xF4101418u;
 constexpr uint32_t PAST_END = 0xFF000000u;
 constexpr uint32_t CELL_OFF = 0xFF262C34u;
 constexpr uint32_t HELD_OWN = 0xFF60C0FFu;
-constexpr uint32_t HELD_SHARED = 0xFF306080u;
+constexpr uint32_t HELD_SHARED = 0xFF4A7C9Cu;
 constexpr uint32_t SELECTED = 0x50FFFFFFu;
 constexpr uint32_t SHOWN = 0xFFFFD040u;
 constexpr uint32_t MARKER = 0xFFFF8040u;
 constexpr uint32_t LABEL = 0xFFA0A0A0u;
 constexpr uint32_t CURSOR = 0xFFFFFFFFu;
 constexpr uint32_t EDITED = 0xFFFF60A0u;
+constexpr uint32_t WINDOW = 0xFF40D060u;
 
 int32_t ColumnsLeft(const PixelRect& area) {
     return area.x + LAB_GRID_LABELS;
@@ -91,8 +92,8 @@ bool LabGridSpotAt(const Lab& lab, int32_t x, int32_t y, int32_t& lane, int64_t&
         lane = -1;
         return true;
     }
-    lane = std::min((y - LanesTop(area)) / LAB_GRID_LANE, LAB_EDIT_LANES - 1);
-    return true;
+    lane = (y - LanesTop(area)) / LAB_GRID_LANE;
+    return lane < LAB_EDIT_LANES;
 }
 
 void DrawLabEditGrid(Lab& lab, PathCanvas& canvas) {
@@ -159,6 +160,29 @@ void DrawLabEditGrid(Lab& lab, PathCanvas& canvas) {
             DrawLabel(canvas, x + 5, MarksTop(area) + 1, m.note, MARKER);
         }
     }
+    // A route's key changes: each from the earliest frame it may come at to
+    // the latest, the frame it comes at marked.
+    const int32_t windowsTop = lanesTop + LAB_EDIT_LANES * LAB_GRID_LANE + 1;
+    const int64_t pastGrid = LabGridFrameOfColumn(lab, LAB_GRID_COLUMNS);
+    const auto columnX = [&](int64_t frame) {
+        return left + int32_t((std::clamp(frame, editor.firstFrame, pastGrid) - editor.firstFrame) /
+                              editor.zoom) *
+                          LAB_GRID_CELL;
+    };
+    for (const LabKeyWindow& w : take.windows) {
+        if (w.latest < editor.firstFrame || w.earliest >= pastGrid) {
+            continue;
+        }
+        const int32_t x0 = columnX(w.earliest);
+        const int32_t x1 =
+            w.latest >= pastGrid ? columnX(pastGrid) : columnX(w.latest) + LAB_GRID_CELL;
+        FillRect(canvas, x0, windowsTop + 1, std::max(1, x1 - x0 - 1), LAB_GRID_WINDOWS - 3,
+                 WINDOW);
+        if (w.frame >= editor.firstFrame && w.frame < pastGrid) {
+            FillRect(canvas, columnX(w.frame) + LAB_GRID_CELL / 2 - 1, windowsTop, 2,
+                     LAB_GRID_WINDOWS - 1, CURSOR);
+        }
+    }
     for (int32_t lane = 0; lane < LAB_EDIT_LANES; ++lane) {
         const int32_t y = lanesTop + lane * LAB_GRID_LANE;
         const bool cursor = lane == editor.lane;
@@ -218,6 +242,10 @@ void LabEditorLegend(Lab& lab, LabLegendColumn& c) {
     c.Entry("first edited");
     FillRect(c.canvas, c.left, c.y, 3, 8, MARKER);
     c.Entry("marker");
+    if (!ShownTake(lab).windows.empty()) {
+        FillRect(c.canvas, c.left, c.y + 3, 8, 4, WINDOW);
+        c.Entry("route window");
+    }
     c.Text(std::to_string(editor.zoom) + " frames/col", LAB_TEXT_DIM);
     int64_t first = 0, last = 0;
     if (editor.selectFirst > 0 && LabSelection(lab, first, last)) {

@@ -16,6 +16,7 @@
 #include "lib/keys/key_script.h"
 #include "programs/lab/drawings.h"
 #include "programs/lab/lab.h"
+#include "programs/lab/lab_route.h"
 #include "programs/lab/recovery.h"
 #include "programs/lab/takes.h"
 #include "tests/lab/lab_fixture.h"
@@ -404,6 +405,45 @@ TEST_F(LabTest, TheScriptChangedOnDiskIsReadAgainAsANewTake) {
     EXPECT_EQ(lab.takes.list.size(), 2u);
     EXPECT_NE(lab.message.find("not read again"), std::string::npos);
     std::filesystem::remove(path);
+}
+
+// A route played from the search: the grid shows each key change's window
+// (the frames it may come at, the route still reaching its tile), in the
+// windows' row under the lanes; an edit's take has none, as they no longer hold.
+TEST_F(LabTest, ARouteFromTheSearchShowsEachKeyChangesWindowOnTheGrid) {
+    LoadTextures(lab.display);
+    CreateSpriteBatch(lab.display);
+    Hold(FRAME_KEY_RIGHT);
+    ASSERT_TRUE(PauseAt(lab, 20));
+    Hold(0);
+    Press(CONTROL_P);
+    for (int i = 0; i < 3; ++i) {
+        Press(CONTROL_ARROW_RIGHT);
+    }
+    Press(CONTROL_RETURN);
+    FinishLabSearch(lab, true);
+    lab.paused = true;
+    const std::vector<LabKeyWindow> windows = ShownTake(lab).windows;
+    ASSERT_FALSE(windows.empty()) << lab.message;
+    const std::vector<uint32_t>& keys = lab.timeline.keys;
+    for (const LabKeyWindow& w : windows) {
+        EXPECT_LE(w.earliest, w.frame);
+        EXPECT_GE(w.latest, w.frame);
+        ASSERT_GT(w.frame, 20);
+        ASSERT_LE(w.frame, LastFrame(lab.timeline));
+        EXPECT_NE(keys[size_t(w.frame - 1)], keys[size_t(w.frame - 2)]) << "frame " << w.frame;
+    }
+    lab.drawings.editor = true;
+    SeekFrame(lab, windows[0].frame);
+    const Canvas& canvas = ComposeLab(lab);
+    const PixelRect area = LabGridArea(lab);
+    const int32_t row = area.y + 4 + LAB_GRID_NUMBERS + LAB_GRID_MARKS +
+                        LAB_EDIT_LANES * LAB_GRID_LANE + LAB_GRID_WINDOWS / 2;
+    const int32_t x =
+        LAB_GRID_LABELS + int32_t(windows[0].earliest - lab.editor.firstFrame) * LAB_GRID_CELL + 1;
+    EXPECT_EQ(canvas.pixels[size_t(row) * size_t(canvas.width) + size_t(x)], 0xFF40D060u);
+    ASSERT_TRUE(ApplyLabEdit(lab, Edit(EDIT_TOGGLE, "up", windows[0].frame, windows[0].frame)));
+    EXPECT_TRUE(ShownTake(lab).windows.empty());
 }
 
 }  // namespace
