@@ -228,6 +228,11 @@ int main(int argc, char** argv) {
         lab.recoveryPath = recovered.fromRecoveryFile ? recoverPath : NewRecoveryPath();
         lab.message = "recovered " + std::to_string(lab.takes.list.size()) + " takes";
     }
+    if (runningCommands) {
+        // A run of commands keeps what it saves, and no recovery file.
+        lab.recoveryPath.clear();
+        lab.message = "running " + Printable(options.commandsPath);
+    }
     if (pauseAt >= 0 && !PauseAt(lab, pauseAt) && StopSignalled()) {
         // Stopped on the way, as Escape would have stopped it.
         WriteRecovery(lab);
@@ -236,17 +241,17 @@ int main(int argc, char** argv) {
         return 0;
     }
     // On stdout: stderr is for what went wrong.
-    std::printf("kestrel-lab: takes not saved are kept in %s\n",
-                Printable(lab.recoveryPath).c_str());
-    std::fflush(stdout);
+    if (!runningCommands) {
+        std::printf("kestrel-lab: takes not saved are kept in %s\n",
+                    Printable(lab.recoveryPath).c_str());
+        std::fflush(stdout);
+    }
     ObserveKeys(KeyObserver{OnKey, &lab});
     ObservePointer(PointerObserver{OnPointer, &lab});
     ShowMainWindow(lab.window);
 
     if (runningCommands) {
-        // The commands in the window, a frame each, then the end; their
-        // takes are kept only by what they save.
-        lab.recoveryPath.clear();
+        // The commands in the window, a frame each, then the end.
         lab.paused = true;
         while (!commandRun.Done() && !StopSignalled()) {
             RunFrameLoop(screen, FrameCallback{RunLabFrame, &lab}, 1);

@@ -20,6 +20,8 @@
 # on the frame numbers selects and S holds a key over it, Z undoes, in the
 # wide and the 4:3 layouts, each edit saved and shown as the trace tool
 # plays it; killed after the edits, the recovery file has every version.
+# --commands in a window ends after its last line, what it saved written, or
+# at a bad line with exit code 2 and nothing written.
 #
 # usage: lab.sh KESTREL_LAB KESTREL_TRACE OUT_DIR [WAY]
 # WAY: how the canvas is shown, "surface" (the window's own pixels, the
@@ -466,6 +468,37 @@ if findWindow && waitForStage "$dir/route-30.png" same "$FIRST_FRAME_TIMEOUT" "$
 else
     fail "grid: the lab's window did not appear"
 fi
+
+# --- Commands in the window ---------------------------------------------------------
+
+# --commands in a window: a frame each, then the end with exit code 0, what
+# they saved written; a bad line: exit code 2 and nothing written.
+dir="$out/commands"
+mkdir -p "$dir"
+printf 'seek 100\ntoggle x 95\nsave %s\nshot %s\n' "$dir/edited.keys" "$dir/edited.png" >"$dir/good.cmd"
+(cd "$dir" && SDL_AUDIODRIVER=dummy exec "$lab" --commands "$dir/good.cmd" "$out/route.keys") \
+    >"$dir/good.out" 2>"$dir/good.err" &
+labPid=$!
+waitForExit labPid "$EXIT_TIMEOUT"
+printf '90 RIGHT\n1 -\n3 X RIGHT\n1 RIGHT\n26 X RIGHT\n24 RIGHT\n60 -\n30 UP\n' >"$dir/expected.keys"
+"$trace" --shot "100:$dir/expected.png" "$dir/expected.keys" >"$dir/expected.csv"
+if [ "$code" = 0 ] && "$trace" --expect "$dir/expected.csv" "$dir/edited.keys" >/dev/null 2>&1 &&
+    cmp -s "$dir/edited.png" "$dir/expected.png"; then
+    pass "--commands in a window: exit code 0, the edited take saved and its shot kestrel-trace's"
+else
+    fail "--commands in a window: exit code $code: $(head -c 300 "$dir/good.err")"
+fi
+printf 'save %s\nseek 999\n' "$dir/never.keys" >"$dir/bad.cmd"
+(cd "$dir" && SDL_AUDIODRIVER=dummy exec "$lab" --commands "$dir/bad.cmd" "$out/route.keys") \
+    >"$dir/bad.out" 2>"$dir/bad.err" &
+labPid=$!
+waitForExit labPid "$EXIT_TIMEOUT"
+if [ "$code" = 2 ] && [ ! -e "$dir/never.keys" ] && grep -q "line 2: frame 999 is past" "$dir/bad.err"; then
+    pass "--commands in a window, a bad line: exit code 2, $(cat "$dir/bad.err"), nothing saved"
+else
+    fail "--commands in a window, a bad line: exit code $code: $(head -c 300 "$dir/bad.err")"
+fi
+labPid=""
 
 # --- Every way out keeps the takes ----------------------------------------------------
 
