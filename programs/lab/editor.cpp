@@ -154,6 +154,7 @@ bool ApplyLabEdit(Lab& lab, const LabEdit& edit, bool inPlace) {
     if (inPlace) {
         LabTake& take = ShownTake(lab);
         take.fork = std::min<int64_t>(take.fork, int64_t(fork));
+        result.firstEdited = std::min<int64_t>(result.firstEdited, int64_t(fork) + 1);
     } else {
         // The take as it was stays whole under its number; the edit is a new
         // take that shares its frames up to the first one edited.
@@ -176,8 +177,6 @@ bool ApplyLabEdit(Lab& lab, const LabEdit& edit, bool inPlace) {
         result.ghostFirst = int64_t(fork);
     }
     result.after = ShownTake(lab).number;
-    result.firstEdited = std::min<int64_t>(
-        result.firstEdited > 0 ? result.firstEdited : int64_t(fork) + 1, int64_t(fork) + 1);
     ++lab.takes.changes;
 
     // Played again from the record before the first frame edited, until

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -92,13 +93,11 @@ TEST_P(EditTest, IsAFreshRunOfTheEditedKeysAndKeepsTheTakeBefore) {
     EXPECT_EQ(TakeKeys(lab, 0), KeysOf(ROUTE));
     const LabTake& made = ShownTake(lab);
     EXPECT_EQ(made.parent, lab.takes.list[0].number);
-    // It shares the frames before the first one edited.
+    // It shares the frames before the first one edited, and no more.
     const std::vector<uint32_t> old = KeysOf(ROUTE);
-    ASSERT_LE(made.fork, int64_t(old.size()));
-    EXPECT_TRUE(std::equal(old.begin(), old.begin() + made.fork, lab.timeline.keys.begin()));
-    EXPECT_NE(
-        old.size() > size_t(made.fork) ? old[size_t(made.fork)] : ~0u,
-        lab.timeline.keys.size() > size_t(made.fork) ? lab.timeline.keys[size_t(made.fork)] : ~1u);
+    const std::vector<uint32_t>& keys = lab.timeline.keys;
+    EXPECT_EQ(made.fork,
+              std::mismatch(old.begin(), old.end(), keys.begin(), keys.end()).first - old.begin());
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, EditTest, testing::ValuesIn(EDITS),
