@@ -159,6 +159,13 @@ int main(int argc, char** argv) {
         if (std::string error; !ParseLabCommands(text.str(), commandRun.commands, error)) {
             return Fail(EXIT_BAD_INPUT, Printable(options.commandsPath) + ": " + error);
         }
+        for (const LabCommand& command : commandRun.commands) {
+            if (command.verb == "shot" && PNG_WRITER == nullptr) {
+                return Fail(EXIT_BAD_INPUT, Printable(options.commandsPath) + ": line " +
+                                                std::to_string(command.line) +
+                                                ": this build writes no PNG");
+            }
+        }
         runningCommands = true;
     }
 

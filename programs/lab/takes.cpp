@@ -177,6 +177,8 @@ void MarkShownTakeSaved(Lab& lab, const std::string& path) {
             take.savedFrames = -1;
         }
     }
+    // The takes no save holds are others now: the recovery file follows.
+    ++lab.takes.changes;
     LabTake& shown = ShownTake(lab);
     shown.savedTo = path;
     shown.savedFrames = LastFrame(lab.timeline);

@@ -444,8 +444,8 @@ if findWindow && waitForStage "$dir/route-30.png" same "$FIRST_FRAME_TIMEOUT" "$
     # F9 holds take 4): --recover brings each back, as the trace tool
     # replays it.
     limit=$(($(nowMs) + 20000))
-    while [ "$(cat "$dir"/lab-recovery-*.keys 2>/dev/null | grep -c '^# take ')" -lt 3 ] &&
-        [ "$(nowMs)" -lt "$limit" ]; do
+    while ! { [ "$(cat "$dir"/lab-recovery-*.keys 2>/dev/null | grep -c '^# take [235]:')" = 3 ] &&
+        ! grep -q '^# take 4:' "$dir"/lab-recovery-*.keys; } && [ "$(nowMs)" -lt "$limit" ]; do
         sleep 0.1
     done
     kill -KILL "$labPid"
@@ -475,7 +475,9 @@ fi
 # they saved written; a bad line: exit code 2 and nothing written.
 dir="$out/commands"
 mkdir -p "$dir"
-printf 'seek 100\ntoggle x 95\nsave %s\nshot %s\n' "$dir/edited.keys" "$dir/edited.png" >"$dir/good.cmd"
+# The Windows build writes no PNG: there a shot is refused as a bad line.
+printf 'seek 100\ntoggle x 95\nsave %s\n' "$dir/edited.keys" >"$dir/good.cmd"
+[ "${KESTREL_E2E_UNDER_WINE:-}" = 1 ] || printf 'shot %s\n' "$dir/edited.png" >>"$dir/good.cmd"
 (cd "$dir" && SDL_AUDIODRIVER=dummy exec "$lab" --commands "$dir/good.cmd" "$out/route.keys") \
     >"$dir/good.out" 2>"$dir/good.err" &
 labPid=$!
@@ -483,8 +485,8 @@ waitForExit labPid "$EXIT_TIMEOUT"
 printf '90 RIGHT\n1 -\n3 X RIGHT\n1 RIGHT\n26 X RIGHT\n24 RIGHT\n60 -\n30 UP\n' >"$dir/expected.keys"
 "$trace" --shot "100:$dir/expected.png" "$dir/expected.keys" >"$dir/expected.csv"
 if [ "$code" = 0 ] && "$trace" --expect "$dir/expected.csv" "$dir/edited.keys" >/dev/null 2>&1 &&
-    cmp -s "$dir/edited.png" "$dir/expected.png"; then
-    pass "--commands in a window: exit code 0, the edited take saved and its shot kestrel-trace's"
+    { [ "${KESTREL_E2E_UNDER_WINE:-}" = 1 ] || cmp -s "$dir/edited.png" "$dir/expected.png"; }; then
+    pass "--commands in a window: exit code 0, the edited take saved and its shot (but under Wine) kestrel-trace's"
 else
     fail "--commands in a window: exit code $code: $(head -c 300 "$dir/good.err")"
 fi

@@ -226,6 +226,31 @@ TEST_F(LabTest, UndoAndRedoOverTwoHundredRandomEditsGiveBackEachTakeExactly) {
     EXPECT_EQ(lab.timeline.keys, KeysOf(ROUTE));
 }
 
+// A save over the file that held another version (F9 after an undo) leaves
+// that one in no file: the next autosave writes it to the recovery file.
+TEST_F(LabTest, AVersionWhoseSaveIsOverwrittenGoesToTheRecoveryFile) {
+    StartLab(lab, ScriptOf(ROUTE));
+    const std::string saved = TempPath("overwritten.keys");
+    const std::string recovery = TempPath("overwritten-recovery.keys");
+    lab.savePath = saved;
+    lab.recoveryPath = recovery;
+    ASSERT_TRUE(ApplyLabEdit(lab, Edit(EDIT_TOGGLE, "x", 10, 10)));
+    ASSERT_TRUE(ApplyLabEdit(lab, Edit(EDIT_TOGGLE, "x", 20, 20)));
+    const int32_t second = ShownTake(lab).number;
+    ASSERT_TRUE(SaveLabScript(lab));
+    Ticks(LAB_AUTOSAVE_TICKS);  // the first edit's take alone in the recovery file
+    ASSERT_TRUE(UndoLabEdit(lab));
+    ASSERT_TRUE(SaveLabScript(lab));  // the first edit's take, over the second's
+    Ticks(LAB_AUTOSAVE_TICKS);
+    RecoveredTakes recovered;
+    std::string error;
+    ASSERT_TRUE(ReadRecoveryFile(recovery, recovered, error)) << error;
+    std::filesystem::remove(saved);
+    std::filesystem::remove(recovery);
+    ASSERT_EQ(recovered.takes.size(), 1u);
+    EXPECT_EQ(recovered.takes[0].number, second);
+}
+
 TEST_F(LabTest, MarkersAndNamesComeBackFromTheSavedScriptAndTheRecoveryFile) {
     StartLab(lab, ScriptOf(ROUTE));
     SetLabMarker(lab, 92, "take off");
