@@ -2,7 +2,8 @@
 // recomputed every frame at 60 frames a second: composing the canvas with
 // the drawings off and on (the timeline and the takes panel with a dozen
 // takes included), the graph of the motion alone, the reach alone, a step of the timeline, showing
-// another take, and writing the recovery file; composing in each layout.
+// another take, and writing the recovery file; composing in each layout; an
+// edit of the input grid and the run played again from it, and undo.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "lib/sim/reach.h"
 #include "platform/platform.h"
+#include "programs/lab/editor.h"
 #include "programs/lab/lab.h"
 #include "programs/lab/recovery.h"
 #include "programs/lab/takes.h"
@@ -176,6 +178,90 @@ void BM_WriteRecovery(benchmark::State& state) {
     std::remove(lab.recoveryPath.c_str());
 }
 BENCHMARK(BM_WriteRecovery)->Unit(benchmark::kMicrosecond);
+
+// A take of `frames` frames walking and jumping back and forth.
+void OpenLongTake(Lab& lab, int64_t frames) {
+    const uint32_t pattern[][2] = {
+        {40, FRAME_KEY_RIGHT}, {10, FRAME_KEY_X | FRAME_KEY_RIGHT}, {20, 0},
+        {40, FRAME_KEY_LEFT},  {10, FRAME_KEY_X | FRAME_KEY_LEFT},  {20, 0}};
+    std::vector<uint32_t> keys;
+    while (int64_t(keys.size()) < frames) {
+        for (const auto& [count, k] : pattern) {
+            keys.insert(keys.end(), count, k);
+        }
+    }
+    keys.resize(size_t(frames));
+    LoadTextures(lab.display);
+    CreateSpriteBatch(lab.display);
+    StartLab(lab, KeyScript{});
+    StartTakeFrom(lab, 0, keys);
+    lab.paused = true;
+    SeekFrame(lab, 1);
+    lab.drawings.editor = true;
+}
+
+// An edit at frame 1 and the canvas composed after it, grid on: what a
+// click costs before its tick shows the new run (at most 33 ms, two frames,
+// for a take of 100,000). The take as it was is kept as a take of its own,
+// its keys copied. Second argument 0: frame 1's RIGHT toggled, the run
+// played again until it meets the old one ("played" frames); 1: UP held
+// (then let go) over every frame, so the whole take is played again.
+void BM_EditAtFrameOne(benchmark::State& state) {
+    Lab lab;
+    OpenLongTake(lab, state.range(0));
+    LabEdit edit;
+    edit.kind = EDIT_TOGGLE;
+    edit.lane = LabEditLaneNamed("right");
+    edit.first = edit.last = 1;
+    const bool whole = state.range(1) == 1;
+    if (whole) {
+        edit.lane = LabEditLaneNamed("up");
+        edit.last = state.range(0);
+    }
+    for (auto _ : state) {
+        if (whole) {
+            edit.kind = edit.kind == EDIT_SET ? EDIT_CLEAR : EDIT_SET;
+        }
+        ApplyLabEdit(lab, edit);
+        benchmark::DoNotOptimize(ComposeLab(lab).pixels.data());
+    }
+    state.counters["played"] = double(lab.editor.last.played);
+}
+BENCHMARK(BM_EditAtFrameOne)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// An idle frame more while standing, in the middle of the take: the run
+// meets the old one a frame later and the rest is the old run's records.
+void BM_EditThatMeetsAgain(benchmark::State& state) {
+    Lab lab;
+    OpenLongTake(lab, state.range(0));
+    LabEdit edit;
+    edit.kind = EDIT_INSERT;
+    edit.first = state.range(0) / 140 / 2 * 140 + 61;  // in a "20 -"
+    edit.count = 1;
+    for (auto _ : state) {
+        ApplyLabEdit(lab, edit);
+        benchmark::DoNotOptimize(ComposeLab(lab).pixels.data());
+    }
+    state.counters["played"] = double(lab.editor.last.played);
+}
+BENCHMARK(BM_EditThatMeetsAgain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Undo: the take before shown again, played from its keys.
+void BM_UndoEdit(benchmark::State& state) {
+    Lab lab;
+    OpenLongTake(lab, state.range(0));
+    LabEdit edit;
+    edit.kind = EDIT_TOGGLE;
+    edit.first = edit.last = 1;
+    ApplyLabEdit(lab, edit);
+    for (auto _ : state) {
+        UndoLabEdit(lab);
+        RedoLabEdit(lab);
+    }
+}
+BENCHMARK(BM_UndoEdit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

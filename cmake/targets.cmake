@@ -223,6 +223,10 @@ target_include_directories(kestrel_lab_core PUBLIC ${CMAKE_SOURCE_DIR})
 
 add_executable(kestrel-lab programs/lab/lab_main.cpp)
 target_link_libraries(kestrel-lab PRIVATE kestrel_lab_core kestrel_sound ${KESTREL_BACKEND})
+if(KESTREL_PICTURE_FILES)
+  # The commands' shots are PNGs.
+  target_compile_definitions(kestrel-lab PRIVATE KESTREL_LAB_SHOTS)
+endif()
 
 # The programs that write PNGs and GIFs, on the null backend's core.
 if(KESTREL_PICTURE_FILES)

@@ -49,3 +49,7 @@ lab="$build/kestrel-lab-picture"
 # layout for a 4:3 screen (1024x768: one column beside the stage).
 "$lab" "$tmp/route.keys" 165 "$out/lab-map.png" F6
 "$lab" --screen 1024x768 "$tmp/route.keys" 165 "$out/lab-narrow.png" F3
+# The input grid (E) after an edit: X held over frames 40-50 of the route,
+# the old run's ghost on the floor, markers on the grid and the timeline.
+printf 'marker 92 take off\nmarker 150 wall\nname over the wall\nset x 40-50\n' >"$tmp/edit.cmd"
+"$lab" --commands "$tmp/edit.cmd" "$tmp/route.keys" 60 "$out/lab-editor.png" E

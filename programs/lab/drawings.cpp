@@ -18,6 +18,8 @@ void LabReachLegend(Lab& lab, LabLegendColumn& column);   // legends.cpp
 void LabGridLegend(Lab& lab, LabLegendColumn& column);    // legends.cpp
 void LabMapLegend(Lab& lab, LabLegendColumn& column);     // legends.cpp
 void LabGraphLegend(Lab& lab, LabLegendColumn& column);   // legends.cpp
+void DrawLabEditGrid(Lab& lab, PathCanvas& view);         // editor_grid.cpp
+void LabEditorLegend(Lab& lab, LabLegendColumn& column);  // editor_grid.cpp
 
 namespace {
 
@@ -55,6 +57,10 @@ const LabDrawingRow LAB_DRAWINGS[] = {
      "shown", 0, nullptr, nullptr, nullptr, nullptr},
     {"F8", KEY_F1 + 7, "graph of the motion", &LabDrawings::graph, "graph", "on", "off", 0, nullptr,
      LabGraphLegend, "graph", GraphSwitched},
+    // No line of its own in the wide panel, which has none to spare: its
+    // legend says it is on.
+    {"E", 'E', "input grid: edit the keys", &LabDrawings::editor, nullptr, "on", "off", 50,
+     DrawLabEditGrid, LabEditorLegend, "input grid", nullptr},
 };
 const int32_t LAB_DRAWING_COUNT = int32_t(std::size(LAB_DRAWINGS));
 
@@ -78,7 +84,21 @@ int32_t LabDrawingControlNamed(const std::string& name) {
 }
 
 std::string LabDrawingKeys() {
-    return std::string(LAB_DRAWINGS[0].key) + " to " + LAB_DRAWINGS[LAB_DRAWING_COUNT - 1].key;
+    // Runs of neighbouring keys as "F1 to F8", the runs by commas.
+    std::string keys;
+    for (int32_t i = 0; i < LAB_DRAWING_COUNT;) {
+        int32_t j = i;
+        while (j + 1 < LAB_DRAWING_COUNT &&
+               LAB_DRAWINGS[j + 1].keyCode == LAB_DRAWINGS[j].keyCode + 1) {
+            ++j;
+        }
+        keys += (keys.empty() ? "" : ", ") + std::string(LAB_DRAWINGS[i].key);
+        if (j > i) {
+            keys += std::string(" to ") + LAB_DRAWINGS[j].key;
+        }
+        i = j + 1;
+    }
+    return keys;
 }
 
 std::string LabDrawingHelpLine(const LabDrawingRow& row) {

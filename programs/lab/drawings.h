@@ -45,7 +45,7 @@ const LabDrawingRow* LabDrawingOfControl(int32_t control);
 // CONTROL_NONE.
 int32_t LabDrawingControlNamed(const std::string& name);
 
-// "F1 to F8": the first key and the last.
+// "F1 to F8, E": the runs of neighbouring keys.
 std::string LabDrawingKeys();
 
 // The drawing's line of the help: its key, then its help from column 8.

@@ -11,6 +11,7 @@
 #include "lib/keys/key_script_writer.h"
 #include "platform/platform.h"
 #include "programs/lab/drawings.h"
+#include "programs/lab/editor.h"
 #include "programs/lab/lab_draw.h"
 #include "programs/lab/lab_route.h"
 #include "programs/lab/recovery.h"
@@ -228,6 +229,19 @@ int32_t LabControlOfKey(int32_t keyCode) {
         {VK_RIGHT, CONTROL_ARROW_RIGHT},
         {VK_UP, CONTROL_ARROW_UP},
         {VK_DOWN, CONTROL_ARROW_DOWN},
+        {'S', CONTROL_S},
+        {'C', CONTROL_C},
+        {'B', CONTROL_B},
+        {'V', CONTROL_V},
+        {'Z', CONTROL_Z},
+        {'Y', CONTROL_Y},
+        {'N', CONTROL_N},
+        {KEY_DELETE, CONTROL_DELETE},
+        {KEY_INSERT, CONTROL_INSERT},
+        {KEY_LEFT_BRACKET, CONTROL_LEFT_BRACKET},
+        {KEY_RIGHT_BRACKET, CONTROL_RIGHT_BRACKET},
+        {KEY_MINUS, CONTROL_MINUS},
+        {KEY_EQUALS, CONTROL_EQUALS},
     };
     if (keyCode >= '0' && keyCode <= '9') {
         return CONTROL_0 + (keyCode - '0');
@@ -250,6 +264,9 @@ void LabControl(Lab& lab, int32_t controlKey, bool down) {
         return;
     }
     if (down && LabRouteControl(lab, controlKey)) {
+        return;
+    }
+    if (LabEditorControl(lab, controlKey, down)) {
         return;
     }
     if (controlKey == CONTROL_BACKSPACE) {
@@ -334,11 +351,22 @@ void LabControl(Lab& lab, int32_t controlKey, bool down) {
     UpdateAudioPause(lab);
 }
 
+void LabKey(Lab& lab, int32_t keyCode, bool down) {
+    if (down && LabEditorTypeNote(lab, keyCode)) {
+        return;
+    }
+    const int32_t control = LabControlOfKey(keyCode);
+    if (control != CONTROL_NONE) {
+        LabControl(lab, control, down);
+    }
+}
+
 void LabTick(Lab& lab) {
     FinishLabSearch(lab);
     UpdateAudioPause(lab);
     if (lab.ticks % LAB_TUNING_CHECK_TICKS == 0) {
         CheckLabTuning(lab);
+        CheckLabScript(lab);
     }
     const bool due = TickDue(lab);
     ++lab.ticks;
@@ -400,6 +428,14 @@ const Canvas& ComposeLab(Lab& lab) {
     return lab.canvas;
 }
 
+std::string LabScriptText(const Lab& lab) {
+    const KeyScript script = KeyScriptFromFrames(lab.timeline.keys);
+    std::string text =
+        WriteKeyScript(script, "kestrel-lab: " + std::to_string(script.frames) + " frames");
+    text.insert(text.find('\n') + 1, TakeNoteLines(ShownTake(lab)));
+    return text;
+}
+
 bool SaveLabScript(Lab& lab) {
     const int32_t number = ShownTake(lab).number;
     if (LastFrame(lab.timeline) == 0) {
@@ -413,9 +449,7 @@ bool SaveLabScript(Lab& lab) {
     if (path.empty()) {
         return Report(lab, "cannot save: " + claimFailed, false);
     }
-    const KeyScript script = KeyScriptFromFrames(lab.timeline.keys);
-    const std::string text =
-        WriteKeyScript(script, "kestrel-lab: " + std::to_string(script.frames) + " frames");
+    const std::string text = LabScriptText(lab);
     // Written beside it and renamed into place: a failed save leaves no
     // half script, and an older one there stays whole.
     if (std::string reason; !WriteWholeFile(path, text, reason)) {
@@ -426,7 +460,8 @@ bool SaveLabScript(Lab& lab) {
     }
     MarkShownTakeSaved(lab, path);
     return Report(lab,
-                  "saved take " + std::to_string(number) + ", " + std::to_string(script.frames) +
-                      " frames, to '" + Printable(path) + "'",
+                  "saved take " + std::to_string(number) + ", " +
+                      std::to_string(LastFrame(lab.timeline)) + " frames, to '" + Printable(path) +
+                      "'",
                   true);
 }

@@ -16,6 +16,7 @@
 #include "lib/sim/reach.h"
 #include "lib/sim/route_search.h"
 #include "programs/lab/canvas.h"
+#include "programs/lab/editor.h"
 #include "programs/lab/lab_graph.h"
 #include "programs/lab/lab_tuning.h"
 #include "programs/lab/layout.h"
@@ -60,7 +61,8 @@ struct LabDrawings {
     // F7: the game's own overlay left out of the stage area, so the stage
     // under it shows; the stage area is then no longer the game's frame.
     bool hideOverlay = false;
-    bool graph = false;  // F8: the graph of the motion of the shown take, over the panel
+    bool graph = false;   // F8: the graph of the motion of the shown take, over the panel
+    bool editor = false;  // E: the grid of the shown take's keys by frame, to edit them
 };
 
 // P and the arrows pick a tile; Return finds the fastest route from the
@@ -140,6 +142,13 @@ struct Lab {
     LabGraph graph;  // the graph of the motion drawn last (F8)
 
     LabTuning tuning;  // --tuning: the file followed and what its last change moved
+    LabEditor editor;  // the grid's cursor, selection, undo and redo
+
+    // The script the lab was started with, followed: a change of its text
+    // is read as a new take (CheckLabScript, programs/lab/editor.h).
+    std::string scriptPath;
+    std::string scriptText;
+    bool scriptRead = false;
 };
 
 // The lab at frame 0 of take 1: the script's frames (up to lab.maxFrames),
@@ -192,6 +201,20 @@ enum LabControlKey : int32_t {
     CONTROL_ARROW_RIGHT,
     CONTROL_ARROW_UP,
     CONTROL_ARROW_DOWN,
+    // The editor's, while its grid is on (programs/lab/editor.h).
+    CONTROL_S,
+    CONTROL_C,
+    CONTROL_B,
+    CONTROL_V,
+    CONTROL_Z,
+    CONTROL_Y,
+    CONTROL_N,
+    CONTROL_DELETE,
+    CONTROL_INSERT,
+    CONTROL_LEFT_BRACKET,
+    CONTROL_RIGHT_BRACKET,
+    CONTROL_MINUS,
+    CONTROL_EQUALS,
     // The drawings' keys: CONTROL_DRAWING + i is LAB_DRAWINGS[i]'s
     // (programs/lab/drawings.h). Last, as they run on past it.
     CONTROL_DRAWING,
@@ -212,6 +235,10 @@ int32_t LabControlOfKey(int32_t keyCode);
 
 // A control key pressed (down) or released.
 void LabControl(Lab& lab, int32_t controlKey, bool down);
+
+// A key the window reports: typed into a marker's note while one is typed
+// (N), else its control's.
+void LabKey(Lab& lab, int32_t keyCode, bool down);
 
 // One tick of the display: plays, rewinds or waits by the time controls.
 void LabTick(Lab& lab);
@@ -236,3 +263,7 @@ void LabPointer(Lab& lab, int32_t x, int32_t y, int32_t phase);
 // lab.savePath (or the next free lab-NNN.keys); the message says where, or
 // why not. True when written.
 bool SaveLabScript(Lab& lab);
+
+// The script F9 writes: the shown take's keys, its name and markers as
+// comment lines.
+std::string LabScriptText(const Lab& lab);

@@ -204,6 +204,10 @@ constexpr const char* HELP_BEFORE[] = {
     "M       mute",
 };
 constexpr const char* HELP_AFTER[] = {
+    "  E: arrows lane/frame, - = zoom",
+    "  Return toggle, S C set/clear",
+    "  [ ] select, B copy, V paste",
+    "  Del Ins, Z Y undo redo, N note",
     "P       route to a tile: arrows,",
     "        Return plays it as a take",
     "F9      save the keys",
@@ -373,6 +377,8 @@ std::vector<std::string> LabHelpLines() {
     return lines;
 }
 
+void DrawLabEditGhost(Lab& lab, PathCanvas& view);  // editor_grid.cpp, while the grid is on
+
 void DrawLabDrawings(Lab& lab) {
     PathCanvas view = StageView(lab.canvas);
     std::vector<const LabDrawingRow*> on;
@@ -391,6 +397,9 @@ void DrawLabDrawings(Lab& lab) {
             }
         }
     };
+    if (lab.drawings.editor) {
+        DrawLabEditGhost(lab, view);
+    }
     drawLayers(false);
     DrawLabRouteTarget(lab, view);
     DrawTuningChange(lab, view);

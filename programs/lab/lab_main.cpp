@@ -1,15 +1,24 @@
 // kestrel-lab: the game's frames in a window with time controls, record and
 // replay, and drawings over the frame. See programs/lab/lab.h and the README.
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "lib/files/output_file.h"
+#include "lib/files/printable.h"
 #include "platform/common/frame_loop.h"
 #include "platform/platform.h"
+#include "programs/lab/commands.h"
+#include "programs/lab/editor.h"
 #include "programs/lab/lab.h"
 #include "programs/lab/lab_options.h"
 #include "programs/lab/recovery.h"
 #include "sound/sound.h"
+#ifdef KESTREL_LAB_SHOTS
+#include "lib/files/png_writer.h"
+#endif
 
 namespace {
 
@@ -23,6 +32,49 @@ int Fail(int code, const std::string& message) {
 
 PlatformScreen* labScreen = nullptr;
 
+#ifdef KESTREL_LAB_SHOTS
+constexpr LabPngWriter PNG_WRITER = WritePng;
+#else
+constexpr LabPngWriter PNG_WRITER = nullptr;
+#endif
+
+// --commands: run one a frame in the window, all at once headless.
+struct CommandRun {
+    std::vector<LabCommand> commands;
+    size_t next = 0;
+    LabCommandOutputs outputs;
+    std::string error;
+    bool Done() const { return !error.empty() || outputs.quit || next >= commands.size(); }
+};
+CommandRun commandRun;
+bool runningCommands = false;
+
+void RunNextCommand(Lab& lab) {
+    if (runningCommands && !commandRun.Done()) {
+        RunLabCommand(lab, commandRun.commands[commandRun.next++], commandRun.outputs,
+                      commandRun.error);
+    }
+}
+
+// The name and markers a script's comment lines give its take.
+void ReadScriptNotes(const std::string& path, LabTake& take) {
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        ReadTakeNoteLine(line, take);
+    }
+}
+
+// After the commands: what they saved written, or the bad line said.
+int FinishCommands(const std::string& path) {
+    if (!commandRun.error.empty()) {
+        return Fail(EXIT_BAD_INPUT, Printable(path) + ": " + commandRun.error);
+    }
+    if (std::string error; !WriteLabCommandOutputs(commandRun.outputs, PNG_WRITER, error)) {
+        return Fail(EXIT_START_FAILED, error);
+    }
+    return 0;
+}
+
 // The whole canvas is shown, in the layout and at the view chosen for the
 // output's size now. The pointer's events between two frames are on the
 // canvas last drawn, and so in the layout it was composed in.
@@ -34,6 +86,7 @@ PlatformPicture RunLabFrame(void* context) {
         outputWidth = outputHeight = 0;
     }
     FitLabToOutput(lab, outputWidth, outputHeight);
+    RunNextCommand(lab);
     LabTick(lab);
     const Canvas& canvas = ComposeLab(lab);
     return PlatformPicture{canvas.pixels.data(), canvas.width, canvas.height,
@@ -45,10 +98,7 @@ void OnPointer(void* context, int32_t x, int32_t y, int32_t phase) {
 }
 
 void OnKey(void* context, int32_t keyCode, bool down) {
-    const int32_t control = LabControlOfKey(keyCode);
-    if (control != CONTROL_NONE) {
-        LabControl(*static_cast<Lab*>(context), control, down);
-    }
+    LabKey(*static_cast<Lab*>(context), keyCode, down);
 }
 
 }  // namespace
@@ -99,12 +149,56 @@ int main(int argc, char** argv) {
         return Fail(EXIT_BAD_INPUT, "--save: " + CannotWrite(savePath, reason));
     }
 
+    if (options.headless && options.commandsPath.empty()) {
+        return Fail(EXIT_BAD_INPUT, "--headless runs --commands FILE: give one");
+    }
+    if (!options.commandsPath.empty()) {
+        std::ifstream in(options.commandsPath);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            return Fail(EXIT_BAD_INPUT, "cannot read " + Printable(options.commandsPath));
+        }
+        if (std::string error; !ParseLabCommands(text.str(), commandRun.commands, error)) {
+            return Fail(EXIT_BAD_INPUT, Printable(options.commandsPath) + ": " + error);
+        }
+        for (const LabCommand& command : commandRun.commands) {
+            if (command.verb == "shot" && PNG_WRITER == nullptr) {
+                return Fail(EXIT_BAD_INPUT, Printable(options.commandsPath) + ": line " +
+                                                std::to_string(command.line) +
+                                                ": this build writes no PNG");
+            }
+        }
+        runningCommands = true;
+    }
+
     static Lab lab;
     std::string error;
     if (!tuningPath.empty() && !OpenLabTuning(lab, tuningPath, error)) {
         return Fail(EXIT_BAD_INPUT, error);
     }
     InstallStopSignals();
+    if (options.headless) {
+        // The lab's core alone: no window, no sound, no recovery file (what
+        // the commands keep is what they save).
+        LoadTextures(lab.display);
+        CreateSpriteBatch(lab.display);
+        lab.savePath = savePath;
+        if (recoverPath.empty()) {
+            StartLab(lab, script);
+            ReadScriptNotes(scriptPath, ShownTake(lab));
+        } else {
+            StartLabFromRecovery(lab, recovered);
+        }
+        if (pauseAt >= 0) {
+            PauseAt(lab, pauseAt);
+        }
+        lab.paused = true;
+        while (!commandRun.Done() && !StopSignalled()) {
+            RunNextCommand(lab);
+        }
+        return FinishCommands(options.commandsPath);
+    }
     if (!StartVideo(&error)) {
         return Fail(EXIT_START_FAILED, error);
     }
@@ -134,6 +228,8 @@ int main(int argc, char** argv) {
     lab.savePath = savePath;
     if (recoverPath.empty()) {
         StartLab(lab, script);
+        ReadScriptNotes(scriptPath, ShownTake(lab));
+        lab.scriptPath = scriptPath;
         lab.recoveryPath = NewRecoveryPath();
         lab.message = "unsaved takes go to " + lab.recoveryPath;
     } else {
@@ -143,6 +239,11 @@ int main(int argc, char** argv) {
         lab.message = "recovered " + std::to_string(lab.takes.list.size()) + " takes" +
                       (recovered.notes.empty() ? "" : "; " + recovered.notes.front());
     }
+    if (runningCommands) {
+        // A run of commands keeps what it saves, and no recovery file.
+        lab.recoveryPath.clear();
+        lab.message = "running " + Printable(options.commandsPath);
+    }
     if (pauseAt >= 0 && !PauseAt(lab, pauseAt) && StopSignalled()) {
         // Stopped on the way, as Escape would have stopped it.
         WriteRecovery(lab);
@@ -151,13 +252,28 @@ int main(int argc, char** argv) {
         return 0;
     }
     // On stdout: stderr is for what went wrong.
-    std::printf("kestrel-lab: takes not saved are kept in %s\n",
-                Printable(lab.recoveryPath).c_str());
-    std::fflush(stdout);
+    if (!runningCommands) {
+        std::printf("kestrel-lab: takes not saved are kept in %s\n",
+                    Printable(lab.recoveryPath).c_str());
+        std::fflush(stdout);
+    }
     ObserveKeys(KeyObserver{OnKey, &lab});
     ObservePointer(PointerObserver{OnPointer, &lab});
     ShowMainWindow(lab.window);
 
+    if (runningCommands) {
+        // The commands in the window, a frame each, then the end.
+        lab.paused = true;
+        while (!commandRun.Done() && !StopSignalled()) {
+            RunFrameLoop(screen, FrameCallback{RunLabFrame, &lab}, 1);
+        }
+        ObserveKeys(KeyObserver{});
+        ObservePointer(PointerObserver{});
+        lab.route.job.reset();
+        DestroyScreen(screen);
+        DestroyMainWindow(lab.window);
+        return FinishCommands(options.commandsPath);
+    }
     RunFrameLoop(screen, FrameCallback{RunLabFrame, &lab}, -1);
 
     // Escape, the window closed or a stop signal: the unsaved takes are

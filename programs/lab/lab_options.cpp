@@ -7,7 +7,7 @@ namespace {
 
 const char* const USAGE_HEAD =
     "usage: kestrel-lab [--pause-at FRAME] [--save FILE] [--tuning FILE]\n"
-    "                   [SCRIPT | --recover FILE]\n"
+    "                   [--commands FILE [--headless]] [SCRIPT | --recover FILE]\n"
     "\n"
     "The game in a window, with time controls and drawings over the frame (F1\n"
     "lists the keys). With SCRIPT (the trace tool's format) the lab replays it;\n"
@@ -63,6 +63,17 @@ cli::Table LabOptionTable(LabOptions& options) {
                   "numbers, its path before shown as a ghost, and a box says\n"
                   "what moved; a bad file keeps the last good one and shows why",
                   options.tuningPath),
+        cli::Text("--commands", "FILE",
+                  "run the lab's commands of FILE, one a line, in order, then\n"
+                  "end (exit 2 at a bad line, naming it, with nothing saved):\n"
+                  "  seek N, set KEY A-B, clear KEY A-B, toggle KEY N,\n"
+                  "  insert N COUNT, delete N COUNT, undo, redo,\n"
+                  "  marker N TEXT, name TEXT, save FILE, shot FILE, take N, quit\n"
+                  "KEY: left right up down x; frame N's keys make row N of\n"
+                  "kestrel-trace's CSV; save writes the shown take's script,\n"
+                  "shot the stage at the shown frame (as kestrel-trace --shot)",
+                  options.commandsPath),
+        cli::Flag("--headless", "with --commands: no window and no sound", options.headless),
     };
 }
 

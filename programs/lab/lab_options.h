@@ -12,7 +12,9 @@ struct LabOptions {
     std::string savePath;
     std::string recoverPath;
     std::string tuningPath;
-    int64_t pauseAt = -1;  // -1: not paused
+    int64_t pauseAt = -1;      // -1: not paused
+    std::string commandsPath;  // --commands: the lines to run, then the lab ends
+    bool headless = false;     // --headless: no window and no sound
 };
 
 // The options, each reading into options.

@@ -67,6 +67,14 @@ void StartSearch(Lab& lab, bool map) {
     LabRouteJob* running = job.get();
     job->worker = std::thread([running] {
         running->result = SearchRoutes(running->options);
+        const RouteSearchResult& result = running->result;
+        // How exact each press must be, for the grid: found here, beside the frames.
+        if (!running->map && result.error.empty() && result.goal.frame >= 0 &&
+            !running->cancel.load()) {
+            running->changes =
+                RouteLeniency(running->options.start, RouteKeysTo(result, result.goal),
+                              running->goal, running->tuning);
+        }
         running->done.store(true);
     });
     lab.route.job = std::move(job);
@@ -87,6 +95,10 @@ void PlayRoute(Lab& lab, const LabRouteJob& job) {
         Say(lab, "the route ends past the lab's last frame");
     } else {
         StartTakeFrom(lab, job.frame, RouteKeysTo(result, result.goal));
+        for (const KeyChange& change : job.changes) {
+            ShownTake(lab).windows.push_back(
+                {job.frame + change.frame, job.frame + change.earliest, job.frame + change.latest});
+        }
         Say(lab, target + " in " + std::to_string(result.goal.frame) + " frames (" +
                      Seconds(result.seconds) + ")");
     }

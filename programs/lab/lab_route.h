@@ -45,7 +45,8 @@ struct LabRouteJob {
     Tuning tuning;
     RouteSearchOptions options;
     RouteSearchResult result;
-    ~LabRouteJob();  // cancels the search and waits for its thread
+    std::vector<KeyChange> changes;  // the route's key changes and their windows
+    ~LabRouteJob();                  // cancels the search and waits for its thread
 };
 
 // Takes the result of the search under way once it has ended; with wait,

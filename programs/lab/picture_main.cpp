@@ -4,12 +4,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "lib/files/output_file.h"
 #include "lib/files/png_writer.h"
 #include "lib/files/printable.h"
 #include "platform/platform.h"
+#include "programs/lab/commands.h"
 #include "programs/lab/drawings.h"
 #include "programs/lab/lab.h"
 #include "programs/lab/lab_route.h"
@@ -20,7 +24,8 @@ constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_BAD_INPUT = 2;
 
 const char* const USAGE =
-    "usage: kestrel-lab-picture [--screen WxH] SCRIPT FRAME FILE.png [KEY]...\n"
+    "usage: kestrel-lab-picture [--screen WxH] [--commands FILE] SCRIPT FRAME FILE.png\n"
+    "                           [KEY]...\n"
     "\n"
     "Plays SCRIPT (the trace tool's format) in the lab to FRAME, presses each KEY\n"
     "({keys}: the lab's drawings; F6's map is searched before the picture is\n"
@@ -28,7 +33,9 @@ const char* const USAGE =
     "\n"
     "  --screen WxH  the canvas laid out as for a window of W by H pixels, the\n"
     "                panel saying how it would be scaled there (default: the\n"
-    "                wide layout the window opens with)\n";
+    "                wide layout the window opens with)\n"
+    "  --commands FILE  the lab's commands of FILE run after FRAME is shown (as\n"
+    "                kestrel-lab --commands; what they save is not written)\n";
 
 int Fail(int code, const std::string& message) {
     std::fprintf(stderr, "kestrel-lab-picture: %s\n", message.c_str());
@@ -85,6 +92,21 @@ int main(int argc, char** argv) {
         argv += 2;
         argc -= 2;
     }
+    std::vector<LabCommand> commands;
+    if (argc >= 2 && std::string(argv[1]) == "--commands") {
+        std::ifstream in(argc >= 3 ? argv[2] : "");
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string error;
+        if (argc < 3 || !in) {
+            return Fail(EXIT_BAD_INPUT, "--commands needs a file that can be read");
+        }
+        if (!ParseLabCommands(text.str(), commands, error)) {
+            return Fail(EXIT_BAD_INPUT, Printable(argv[2]) + ": " + error);
+        }
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 4) {
         return Fail(EXIT_BAD_INPUT, "needs SCRIPT FRAME FILE.png (see --help)");
     }
@@ -113,6 +135,12 @@ int main(int argc, char** argv) {
     CreateSpriteBatch(lab.display);
     StartLab(lab, script);
     PauseAt(lab, frame);
+    for (const LabCommand& command : commands) {
+        LabCommandOutputs ignored;
+        if (std::string error; !RunLabCommand(lab, command, ignored, error)) {
+            return Fail(EXIT_BAD_INPUT, error);
+        }
+    }
     for (int32_t control : controls) {
         LabControl(lab, control, true);
         LabControl(lab, control, false);

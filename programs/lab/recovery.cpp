@@ -18,6 +18,7 @@
 #include "lib/files/printable.h"
 #include "lib/keys/key_script.h"
 #include "lib/keys/key_script_writer.h"
+#include "programs/lab/editor.h"
 #include "programs/lab/lab.h"
 
 namespace {
@@ -162,6 +163,7 @@ std::string RecoveryText(const Lab& lab) {
         "# kestrel-lab --recover FILE brings every take back; as a script it is the shown one\n";
     for (size_t index : unsaved) {
         text += "# " + TakeHeading(lab, index) + "\n";
+        text += TakeNoteLines(lab.takes.list[index]);
         text += TakeLines(TakeKeys(lab, index), index == script ? "" : COMMENTED);
     }
     return text;
@@ -257,10 +259,13 @@ bool ReadRecoveryText(std::istream& in, const std::string& path, RecoveredTakes&
     recovered = RecoveredTakes{};
     std::vector<std::string> texts(1);  // texts[0]: lines before any heading
     std::vector<LabTake> takes;
+    LabTake plain;  // the notes of a plain script
     for (std::string line; std::getline(in, line);) {
         LabTake take;
         long long number = 0, parent = 0;
-        if (line.rfind("# take ", 0) == 0 && ParseHeading(line, take, number, parent)) {
+        if (ReadTakeNoteLine(line, takes.empty() ? plain : takes.back())) {
+            // A name or a marker, the take's under whose heading it is.
+        } else if (line.rfind("# take ", 0) == 0 && ParseHeading(line, take, number, parent)) {
             if (number > TAKE_NUMBER_MAX || parent < 0 || parent > TAKE_NUMBER_MAX) {
                 error = Printable(path) + ": take " + std::to_string(number) +
                         ": a take number past " + std::to_string(TAKE_NUMBER_MAX);
@@ -290,7 +295,7 @@ bool ReadRecoveryText(std::istream& in, const std::string& path, RecoveredTakes&
     }
     if (takes.empty()) {
         // A plain script: one take.
-        LabTake take;
+        LabTake take = plain;
         take.number = 1;
         takes.push_back(take);
         recovered.shown = 1;

@@ -103,6 +103,12 @@ int32_t BranchShownTake(Lab& lab) {
     take.parent = old.number;
     take.fork = timeline.frame;
     take.frame = timeline.frame;
+    take.name = old.name;
+    for (const LabMarker& m : old.markers) {
+        if (m.frame <= timeline.frame) {
+            take.markers.push_back(m);
+        }
+    }
     timeline.keys.resize(fork);
     timeline.records.resize(fork + 1);
     timeline.landingSounds.resize(fork + 1);
@@ -171,6 +177,8 @@ void MarkShownTakeSaved(Lab& lab, const std::string& path) {
             take.savedFrames = -1;
         }
     }
+    // The takes no save holds are others now: the recovery file follows.
+    ++lab.takes.changes;
     LabTake& shown = ShownTake(lab);
     shown.savedTo = path;
     shown.savedFrames = LastFrame(lab.timeline);

@@ -13,6 +13,18 @@
 
 struct Lab;
 
+// A marker on a take: a short note at a frame.
+struct LabMarker {
+    int64_t frame = 0;
+    std::string note;
+};
+
+// A key change of a route the search found and the frames it may come at
+// while the route still reaches its goal, in the take's frames.
+struct LabKeyWindow {
+    int64_t frame = 0, earliest = 0, latest = 0;
+};
+
 struct LabTake {
     int32_t number = 0;  // 1, 2, ...: in the order the takes started
     int32_t parent = 0;  // the take it branches from; 0 for one played from the start
@@ -23,6 +35,9 @@ struct LabTake {
     int64_t frame = 0;         // the frame shown when it was last shown
     int64_t savedFrames = -1;  // its length when last saved (or read from a script); -1: never
     std::string savedTo;       // where it was saved
+    std::string name;          // empty: none given
+    std::vector<LabMarker> markers;     // by frame
+    std::vector<LabKeyWindow> windows;  // of a route played from the search (P)
 };
 
 struct LabTakes {

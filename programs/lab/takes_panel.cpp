@@ -55,6 +55,12 @@ std::string TakeLine(const Lab& lab, size_t index) {
     line += take.parent == 0
                 ? "from the start"
                 : "from " + std::to_string(take.parent) + " at " + std::to_string(take.fork);
+    if (!take.name.empty()) {
+        line += "  \"" + take.name + "\"";
+    }
+    for (const LabMarker& m : take.markers) {
+        line += "  @" + std::to_string(m.frame) + " " + m.note;
+    }
     if (TakeUnsaved(lab, index)) {
         line += "  unsaved";
     } else if (!take.savedTo.empty()) {

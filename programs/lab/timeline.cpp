@@ -61,6 +61,14 @@ void ReplayTimeline(LabTimeline& timeline) {
     }
 }
 
+void PlayNextRecord(LabTimeline& timeline) {
+    const size_t f = timeline.records.size() - 1;
+    const Game next = PlayFrame(*timeline.tuning, timeline.records[f], timeline.landingSounds[f],
+                                timeline.keys[f], nullptr);
+    timeline.records.push_back(next.player);
+    timeline.landingSounds.push_back(next.landingSounds);
+}
+
 bool StepBack(LabTimeline& timeline) {
     if (timeline.frame == 0) {
         return false;

@@ -36,6 +36,10 @@ bool StepForward(LabTimeline& timeline, uint32_t keys);
 // the timeline's tuning as it is now; the shown frame stays.
 void ReplayTimeline(LabTimeline& timeline);
 
+// Plays the kept frame after the last record (its keys kept, its record
+// not yet) and keeps its record; the shown frame stays.
+void PlayNextRecord(LabTimeline& timeline);
+
 // Shows the frame before; false at frame 0. Nothing is dropped.
 bool StepBack(LabTimeline& timeline);
 

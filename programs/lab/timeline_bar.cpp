@@ -29,6 +29,7 @@ constexpr uint32_t OTHER_SAVED = 0xFF909090u;
 constexpr uint32_t FORK = 0xFFFFFFFFu;
 constexpr uint32_t SHOWN_FRAME = 0xFFFFFFFFu;
 constexpr uint32_t ENTRY = 0xFFFFD040u;
+constexpr uint32_t MARKER = 0xFFFF8040u;
 
 // The frames the track spans: the longest take's, at least one.
 int64_t Span(const Lab& lab) {
@@ -96,6 +97,9 @@ void DrawTimelineBar(Lab& lab) {
             Fill(canvas, XOfFrame(take.fork, span), BAR_TOP - 2, 1, BAR_HEIGHT + 4, FORK);
         }
     }
+    for (const LabMarker& m : shown.markers) {
+        Fill(canvas, XOfFrame(m.frame, span), BAR_TOP - 2, 2, 4, MARKER);
+    }
     const int32_t frameX = XOfFrame(lab.timeline.frame, span);
     Fill(canvas, frameX - 1, LAB_STAGE_HEIGHT + 1, 3, LAB_TIMELINE_HEIGHT - 2, SHOWN_FRAME);
 
@@ -132,7 +136,7 @@ TimelineSpot TimelineSpotAt(const Lab& lab, int32_t x, int32_t y) {
 }
 
 void LabPointer(Lab& lab, int32_t x, int32_t y, int32_t phase) {
-    if (LabRoutePointer(lab, x, y, phase)) {
+    if (LabRoutePointer(lab, x, y, phase) || LabEditorPointer(lab, x, y, phase)) {
         return;
     }
     if (phase == POINTER_RELEASE) {

@@ -16,6 +16,12 @@
 # the takes played to the recovery file the lab names; killed with SIGKILL
 # during play, the lab's last autosave brings the take back (kestrel-lab
 # --recover) at the frame it names, and that frame is the trace tool's.
+# The input grid (E): a click toggles a key, a drag lets go of a run, a drag
+# on the frame numbers selects and S holds a key over it, Z undoes, in the
+# wide and the 4:3 layouts, each edit saved and shown as the trace tool
+# plays it; killed after the edits, the recovery file has every version.
+# --commands in a window ends after its last line, what it saved written, or
+# at a bad line with exit code 2 and nothing written.
 #
 # usage: lab.sh KESTREL_LAB KESTREL_TRACE OUT_DIR [WAY]
 # WAY: how the canvas is shown, "surface" (the window's own pixels, the
@@ -343,6 +349,158 @@ if findWindow; then
 else
     fail "large window: the lab's window did not appear"
 fi
+
+# --- The input grid: clicks and drags in two layouts ------------------------------------
+
+# The grid (E) lies over the stage area's top while the character is low:
+# its columns from canvas x 44, 8 pixels a frame from frame 1; the frame
+# numbers' row from y 4, the lanes (left right up down x) from y 26, 12
+# pixels each. Each edit is a new take; F9 saves the shown one, which the
+# trace tool replays to the CSV of the keys the edits should give, and with
+# the grid off the stage area is that script's frame; killed with SIGKILL,
+# the lab's recovery file brings back every version.
+gridX() { echo $((44 + ($1 - 1) * 8 + 3)); }
+gridLaneY() { echo $((26 + $1 * 12 + 5)); }
+dir="$out/grid"
+mkdir -p "$dir"
+# Checks that F9 saves the keys of script $2 (named $1), the stage then
+# (grid off) being its frame $3.
+expectSaved() {
+    local name=$1 keys=$2 frame=$3
+    printf "$keys" >"$dir/$name.keys"
+    "$trace" --shot "$frame:$dir/$name-full.png" "$dir/$name.keys" >"$dir/$name.csv" &&
+        convert "$dir/$name-full.png" -crop "${STAGE_WIDTH}x${STAGE_HEIGHT}+64+16" +repage \
+            "$dir/$name-expected.png"
+    rm -f "$dir/saved.keys"
+    press F9
+    for _ in $(seq 100); do
+        [ -s "$dir/saved.keys" ] && break
+        sleep 0.1
+    done
+    if "$trace" --expect "$dir/$name.csv" "$dir/saved.keys" >"$dir/$name-expect.txt" 2>&1; then
+        pass "grid, $name: the take saved is the edited keys, replayed by kestrel-trace to their CSV"
+    else
+        fail "grid, $name: the take saved is not the edited keys:"
+        cat "$dir/$name-expect.txt" "$dir/saved.keys"
+    fi
+    press e
+    if waitForStage "$dir/$name-expected.png" same "$SETTLE_TIMEOUT" "$dir/$name-stage.png"; then
+        pass "grid, $name: with the grid off the stage area is frame $frame of the edited keys"
+    else
+        fail "grid, $name: the stage area is not frame $frame of the edited keys"
+    fi
+    press e
+}
+(cd "$dir" && SDL_AUDIODRIVER=dummy exec "$lab" --pause-at 30 --save "$dir/saved.keys" \
+    "$out/route.keys") >"$dir/lab.out" 2>"$dir/lab.err" &
+labPid=$!
+"$trace" --shot "30:$dir/route-30-full.png" "$out/route.keys" >/dev/null &&
+    convert "$dir/route-30-full.png" -crop "${STAGE_WIDTH}x${STAGE_HEIGHT}+64+16" +repage \
+        "$dir/route-30.png"
+if findWindow && waitForStage "$dir/route-30.png" same "$FIRST_FRAME_TIMEOUT" "$dir/opened.png"; then
+    press e
+    waitForStage "$dir/route-30.png" other "$SETTLE_TIMEOUT" "$dir/grid-on.png" ||
+        fail "grid: E does not show the grid"
+    # A click: X at frame 30.
+    canvasPoint "$(gridX 30)" "$(gridLaneY 4)"
+    timeout 5 xdotool windowactivate --sync "$windowId" >/dev/null 2>&1
+    xdotool mousemove --window "$windowId" "$pointX" "$pointY" click 1
+    expectSaved click '29 RIGHT\n1 X RIGHT\n60 RIGHT\n1 -\n30 X RIGHT\n24 RIGHT\n60 -\n30 UP\n' 30
+    # A drag from a held cell of RIGHT at frame 25 to frame 34: let go there.
+    canvasPoint "$(gridX 25)" "$(gridLaneY 1)"
+    xdotool mousemove --window "$windowId" "$pointX" "$pointY" mousedown 1
+    canvasPoint "$(gridX 34)" "$(gridLaneY 1)"
+    xdotool mousemove --window "$windowId" "$((pointX - 20))" "$((pointY + 30))" sleep 0.1 \
+        mousemove --window "$windowId" "$pointX" "$pointY" sleep 0.1 mouseup 1
+    expectSaved drag '24 RIGHT\n5 -\n1 X\n4 -\n56 RIGHT\n1 -\n30 X RIGHT\n24 RIGHT\n60 -\n30 UP\n' 30
+    # The 4:3 layout at 2x: the grid keeps its place on the stage area.
+    CANVAS_WIDTH=648
+    xdotool windowsize "$windowId" $((CANVAS_WIDTH * 2)) $((CANVAS_HEIGHT * 2))
+    press e
+    waitForStage "$dir/drag-expected.png" same "$SETTLE_TIMEOUT" "$dir/narrow.png" ||
+        fail "grid: the 4:3 layout's stage area is not the frame"
+    press e
+    canvasPoint "$(gridX 40)" "$(gridLaneY 4)"
+    timeout 5 xdotool windowactivate --sync "$windowId" >/dev/null 2>&1
+    xdotool mousemove --window "$windowId" "$pointX" "$pointY" click 1
+    expectSaved narrow-click \
+        '24 RIGHT\n5 -\n1 X\n4 -\n5 RIGHT\n1 X RIGHT\n50 RIGHT\n1 -\n30 X RIGHT\n24 RIGHT\n60 -\n30 UP\n' 30
+    # A drag on the frame numbers selects 50 to 54 and shows 50; S holds the
+    # cursor's lane (X, the last clicked) over them.
+    canvasPoint "$(gridX 50)" 8
+    xdotool mousemove --window "$windowId" "$pointX" "$pointY" mousedown 1
+    canvasPoint "$(gridX 54)" 8
+    xdotool mousemove --window "$windowId" "$pointX" "$pointY" sleep 0.1 mouseup 1
+    sleep 0.3
+    press s
+    expectSaved selection \
+        '24 RIGHT\n5 -\n1 X\n4 -\n5 RIGHT\n1 X RIGHT\n9 RIGHT\n5 X RIGHT\n36 RIGHT\n1 -\n30 X RIGHT\n24 RIGHT\n60 -\n30 UP\n' 50
+    # Z: the take before the selection's edit again.
+    press z
+    expectSaved undo \
+        '24 RIGHT\n5 -\n1 X\n4 -\n5 RIGHT\n1 X RIGHT\n50 RIGHT\n1 -\n30 X RIGHT\n24 RIGHT\n60 -\n30 UP\n' 50
+    CANVAS_WIDTH=848
+    # Killed once the autosave holds the versions no save holds (the last
+    # F9 holds take 4): --recover brings each back, as the trace tool
+    # replays it.
+    limit=$(($(nowMs) + 20000))
+    while ! { [ "$(cat "$dir"/lab-recovery-*.keys 2>/dev/null | grep -c '^# take [235]:')" = 3 ] &&
+        ! grep -q '^# take 4:' "$dir"/lab-recovery-*.keys; } && [ "$(nowMs)" -lt "$limit" ]; do
+        sleep 0.1
+    done
+    kill -KILL "$labPid"
+    wait "$labPid" 2>/dev/null
+    labPid=""
+    recovery=$(ls "$dir"/lab-recovery-*.keys 2>/dev/null | head -n 1)
+    versions=0
+    for version in 2:click 3:drag 5:selection; do
+        printf 'take %s\nsave %s\n' "${version%%:*}" "$dir/recovered-${version#*:}.keys" >"$dir/recover.cmd"
+        if [ -n "$recovery" ] && "$lab" --headless --recover "$recovery" --commands "$dir/recover.cmd" \
+            >/dev/null 2>"$dir/recover.err" &&
+            "$trace" --expect "$dir/${version#*:}.csv" "$dir/recovered-${version#*:}.keys" >/dev/null 2>&1; then
+            versions=$((versions + 1))
+        else
+            fail "grid, SIGKILL: take ${version%%:*} (${version#*:}) is not in the recovery file as it was: $(cat "$dir/recover.err")"
+        fi
+    done
+    [ "$versions" = 3 ] && "$trace" --expect "$dir/narrow-click.csv" "$dir/saved.keys" >/dev/null 2>&1 &&
+        pass "grid, SIGKILL after the edits: --recover brings back every version no save holds (takes 2, 3 and 5), each the edited keys; take 4 is in its save"
+else
+    fail "grid: the lab's window did not appear"
+fi
+
+# --- Commands in the window ---------------------------------------------------------
+
+# --commands in a window: a frame each, then the end with exit code 0, what
+# they saved written; a bad line: exit code 2 and nothing written.
+dir="$out/commands"
+mkdir -p "$dir"
+# The Windows build writes no PNG: there a shot is refused as a bad line.
+printf 'seek 100\ntoggle x 95\nsave %s\n' "$dir/edited.keys" >"$dir/good.cmd"
+[ "${KESTREL_E2E_UNDER_WINE:-}" = 1 ] || printf 'shot %s\n' "$dir/edited.png" >>"$dir/good.cmd"
+(cd "$dir" && SDL_AUDIODRIVER=dummy exec "$lab" --commands "$dir/good.cmd" "$out/route.keys") \
+    >"$dir/good.out" 2>"$dir/good.err" &
+labPid=$!
+waitForExit labPid "$EXIT_TIMEOUT"
+printf '90 RIGHT\n1 -\n3 X RIGHT\n1 RIGHT\n26 X RIGHT\n24 RIGHT\n60 -\n30 UP\n' >"$dir/expected.keys"
+"$trace" --shot "100:$dir/expected.png" "$dir/expected.keys" >"$dir/expected.csv"
+if [ "$code" = 0 ] && "$trace" --expect "$dir/expected.csv" "$dir/edited.keys" >/dev/null 2>&1 &&
+    { [ "${KESTREL_E2E_UNDER_WINE:-}" = 1 ] || cmp -s "$dir/edited.png" "$dir/expected.png"; }; then
+    pass "--commands in a window: exit code 0, the edited take saved and its shot (but under Wine) kestrel-trace's"
+else
+    fail "--commands in a window: exit code $code: $(head -c 300 "$dir/good.err")"
+fi
+printf 'save %s\nseek 999\n' "$dir/never.keys" >"$dir/bad.cmd"
+(cd "$dir" && SDL_AUDIODRIVER=dummy exec "$lab" --commands "$dir/bad.cmd" "$out/route.keys") \
+    >"$dir/bad.out" 2>"$dir/bad.err" &
+labPid=$!
+waitForExit labPid "$EXIT_TIMEOUT"
+if [ "$code" = 2 ] && [ ! -e "$dir/never.keys" ] && grep -q "line 2: frame 999 is past" "$dir/bad.err"; then
+    pass "--commands in a window, a bad line: exit code 2, $(cat "$dir/bad.err"), nothing saved"
+else
+    fail "--commands in a window, a bad line: exit code $code: $(head -c 300 "$dir/bad.err")"
+fi
+labPid=""
 
 # --- Every way out keeps the takes ----------------------------------------------------
 

@@ -307,7 +307,8 @@ stopServer
 # No display, a display nobody serves, and a Wayland socket that is not
 # there: the game must not fall back to a driver that shows nothing. It ends
 # with exit code 1 and one line naming the display tried.
-deadDisplay=77
+# Above the numbers the tests' own servers start from (x_server.sh).
+deadDisplay=300
 while [ -e "/tmp/.X11-unix/X$deadDisplay" ] || [ -e "/tmp/.X$deadDisplay-lock" ]; do
     deadDisplay=$((deadDisplay + 1))
 done

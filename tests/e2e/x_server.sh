@@ -81,14 +81,18 @@ waitForExit() {
 }
 
 # Starts Xvfb with one screen of $1 (WIDTHxHEIGHT), its log named after $2.
-# -displayfd picks a free display number and tells us which, so a server
-# already on the machine, or one that another test starts at the same
-# moment, is left alone. Sets xServerPid and DISPLAY, and keeps SDL on X11;
+# -displayfd picks a free display number from the one given and tells us
+# which, so a server already on the machine, or one that another test
+# starts at the same moment, is left alone. Sets xServerPid and DISPLAY, and keeps SDL on X11;
 # ends the script when the server does not come up.
 startXvfb() {
     local size=$1 name=$2
     rm -f "$out/display-$name"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$out/display-$name" \
+    # Each test searches from a display number of its own (from its folder's
+    # name), so that the servers of tests started side by side do not all
+    # race for the same first free numbers.
+    local first=$((20 + $(printf '%s' "$out" | cksum | cut -d' ' -f1) % 40 * 5))
+    Xvfb ":$first" -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$out/display-$name" \
         2>"$out/xvfb-$name.log" &
     xServerPid=$!
     if ! waitFor 10 test -s "$out/display-$name"; then

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,4 +121,34 @@ inline std::vector<std::string> Split(const std::string& row) {
         cells.push_back(cell);
     }
     return cells;
+}
+
+// Saves the shown take to path and expects kestrel-trace's CSV of the file
+// to be the lab's records, row for row.
+inline void ExpectTraceRowsAreTheRecords(Lab& lab, const std::string& path) {
+    lab.savePath = path;
+    ASSERT_TRUE(SaveLabScript(lab)) << lab.message;
+    const std::vector<std::string> rows = TraceRows(path);
+    ASSERT_EQ(rows.size(), lab.timeline.records.size() + 1);  // and the header
+    for (size_t f = 0; f < lab.timeline.records.size(); ++f) {
+        const Player& p = lab.timeline.records[f];
+        const int64_t sound =
+            f == 0 ? 0 : lab.timeline.landingSounds[f] - lab.timeline.landingSounds[f - 1];
+        const std::vector<std::string> cells = Split(rows[f + 1]);
+        ASSERT_EQ(cells.size(), 17u) << rows[f + 1];
+        const std::vector<std::string> expected = {
+            std::to_string(f),           std::to_string(p.state),
+            std::to_string(p.prevState), std::to_string(p.facing),
+            std::to_string(p.counter),   std::to_string(p.running),
+            std::to_string(p.jumpLatch), std::to_string(p.jumpPhase),
+            std::to_string(p.jumpStart), std::to_string(p.fullRiseDone),
+            std::to_string(p.hopIndex),  std::to_string(p.hopReset)};
+        ASSERT_EQ(std::vector<std::string>(cells.begin(), cells.begin() + 12), expected)
+            << rows[f + 1];
+        ASSERT_EQ(std::strtof(cells[12].c_str(), nullptr), p.x) << rows[f + 1];
+        ASSERT_EQ(std::strtof(cells[13].c_str(), nullptr), p.y) << rows[f + 1];
+        ASSERT_EQ(cells[14], std::to_string(p.cellX));
+        ASSERT_EQ(cells[15], std::to_string(p.cellY));
+        ASSERT_EQ(cells[16], std::to_string(sound)) << rows[f + 1];
+    }
 }

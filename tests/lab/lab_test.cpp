@@ -72,32 +72,8 @@ TEST_F(LabTest, PlayPauseStepRewindAndPlayAgainKeepAFreshRunOfTheKeysAndTheScrip
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("lab-test-" + std::to_string(getpid()) + ".keys"))
                                  .string();
-    lab.savePath = path;
-    ASSERT_TRUE(SaveLabScript(lab)) << lab.message;
-    const std::vector<std::string> rows = TraceRows(path);
+    ExpectTraceRowsAreTheRecords(lab, path);
     std::filesystem::remove(path);
-    ASSERT_EQ(rows.size(), lab.timeline.records.size() + 1);  // and the header
-    for (size_t f = 0; f < lab.timeline.records.size(); ++f) {
-        const Player& p = lab.timeline.records[f];
-        const int64_t sound =
-            f == 0 ? 0 : lab.timeline.landingSounds[f] - lab.timeline.landingSounds[f - 1];
-        const std::vector<std::string> cells = Split(rows[f + 1]);
-        ASSERT_EQ(cells.size(), 17u) << rows[f + 1];
-        const std::vector<std::string> expected = {
-            std::to_string(f),           std::to_string(p.state),
-            std::to_string(p.prevState), std::to_string(p.facing),
-            std::to_string(p.counter),   std::to_string(p.running),
-            std::to_string(p.jumpLatch), std::to_string(p.jumpPhase),
-            std::to_string(p.jumpStart), std::to_string(p.fullRiseDone),
-            std::to_string(p.hopIndex),  std::to_string(p.hopReset)};
-        EXPECT_EQ(std::vector<std::string>(cells.begin(), cells.begin() + 12), expected)
-            << rows[f + 1];
-        EXPECT_EQ(std::strtof(cells[12].c_str(), nullptr), p.x) << rows[f + 1];
-        EXPECT_EQ(std::strtof(cells[13].c_str(), nullptr), p.y) << rows[f + 1];
-        EXPECT_EQ(cells[14], std::to_string(p.cellX));
-        EXPECT_EQ(cells[15], std::to_string(p.cellY));
-        EXPECT_EQ(cells[16], std::to_string(sound)) << rows[f + 1];
-    }
 }
 
 TEST_F(LabTest, AFramePlayedAgainWithItsOwnKeysKeepsWhatFollowsOtherKeysStartANewTake) {
