@@ -81,21 +81,28 @@ waitForExit() {
 }
 
 # Starts Xvfb with one screen of $1 (WIDTHxHEIGHT), its log named after $2.
-# -displayfd picks a free display number from the one given and tells us
-# which, so a server already on the machine, or one that another test
-# starts at the same moment, is left alone. Sets xServerPid and DISPLAY, and keeps SDL on X11;
-# ends the script when the server does not come up.
+# A display already served on the machine, or taken by another test at the
+# same moment, is left alone: the next number is tried. Sets xServerPid and
+# DISPLAY, and keeps SDL on X11; ends the script when the server does not
+# come up.
 startXvfb() {
     local size=$1 name=$2
     rm -f "$out/display-$name"
-    # Each test searches from a display number of its own (from its folder's
+    # Each test tries display numbers from one of its own (from its folder's
     # name), so that the servers of tests started side by side do not all
-    # race for the same first free numbers.
-    local first=$((20 + $(printf '%s' "$out" | cksum | cut -d' ' -f1) % 40 * 5))
-    Xvfb ":$first" -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$out/display-$name" \
-        2>"$out/xvfb-$name.log" &
-    xServerPid=$!
-    if ! waitFor 10 test -s "$out/display-$name"; then
+    # race for the same first free number; a number taken makes Xvfb end at
+    # once, and the next is tried.
+    local first=$((20 + $(printf '%s' "$out" | cksum | cut -d' ' -f1) % 40 * 5)) try
+    for try in $(seq 0 39); do
+        Xvfb ":$((first + try))" -displayfd 3 -screen 0 "${size}x24" -nolisten tcp \
+            3>"$out/display-$name" 2>"$out/xvfb-$name.log" &
+        xServerPid=$!
+        waitFor 10 eval 'test -s "$out/display-$name" || ! kill -0 "$xServerPid" 2>/dev/null'
+        test -s "$out/display-$name" && break
+        kill "$xServerPid" 2>/dev/null
+        wait "$xServerPid" 2>/dev/null
+    done
+    if ! test -s "$out/display-$name"; then
         echo "FAIL: Xvfb did not start"
         cat "$out/xvfb-$name.log"
         exit 1
