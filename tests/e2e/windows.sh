@@ -4,7 +4,7 @@
 # composes (kestrel-trace --shot), through Direct3D 9 and through GDI
 # (KESTREL_PRESENT=surface), an unknown KESTREL_PRESENT refused; the keys
 # (xdotool), and none typed into another program's window; the ways to stop
-# (Escape, the window manager's close, Ctrl-C); no audio device at start-up; and the frame rate
+# (Escape, the window manager's close, Ctrl-C in its console); no audio device at start-up; and the frame rate
 # of the game's own loop, which paces itself under Wine.
 #
 # usage: windows.sh KESTREL_EXE KESTREL_TRACE WINE_ENV OUT_DIR KESTREL_FRAME_RATE_EXE
@@ -81,7 +81,7 @@ startServer() {
 startGame() {
     local name=$1
     shift
-    (cd "$(dirname "$game")" && exec env SDL_AUDIODRIVER=dummy "$@" wine "$game") \
+    (cd "$(dirname "$game")" && exec env KESTREL_SOUND=off "$@" wine "$game") \
         >"$out/$name.out" 2>"$out/$name.err" &
     gamePid=$!
     gameStarted=$(nowMs)
@@ -178,23 +178,10 @@ if waitForScreen "$out/expected-screen-standing.png" "$FIRST_FRAME_TIMEOUT" "$ou
         fail "Notepad did not show a window"
         kill "$notepadPid" 2>/dev/null
     fi
-    kill -INT "$gamePid"
+    kill -TERM "$gamePid"
     waitForExit gamePid "$EXIT_TIMEOUT"
 else
     fail "focus: the game did not show its first frame"
-    waitForExit gamePid 0
-fi
-
-# --- Ctrl-C (SIGINT to the program under Wine) ---------------------------------
-
-startGame sigint
-if waitForScreen "$out/expected-screen-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/sigint.png"; then
-    kill -INT "$gamePid"
-    waitForExit gamePid "$EXIT_TIMEOUT"
-    [ "$code" = 0 ] && pass "Ctrl-C ends the game with exit code 0 (${exitMs} ms)" ||
-        fail "Ctrl-C: exit code $code, expected 0"
-else
-    fail "Ctrl-C: the game did not show its first frame"
     waitForExit gamePid 0
 fi
 
@@ -206,15 +193,18 @@ fi
 gamePid=$!
 waitForExit gamePid "$EXIT_TIMEOUT"
 lines=$(gameLines no-sound | wc -l)
-if [ "$code" = 255 ] && [ "$lines" = 1 ] && gameLines no-sound | grep -q 'audio device'; then
+# The way out it names is this program's own variable, not a library's.
+if [ "$code" = 255 ] && [ "$lines" = 1 ] && gameLines no-sound | grep -q 'audio device' &&
+    gameLines no-sound | grep -q 'KESTREL_SOUND=off' && ! gameLines no-sound | grep -q 'SDL_'; then
     pass "no audio device: exit code 255, one line: $(gameLines no-sound)"
 else
-    fail "no audio device: exit code $code (expected 255), $lines lines (expected one about the audio device):"
+    fail "no audio device: exit code $code (expected 255), $lines lines (expected one about the audio device, naming KESTREL_SOUND=off):"
     cat "$out/no-sound.err"
 fi
 
-# Started with a console of its own (as from Explorer), the game lets go of
-# it, and the same failure comes in a message box titled "kestrel".
+# Started as from Explorer (Wine's start gives a GUI program no standard
+# output or error, and no console), the same failure comes in a message box
+# titled "kestrel".
 (cd "$(dirname "$game")" && exec env WINEDLLOVERRIDES="mscoree,mshtml=;winepulse.drv,winealsa.drv,wineoss.drv=d" \
     wine start /wait "$(basename "$game")") >"$out/no-sound-box.out" 2>"$out/no-sound-box.err" &
 gamePid=$!
@@ -264,6 +254,29 @@ if waitForScreen "$out/expected-1280x960.png" "$FIRST_FRAME_TIMEOUT" "$out/close
         fail "close request: exit code $code, expected 0"
 else
     fail "1280x960, openbox: the game did not show the composed frame"
+    waitForExit gamePid 0
+fi
+
+# --- Ctrl-C typed into the console it was started from ---------------------------
+
+# The game is a GUI program, and Wine turns a SIGINT into Ctrl-C for console
+# programs only: the key is typed into a Wine console whose cmd started the
+# game, waits for it and hands on its exit code. The window manager brings
+# the console in front of the game.
+(cd "$(dirname "$game")" && exec env KESTREL_SOUND=off wine wineconsole cmd /c "$(basename "$game")") \
+    >"$out/ctrl-c.out" 2>"$out/ctrl-c.err" &
+gamePid=$!
+consoleWindow() {
+    xdotool search --name 'cmd\.exe' 2>/dev/null | head -n 1
+}
+if waitForScreen "$out/expected-1280x960.png" "$FIRST_FRAME_TIMEOUT" "$out/ctrl-c.png" &&
+    waitFor "$SETTLE_TIMEOUT" eval '[ -n "$(consoleWindow)" ]'; then
+    xdotool windowactivate --sync "$(consoleWindow)" key ctrl+c 2>/dev/null
+    waitForExit gamePid "$EXIT_TIMEOUT"
+    [ "$code" = 0 ] && pass "Ctrl-C in its console ends the game with exit code 0 (${exitMs} ms)" ||
+        fail "Ctrl-C in its console: exit code $code, expected 0"
+else
+    fail "Ctrl-C: the game started from a Wine console did not show its first frame"
     waitForExit gamePid 0
 fi
 
