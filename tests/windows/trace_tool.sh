@@ -2,9 +2,12 @@
 # kestrel-trace.exe under Wine against the Linux build's kestrel-trace on
 # every golden script: the same CSV, the same GIF bytes (our own GIF coder
 # writes what giflib writes), and PNGs of the same pixels (stb compresses
-# them otherwise than libpng; the bytes are compared and only noted).
+# them otherwise than libpng; the bytes are compared and only noted). And
+# kestrel-route.exe against kestrel-route on one search: the same answer,
+# the same key script, the same picture.
 #
 # usage: trace_tool.sh LINUX_TRACE WINDOWS_TRACE_EXE WINE_ENV WINE_PREFIX GOLDEN_DIR OUT_DIR
+#        (kestrel-route and kestrel-route.exe lie beside the two trace tools)
 set -u
 linux=$(realpath "$1")
 windows=$(realpath "$2")
@@ -54,6 +57,29 @@ for script in "$golden"/*.keys; do
         cmp -s "$out/linux/$file" "$out/windows/$file" || pngBytesDiffer=$((pngBytesDiffer + 1))
     done
 done
+for side in linux windows; do
+    dir=$out/$side
+    if [ "$side" = linux ]; then
+        route() { "$(dirname "$linux")/kestrel-route" "$@"; }
+    else
+        route() { wine "$(dirname "$windows")/kestrel-route.exe" "$@"; }
+    fi
+    (cd "$dir" && route --to-tile 6,8 --script route.keys --arc route.png >route.out 2>route.err)
+    echo $? >"$dir/route.status"
+done
+[ "$(cat "$out/windows/route.status")" = 0 ] ||
+    fail "kestrel-route.exe ended with $(cat "$out/windows/route.status"): $(cat "$out/windows/route.err")"
+# The answer less the time the search took.
+for side in linux windows; do
+    sed 's/; [0-9.]* s on /; on /' "$out/$side/route.out" >"$out/$side/route.answer"
+done
+for file in route.answer route.keys; do
+    cmp -s "$out/linux/$file" "$out/windows/$file" ||
+        fail "kestrel-route.exe: $file differs ($(diff "$out/linux/$file" "$out/windows/$file" | head -n 3 | tr '\n' ' '))"
+done
+differing=$(compare -metric AE "$out/linux/route.png" "$out/windows/route.png" null: 2>&1)
+[ "$differing" = 0 ] || fail "kestrel-route.exe: route.png differs in $differing pixels"
+
 echo "note: $pngBytesDiffer of the PNGs have other bytes than libpng's, the same pixels"
-[ "$failures" = 0 ] && echo "kestrel-trace.exe: the golden scripts' CSV and GIFs byte for byte, their PNGs pixel for pixel"
+[ "$failures" = 0 ] && echo "kestrel-trace.exe: the golden scripts' CSV and GIFs byte for byte, their PNGs pixel for pixel; kestrel-route.exe: its answer, script and picture"
 exit "$failures"
