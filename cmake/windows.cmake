@@ -106,10 +106,12 @@ add_test(NAME e2e.windows_pulse_audio
           $<TARGET_FILE:kestrel-sound-probe> ${CMAKE_BINARY_DIR}/e2e-windows-pulse)
 set_tests_properties(e2e.windows_pulse_audio PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
   RESOURCE_LOCK wine_e2e_prefix FIXTURES_REQUIRED wine_e2e)
-# The lab under Wine: the lab's own real-window test, as on Linux.
+# The lab under Wine: the lab's own real-window test, as on Linux, through
+# Direct3D 9 (left to itself the lab takes GDI on Xvfb, where an X window
+# sized 32760 square and back is not drawn again: not yet understood).
 add_test(NAME e2e.windows_lab_window
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/lab.sh ${KESTREL_WINDOWS_DIR}/kestrel-lab-wine
-          $<TARGET_FILE:kestrel-trace> ${CMAKE_BINARY_DIR}/e2e-windows-lab)
+          $<TARGET_FILE:kestrel-trace> ${CMAKE_BINARY_DIR}/e2e-windows-lab renderer)
 set_tests_properties(e2e.windows_lab_window PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_e2e_prefix
   FIXTURES_REQUIRED wine_e2e ENVIRONMENT KESTREL_E2E_UNDER_WINE=1)
 

@@ -108,7 +108,9 @@ done
 # The key that types 'x' in the user's layout jumps: under Dvorak that is
 # the key a QWERTY keyboard marks B. (Wine reads the layout at its start.)
 setxkbmap -layout us -variant dvorak
-startGame main
+# Direct3D 9 asked for: left to itself the game takes GDI here, where
+# Direct3D 9 is drawn by Mesa's llvmpipe (checked with the frame rate).
+startGame main KESTREL_PRESENT=renderer
 if waitForScreen "$out/expected-screen-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/first-frame.png"; then
     firstFrame=$(($(nowMs) - gameStarted))
     pass "1920x1080, Direct3D 9: the screen is the composed frame at scale 2 ($firstFrame ms after start)"
@@ -230,7 +232,7 @@ stopServer
 
 startServer 640x480
 expectScreen "$out/expected-standing.png" "$out/expected-640x480.png"
-startGame full-screen
+startGame full-screen KESTREL_PRESENT=renderer
 if waitForScreen "$out/expected-640x480.png" "$FIRST_FRAME_TIMEOUT" "$out/full-screen.png"; then
     pass "640x480, Direct3D 9 full screen: the screen is the composed frame"
 else
@@ -287,6 +289,11 @@ fi
 # machine slows down, and no part of the game can make up for that.
 (cd "$(dirname "$frameRate")" && wine "$frameRate") >"$out/frame-rate.out" 2>&1
 rateCode=$?
+# KESTREL_PRESENT unset: Wine draws Direct3D 9 through OpenGL, which on
+# Xvfb is Mesa's llvmpipe, so the way is GDI.
+grep -q '^renderer GDI,' "$out/frame-rate.out" &&
+    pass "KESTREL_PRESENT unset, Direct3D 9 on a software rasteriser: GDI shows the frames" ||
+    fail "KESTREL_PRESENT unset on Xvfb: not GDI: $(grep -v -E '^[0-9a-f]{4}:' "$out/frame-rate.out")"
 rate=$(grep -v -E '^[0-9a-f]{4}:(fixme|err|warn):' "$out/frame-rate.out")
 if [ "$rateCode" = 0 ]; then
     pass "frame rate: $rate"
