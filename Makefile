@@ -39,7 +39,7 @@ test: build
 # a README). `make test` builds it too and runs its tests under Wine.
 windows: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target kestrel-windows
-	@echo "Built $(BUILD)/windows/kestrel.exe and $(BUILD)/windows/kestrel-windows.zip"
+	@echo "Built $(BUILD)/windows/kestrel-setup.exe (the installer) and $(BUILD)/windows/kestrel-windows.zip"
 
 # Exec to first frame, the game against the least SDL2 program, on Xvfb: the
 # game on the way it chooses there (the window's own pixels), then with a

@@ -2,20 +2,27 @@
 # (CMakeLists.txt) and the Windows cross build (cmake/windows-build.cmake).
 # The platform chooses the parts that differ: the backend (platform/sdl/ or
 # platform/win32/), the POSIX files or their Windows counterparts, and the
-# PNG and GIF writers with the tools that need them, where libpng and giflib
-# are found (Debian ships them for Linux only).
+# PNG and GIF writers: libpng and giflib on Linux; on Windows, where Debian
+# ships neither, stb's header-only PNG encoder and our own GIF coder.
 #
 # The caller hands over KESTREL_RESOURCES_CPP, the embedded resources (made
 # by the Linux build), and KESTREL_GEN_DIR, where generated sources go; on
-# Windows also KESTREL_TOMLPP_DIR, the folder that holds toml++/toml.h.
+# Windows also KESTREL_TOMLPP_DIR, the folder that holds toml++/toml.h, and
+# KESTREL_STB_DIR, the one that holds stb_image_write.h (without it the
+# trace and route tools are left out).
 #
 # The dependency rule: app -> gfx -> player <- platform. Each library links
 # only what its arrows allow, and the include rule test
 # (tools/include-graph.sh) fails on an #include that points the wrong way.
 find_package(Threads REQUIRED)
 if(WIN32)
-  find_package(PNG QUIET)
-  find_package(GIF QUIET)
+  # No libpng or giflib: stb's header-only PNG encoder (KESTREL_STB_DIR, the
+  # folder of stb_image_write.h) and our own GIF coder.
+  if(KESTREL_STB_DIR AND EXISTS ${KESTREL_STB_DIR}/stb_image_write.h)
+    set(KESTREL_PICTURE_FILES ON)
+  else()
+    set(KESTREL_PICTURE_FILES OFF)
+  endif()
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_mixer)
@@ -28,11 +35,7 @@ else()
   find_package(PNG REQUIRED)
   find_package(GIF REQUIRED)
   find_package(tomlplusplus REQUIRED)
-endif()
-if(PNG_FOUND AND GIF_FOUND)
   set(KESTREL_PICTURE_FILES ON)
-else()
-  set(KESTREL_PICTURE_FILES OFF)
 endif()
 
 # game/res/: the embedded bitmaps and sounds.
@@ -118,8 +121,18 @@ else()
 endif()
 add_library(kestrel_outputs STATIC ${KESTREL_OUTPUT_FILE} lib/files/printable.cpp)
 target_include_directories(kestrel_outputs PUBLIC ${CMAKE_SOURCE_DIR})
-if(KESTREL_PICTURE_FILES)
-  target_sources(kestrel_outputs PRIVATE lib/files/png_writer.cpp lib/files/gif_writer.cpp)
+if(KESTREL_PICTURE_FILES AND WIN32)
+  # Only stb_image_write.h on the include path (a link in the build folder),
+  # not the Linux headers beside it.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/stb)
+  file(CREATE_LINK ${KESTREL_STB_DIR}/stb_image_write.h ${CMAKE_BINARY_DIR}/stb/stb_image_write.h
+    SYMBOLIC)
+  target_sources(kestrel_outputs PRIVATE lib/files/png_writer_stb.cpp lib/files/gif_writer.cpp
+    lib/files/gif_encoder_lzw.cpp)
+  target_include_directories(kestrel_outputs SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/stb)
+elseif(KESTREL_PICTURE_FILES)
+  target_sources(kestrel_outputs PRIVATE lib/files/png_writer.cpp lib/files/gif_writer.cpp
+    lib/files/gif_encoder_giflib.cpp)
   target_link_libraries(kestrel_outputs PUBLIC PNG::PNG GIF::GIF)
 endif()
 
@@ -179,8 +192,6 @@ target_include_directories(kestrel_cli PUBLIC ${CMAKE_SOURCE_DIR})
 add_library(kestrel_app STATIC programs/kestrel/startup.cpp)
 target_link_libraries(kestrel_app PUBLIC kestrel_frame)
 
-# On Windows a console program: Ctrl-C and the console's close reach it as
-# on Linux; started from Explorer it lets go of its console at once.
 add_executable(kestrel programs/kestrel/main.cpp)
 target_link_libraries(kestrel PRIVATE kestrel_app kestrel_sound ${KESTREL_BACKEND} kestrel_cli
   kestrel_outputs)

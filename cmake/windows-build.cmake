@@ -22,6 +22,34 @@ set(KESTREL_GEN_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${KESTREL_GEN_DIR})
 include(cmake/targets.cmake)
 
+# The game and the lab are GUI programs (no console opens beside them from
+# Explorer; platform/win32/stop_requests.cpp finds the console they were
+# started from), with the icon the Linux build drew (KESTREL_ICON) and
+# version information. The tools stay console programs.
+if(NOT KESTREL_ICON)
+  message(FATAL_ERROR "KESTREL_ICON: the programs' icon, drawn by the Linux build")
+endif()
+enable_language(RC)
+foreach(entry "kestrel=KESTREL, a platformer movement test"
+              "kestrel-lab=KESTREL movement lab")
+  string(REPLACE "=" ";" entry "${entry}")
+  list(GET entry 0 KESTREL_PROGRAM)
+  list(GET entry 1 KESTREL_PROGRAM_DESCRIPTION)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/program.rc.in
+    ${KESTREL_GEN_DIR}/${KESTREL_PROGRAM}.rc @ONLY)
+  target_sources(${KESTREL_PROGRAM} PRIVATE ${KESTREL_GEN_DIR}/${KESTREL_PROGRAM}.rc)
+  set_source_files_properties(${KESTREL_GEN_DIR}/${KESTREL_PROGRAM}.rc PROPERTIES
+    OBJECT_DEPENDS ${KESTREL_ICON})
+  set_target_properties(${KESTREL_PROGRAM} PROPERTIES WIN32_EXECUTABLE ON)
+endforeach()
+# The tools print the same bytes as on Linux (a CSV, a key script): their
+# standard streams in binary mode, with no CR put before LF.
+if(KESTREL_PICTURE_FILES)
+  foreach(tool kestrel-trace kestrel-route)
+    target_sources(${tool} PRIVATE ${CMAKE_SOURCE_DIR}/platform/win32/binary_streams.cpp)
+  endforeach()
+endif()
+
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/bgm.mp3
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/game/res/bgm.mp3
@@ -29,21 +57,49 @@ add_custom_command(
   DEPENDS ${CMAKE_SOURCE_DIR}/game/res/bgm.mp3)
 add_custom_target(kestrel-bgm ALL DEPENDS ${CMAKE_BINARY_DIR}/bgm.mp3)
 
-# The product: kestrel-windows.zip with the game, its music and a README.
+# The products: kestrel-windows.zip with the programs, their music and a
+# README, and the installer made from the same folder.
+set(KESTREL_SHIPPED kestrel kestrel-lab)
+if(KESTREL_PICTURE_FILES)
+  list(APPEND KESTREL_SHIPPED kestrel-trace kestrel-route)
+endif()
+set(KESTREL_SHIPPED_FILES "")
+foreach(program ${KESTREL_SHIPPED})
+  list(APPEND KESTREL_SHIPPED_FILES $<TARGET_FILE:${program}>)
+endforeach()
+set(KESTREL_ZIP_DIR ${CMAKE_BINARY_DIR}/zip/kestrel)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/kestrel-windows.zip
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/zip
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/zip/kestrel
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:kestrel> $<TARGET_FILE:kestrel-lab>
-          ${CMAKE_BINARY_DIR}/bgm.mp3
-          ${CMAKE_BINARY_DIR}/zip/kestrel
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KESTREL_ZIP_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${KESTREL_SHIPPED_FILES} ${CMAKE_BINARY_DIR}/bgm.mp3
+          ${KESTREL_ZIP_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/win32/README.txt
-          ${CMAKE_BINARY_DIR}/zip/kestrel/README.txt
+          ${KESTREL_ZIP_DIR}/README.txt
   COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/zip
           ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/kestrel-windows.zip --format=zip kestrel
-  DEPENDS kestrel kestrel-lab ${CMAKE_BINARY_DIR}/bgm.mp3 ${CMAKE_SOURCE_DIR}/platform/win32/README.txt
+  DEPENDS ${KESTREL_SHIPPED} ${CMAKE_BINARY_DIR}/bgm.mp3 ${CMAKE_SOURCE_DIR}/platform/win32/README.txt
   COMMENT "Packing kestrel-windows.zip")
 add_custom_target(kestrel-zip ALL DEPENDS ${CMAKE_BINARY_DIR}/kestrel-windows.zip)
+
+# The installer, through Debian's NSIS (packaging/windows/kestrel.nsi). It
+# ships all four programs: without the tools it is left out.
+find_program(KESTREL_MAKENSIS makensis)
+if(KESTREL_MAKENSIS AND KESTREL_PICTURE_FILES)
+  set(KESTREL_SETUP ${CMAKE_BINARY_DIR}/kestrel-setup.exe)
+  add_custom_command(
+    OUTPUT ${KESTREL_SETUP}
+    COMMAND ${KESTREL_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DFILES=${KESTREL_ZIP_DIR}
+            -DICON=${KESTREL_ICON} -DOUTFILE=${KESTREL_SETUP}
+            ${CMAKE_SOURCE_DIR}/packaging/windows/kestrel.nsi
+    # The zip's folder, by its target: its rule belongs to that target alone.
+    DEPENDS kestrel-zip ${KESTREL_SHIPPED} ${CMAKE_SOURCE_DIR}/platform/win32/README.txt
+            ${CMAKE_SOURCE_DIR}/packaging/windows/kestrel.nsi ${KESTREL_ICON}
+    COMMENT "Making the installer kestrel-setup.exe")
+  add_custom_target(kestrel-setup ALL DEPENDS ${KESTREL_SETUP})
+else()
+  message(STATUS "No makensis (Debian's nsis) or no picture files: no Windows installer")
+endif()
 
 # ---------------------------------------------------------------------------
 # Tests under Wine

@@ -28,8 +28,19 @@ add_custom_command(
   DEPENDS kestrel-mp3-reference ${CMAKE_SOURCE_DIR}/game/res/bgm.mp3
   COMMENT "Decoding bgm.mp3 with libmpg123 for the Windows tests")
 add_custom_target(kestrel-mp3-reference-pcm DEPENDS ${KESTREL_MP3_REFERENCE})
+# The programs' icon: the character standing, the sheet's second cell.
+set(KESTREL_ICON ${CMAKE_BINARY_DIR}/kestrel.ico)
+add_custom_command(
+  OUTPUT ${KESTREL_ICON}
+  COMMAND kestrel-artgen ${CMAKE_SOURCE_DIR}/game/res/art/kestrel.art --ico ${KESTREL_ICON}
+          --ico-cell 1 0
+  DEPENDS kestrel-artgen ${CMAKE_SOURCE_DIR}/game/res/art/kestrel.art
+  COMMENT "Drawing the Windows programs' icon")
+add_custom_target(kestrel-icon DEPENDS ${KESTREL_ICON})
 # toml++'s headers, for the Windows build's header-only toml++.
 find_path(KESTREL_TOMLPP_DIR toml++/toml.h REQUIRED)
+# stb's PNG encoder (libstb-dev), header-only, for the Windows tools.
+find_path(KESTREL_STB_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)
 include(ExternalProject)
 ExternalProject_Add(kestrel-windows
   SOURCE_DIR ${CMAKE_SOURCE_DIR}
@@ -40,9 +51,11 @@ ExternalProject_Add(kestrel-windows
              -DKESTREL_TOMLPP_DIR=${KESTREL_TOMLPP_DIR}
              -DKESTREL_WINE_ENV=${CMAKE_SOURCE_DIR}/tools/wine-env.sh
              -DKESTREL_MP3_REFERENCE=${KESTREL_MP3_REFERENCE}
+             -DKESTREL_ICON=${KESTREL_ICON}
+             -DKESTREL_STB_DIR=${KESTREL_STB_DIR}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
-  DEPENDS kestrel_resources kestrel-mp3-reference-pcm)
+  DEPENDS kestrel_resources kestrel-mp3-reference-pcm kestrel-icon)
 
 # The Windows build's tests (its CTestTestfile) are this build's tests too,
 # once it exists.
@@ -97,13 +110,39 @@ add_test(NAME e2e.windows_pulse_audio
           $<TARGET_FILE:kestrel-sound-probe> ${CMAKE_BINARY_DIR}/e2e-windows-pulse)
 set_tests_properties(e2e.windows_pulse_audio PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
   FIXTURES_REQUIRED wine_e2e ENVIRONMENT KESTREL_E2E_WINEPREFIX=${KESTREL_E2E_WINE_PREFIX}-pulse)
-# The lab under Wine: the lab's own real-window test, as on Linux.
+# The lab under Wine: the lab's own real-window test, as on Linux, through
+# Direct3D 9 (left to itself the lab takes GDI on Xvfb, where an X window
+# sized 32760 square and back is not drawn again: not yet understood).
 add_test(NAME e2e.windows_lab_window
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/lab.sh ${KESTREL_WINDOWS_DIR}/kestrel-lab-wine
-          $<TARGET_FILE:kestrel-trace> ${CMAKE_BINARY_DIR}/e2e-windows-lab)
+          $<TARGET_FILE:kestrel-trace> ${CMAKE_BINARY_DIR}/e2e-windows-lab renderer)
 set_tests_properties(e2e.windows_lab_window PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED wine_e2e
   ENVIRONMENT "KESTREL_E2E_UNDER_WINE=1;KESTREL_E2E_WINEPREFIX=${KESTREL_E2E_WINE_PREFIX}-lab")
 # They are the longest tests of a run: started first, also before a first
 # run has left CTest the times of each.
 set_tests_properties(e2e.windows_wine_ready e2e.windows_window e2e.windows_pulse_audio
   e2e.windows_lab_window PROPERTIES COST 1000)
+
+# The GUI programs' icon and version information, and the tools' console,
+# read from the .exe files.
+add_test(NAME windows.resources
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/windows/resources_test.sh $<TARGET_FILE:kestrel-artgen>
+          ${CMAKE_SOURCE_DIR}/game/res/art/kestrel.art ${KESTREL_ICON} ${KESTREL_WINDOWS_DIR})
+set_tests_properties(windows.resources PROPERTIES TIMEOUT 120)
+
+# The installer: a silent install into a fresh prefix, the installed game
+# from its shortcut, the silent uninstall.
+add_test(NAME e2e.windows_installer
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/installer.sh ${KESTREL_WINDOWS_DIR}/kestrel-setup.exe
+          ${KESTREL_WINDOWS_DIR}/zip/kestrel $<TARGET_FILE:kestrel-trace>
+          ${CMAKE_SOURCE_DIR}/tools/wine-env.sh ${CMAKE_BINARY_DIR}/e2e-windows-installer)
+set_tests_properties(e2e.windows_installer PROPERTIES TIMEOUT 300 COST 1000)
+
+# kestrel-trace.exe against this build's trace tool on the golden scripts,
+# in the prefix of the Windows build's tests.
+add_test(NAME windows.trace_tool
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/windows/trace_tool.sh $<TARGET_FILE:kestrel-trace>
+          ${KESTREL_WINDOWS_DIR}/kestrel-trace.exe ${CMAKE_SOURCE_DIR}/tools/wine-env.sh
+          /tmp/kestrel-wine-${KESTREL_UID} ${CMAKE_SOURCE_DIR}/tests/golden
+          ${CMAKE_BINARY_DIR}/windows-trace-tool)
+set_tests_properties(windows.trace_tool PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED wine)

@@ -254,7 +254,8 @@ constexpr int AUDIO_BUFFER_FRAMES = 512;
 
 // Called by sound/ at start-up, after the screen exists: opens the audio
 // device and the mixer (AUDIO_RATE, 16-bit, stereo). False when that fails;
-// AudioError() then says why.
+// AudioError() then says why. With KESTREL_SOUND=off
+// (platform/common/sound_switch.h) no device is asked for and it succeeds.
 bool AudioOpen();
 
 // Closes the mixer and the device and forgets every loaded sound. The game

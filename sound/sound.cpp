@@ -16,7 +16,7 @@ int32_t InitSoundLibrary() {
     if (!AudioOpen()) {
         std::fprintf(stderr,
                      "kestrel: cannot open the audio device (%s); "
-                     "run with SDL_AUDIODRIVER=dummy to play without sound\n",
+                     "run with KESTREL_SOUND=off to play without sound\n",
                      AudioError());
         return -1;
     }

@@ -11,7 +11,7 @@ extern int32_t landingSound;
 
 // Opens the audio device and the mixer. Called once the display exists.
 // 0 on success, -1 when no audio device can be used; it then prints one line
-// to stderr with SDL's reason and the way out (SDL_AUDIODRIVER=dummy runs
+// to stderr with the system's reason and the way out (KESTREL_SOUND=off runs
 // the game without sound).
 int32_t InitSoundLibrary();
 

@@ -1,6 +1,9 @@
 // Build tool: turns a pixel-art text source (game/res/art/*.art) into a
 // device-independent bitmap without file header, and optionally a PNG preview.
 //   kestrel-artgen SOURCE.art OUT.dib [--png PREVIEW.png] [--png-scale N] [--report]
+//                  [--ico ICON.ico --ico-cell COL ROW]
+// The icon is one cell, its background transparent, at 16, 32, 64 and 256
+// pixels square.
 //
 // Source format, one directive per line ('#' starts a comment line outside a
 // cell block):
@@ -338,6 +341,76 @@ bool WritePreview(const ArtSheet& sheet, const std::string& path, int32_t zoom) 
     return std::fclose(file) == 0 && written;
 }
 
+// One cell as a Windows icon: a 32-bit BGRA image and its 1-bit mask per
+// size, bottom-up, each scaled from the cell by the nearest pixel (a cell
+// of 64 is halved and quartered exactly, and 256 is 4 by 4 blocks).
+std::vector<uint8_t> EncodeIcon(const ArtSheet& sheet, int32_t col, int32_t row) {
+    const int32_t sizes[] = {16, 32, 64, 256};
+    constexpr uint32_t count = sizeof sizes / sizeof sizes[0];
+    std::vector<std::vector<uint8_t>> images;
+    for (const int32_t size : sizes) {
+        std::vector<uint8_t> image;
+        const uint32_t maskRow = ((static_cast<uint32_t>(size) + 31) / 32) * 4;
+        PutLittle(image, 40, 4);
+        PutLittle(image, static_cast<uint32_t>(size), 4);
+        PutLittle(image, static_cast<uint32_t>(size) * 2, 4);  // the image, then its mask
+        PutLittle(image, 1, 2);
+        PutLittle(image, 32, 2);
+        PutLittle(image, 0, 4);
+        PutLittle(image, static_cast<uint32_t>(size) * size * 4 + maskRow * size, 4);
+        PutLittle(image, 0, 4);
+        PutLittle(image, 0, 4);
+        PutLittle(image, 0, 4);
+        PutLittle(image, 0, 4);
+        std::vector<uint8_t> mask;
+        for (int32_t y = size - 1; y >= 0; --y) {
+            std::vector<uint8_t> bits(maskRow, 0);
+            for (int32_t x = 0; x < size; ++x) {
+                const int32_t sx = col * sheet.cellWidth + x * sheet.cellWidth / size;
+                const int32_t sy = row * sheet.cellHeight + y * sheet.cellHeight / size;
+                const uint8_t index = sheet.pixels[static_cast<size_t>(sy) * sheet.width + sx];
+                const Colour c = sheet.colours[index];
+                const uint8_t alpha = index == 0 ? 0 : 255;
+                image.insert(image.end(), {c.blue, c.green, c.red, alpha});
+                if (index == 0) {
+                    bits[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                }
+            }
+            mask.insert(mask.end(), bits.begin(), bits.end());
+        }
+        image.insert(image.end(), mask.begin(), mask.end());
+        images.push_back(std::move(image));
+    }
+    std::vector<uint8_t> out;
+    PutLittle(out, 0, 2);
+    PutLittle(out, 1, 2);  // an icon, not a cursor
+    PutLittle(out, count, 2);
+    uint32_t offset = 6 + 16 * count;
+    for (uint32_t i = 0; i < count; ++i) {
+        out.push_back(static_cast<uint8_t>(sizes[i] & 0xFF));  // 256 is written as 0
+        out.push_back(static_cast<uint8_t>(sizes[i] & 0xFF));
+        out.push_back(0);
+        out.push_back(0);
+        PutLittle(out, 1, 2);
+        PutLittle(out, 32, 2);
+        PutLittle(out, static_cast<uint32_t>(images[i].size()), 4);
+        PutLittle(out, offset, 4);
+        offset += static_cast<uint32_t>(images[i].size());
+    }
+    for (const std::vector<uint8_t>& image : images) {
+        out.insert(out.end(), image.begin(), image.end());
+    }
+    return out;
+}
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
 // Bounding box of the non-background pixels of every non-empty cell, in cell
 // coordinates, for checking poses against their placement while drawing.
 void Report(const ArtSheet& sheet) {
@@ -366,8 +439,9 @@ void Report(const ArtSheet& sheet) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string source, output, preview;
+    std::string source, output, preview, icon;
     int32_t zoom = 1;
+    int32_t iconCol = -1, iconRow = -1;
     bool report = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -375,6 +449,11 @@ int main(int argc, char** argv) {
             preview = argv[++i];
         } else if (arg == "--png-scale" && i + 1 < argc) {
             zoom = std::atoi(argv[++i]);
+        } else if (arg == "--ico" && i + 1 < argc) {
+            icon = argv[++i];
+        } else if (arg == "--ico-cell" && i + 2 < argc) {
+            iconCol = std::atoi(argv[++i]);
+            iconRow = std::atoi(argv[++i]);
         } else if (arg == "--report") {
             report = true;
         } else if (source.empty()) {
@@ -386,20 +465,27 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    if (source.empty() || (output.empty() && preview.empty() && !report) || zoom < 1) {
+    if (source.empty() || (output.empty() && preview.empty() && icon.empty() && !report) ||
+        zoom < 1 || icon.empty() != (iconCol < 0)) {
         std::fprintf(stderr,
                      "usage: kestrel-artgen SOURCE.art [OUT.dib] [--png PREVIEW.png] "
-                     "[--png-scale N] [--report]\n");
+                     "[--png-scale N] [--report] [--ico ICON.ico --ico-cell COL ROW]\n");
         return 2;
     }
     const ArtSheet sheet = ParseSource(source);
-    if (!output.empty()) {
-        const std::vector<uint8_t> bytes = EncodeBitmap(sheet);
-        std::ofstream out(output, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            std::fprintf(stderr, "kestrel-artgen: cannot write %s\n", output.c_str());
+    if (!output.empty() && !WriteBytes(output, EncodeBitmap(sheet))) {
+        std::fprintf(stderr, "kestrel-artgen: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    if (!icon.empty()) {
+        if ((iconCol + 1) * sheet.cellWidth > sheet.width ||
+            (iconRow + 1) * sheet.cellHeight > sheet.height) {
+            std::fprintf(stderr, "kestrel-artgen: cell %d,%d lies outside the image\n", iconCol,
+                         iconRow);
+            return 2;
+        }
+        if (!WriteBytes(icon, EncodeIcon(sheet, iconCol, iconRow))) {
+            std::fprintf(stderr, "kestrel-artgen: cannot write %s\n", icon.c_str());
             return 1;
         }
     }

@@ -1,46 +1,23 @@
 #include "lib/files/gif_writer.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
 
+#include "lib/files/gif_encoder.h"
+
 struct GifAnimation {
-    GifFileType* gif = nullptr;
+    GifEncoder* encoder = nullptr;
     std::FILE* file = nullptr;
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint32_t> previous;  // the picture as shown so far
     int64_t frames = 0;
-    bool writeFailed = false;
-    int writeError = 0;  // errno of the first write that failed
 };
 
 namespace {
-
-int WriteToFile(GifFileType* gif, const GifByteType* bytes, int length) {
-    auto* animation = static_cast<GifAnimation*>(gif->UserData);
-    errno = 0;
-    const size_t written = std::fwrite(bytes, 1, size_t(length), animation->file);
-    if (written != size_t(length) && !animation->writeFailed) {
-        animation->writeFailed = true;
-        animation->writeError = errno != 0 ? errno : EIO;
-    }
-    return int(written);
-}
-
-// The reason for a failure, in the system's words where a write failed,
-// as the PNG writer's callers give it.
-std::string GifError(const GifAnimation& animation, int code) {
-    if (animation.writeFailed || code == E_GIF_ERR_WRITE_FAILED) {
-        return std::strerror(animation.writeFailed ? animation.writeError : EIO);
-    }
-    const char* text = GifErrorString(code);
-    return text != nullptr ? text : "GIF error";
-}
 
 // The colour cube for a rectangle with more than 255 colours: 6 levels of
 // red, 7 of green, 6 of blue.
@@ -51,17 +28,16 @@ uint8_t CubeIndex(uint32_t argb) {
     return uint8_t((r * 7 + g) * 6 + b);
 }
 
-GifColorType CubeColour(int32_t index) {
+GifRgb CubeColour(int32_t index) {
     const int32_t r = index / 42, g = index / 6 % 7, b = index % 6;
-    return {GifByteType(r * 255 / 5), GifByteType(g * 255 / 6), GifByteType(b * 255 / 5)};
+    return {uint8_t(r * 255 / 5), uint8_t(g * 255 / 6), uint8_t(b * 255 / 5)};
 }
 
 }  // namespace
 
 void GifAnimationDeleter::operator()(GifAnimation* animation) const {
-    if (animation != nullptr && animation->gif != nullptr) {
-        int code = 0;
-        EGifCloseFile(animation->gif, &code);
+    if (animation != nullptr) {
+        FreeGifEncoder(animation->encoder);
     }
     delete animation;
 }
@@ -71,26 +47,8 @@ GifAnimationPtr BeginGif(std::FILE* file, int32_t width, int32_t height, std::st
     animation->file = file;
     animation->width = width;
     animation->height = height;
-    int code = 0;
-    animation->gif = EGifOpen(animation.get(), WriteToFile, &code);
-    if (animation->gif == nullptr) {
-        error = GifError(*animation, code);
-        return nullptr;
-    }
-    EGifSetGifVersion(animation->gif, true);
-    // No global colour map: every frame brings its own.
-    if (EGifPutScreenDesc(animation->gif, width, height, 8, 0, nullptr) == GIF_ERROR) {
-        error = GifError(*animation, animation->gif->Error);
-        return nullptr;
-    }
-    // The application extension that makes viewers loop the animation.
-    const GifByteType netscape[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
-    const GifByteType loop[] = {1, 0, 0};
-    if (EGifPutExtensionLeader(animation->gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-        EGifPutExtensionBlock(animation->gif, sizeof(netscape), netscape) == GIF_ERROR ||
-        EGifPutExtensionBlock(animation->gif, sizeof(loop), loop) == GIF_ERROR ||
-        EGifPutExtensionTrailer(animation->gif) == GIF_ERROR) {
-        error = GifError(*animation, animation->gif->Error);
+    animation->encoder = OpenGifEncoder(file, width, height, error);
+    if (animation->encoder == nullptr) {
         return nullptr;
     }
     animation->previous.assign(size_t(width) * size_t(height), 0);
@@ -134,7 +92,7 @@ bool AddGifFrame(GifAnimation& animation, const uint32_t* argb, int32_t delay, s
     const int32_t rw = right - left + 1, rh = bottom - top + 1;
     // Index 0 is transparent (unchanged); the colours follow.
     std::unordered_map<uint32_t, uint8_t> index;
-    std::vector<GifColorType> colours = {{0, 0, 0}};
+    std::vector<GifRgb> colours = {{0, 0, 0}};
     bool exact = true;
     for (int32_t y = top; y <= bottom && exact; ++y) {
         for (int32_t x = left; x <= right; ++x) {
@@ -148,11 +106,11 @@ bool AddGifFrame(GifAnimation& animation, const uint32_t* argb, int32_t delay, s
                     break;
                 }
                 index[c] = uint8_t(colours.size());
-                colours.push_back({GifByteType(c >> 16), GifByteType(c >> 8), GifByteType(c)});
+                colours.push_back({uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
             }
         }
     }
-    std::vector<GifByteType> pixels(size_t(rw) * size_t(rh));
+    std::vector<uint8_t> pixels(size_t(rw) * size_t(rh));
     if (!exact) {
         colours.clear();
         for (int32_t i = 0; i < 252; ++i) {
@@ -164,35 +122,20 @@ bool AddGifFrame(GifAnimation& animation, const uint32_t* argb, int32_t delay, s
     for (int32_t y = top; y <= bottom; ++y) {
         for (int32_t x = left; x <= right; ++x) {
             const size_t i = size_t(y) * size_t(w) + size_t(x);
-            GifByteType value = GifByteType(transparent);
+            uint8_t value = uint8_t(transparent);
             if (changed(x, y)) {
                 value = exact ? index[argb[i] & 0x00FFFFFFu] : CubeIndex(argb[i]);
                 // What is shown now, so the next frame compares with it.
-                const GifColorType& shown = colours[value];
+                const GifRgb& shown = colours[value];
                 animation.previous[i] =
                     exact ? argb[i]
-                          : (uint32_t(shown.Red) << 16 | uint32_t(shown.Green) << 8 | shown.Blue);
+                          : (uint32_t(shown.red) << 16 | uint32_t(shown.green) << 8 | shown.blue);
             }
             pixels[size_t(y - top) * size_t(rw) + size_t(x - left)] = value;
         }
     }
-    GraphicsControlBlock control = {};
-    control.DisposalMode = DISPOSE_DO_NOT;
-    control.DelayTime = delay;
-    control.TransparentColor = transparent;
-    GifByteType extension[4];
-    const size_t extensionLength = EGifGCBToExtension(&control, extension);
-    ColorMapObject* map = GifMakeMapObject(256, colours.data());
-    bool ok = map != nullptr &&
-              EGifPutExtension(animation.gif, GRAPHICS_EXT_FUNC_CODE, int(extensionLength),
-                               extension) != GIF_ERROR &&
-              EGifPutImageDesc(animation.gif, left, top, rw, rh, false, map) != GIF_ERROR;
-    for (int32_t y = 0; ok && y < rh; ++y) {
-        ok = EGifPutLine(animation.gif, pixels.data() + size_t(y) * size_t(rw), rw) != GIF_ERROR;
-    }
-    GifFreeMapObject(map);
-    if (!ok || animation.writeFailed) {
-        error = GifError(animation, animation.gif->Error);
+    if (!PutGifImage(*animation.encoder, left, top, rw, rh, colours.data(), pixels.data(), delay,
+                     transparent, error)) {
         return false;
     }
     ++animation.frames;
@@ -200,12 +143,9 @@ bool AddGifFrame(GifAnimation& animation, const uint32_t* argb, int32_t delay, s
 }
 
 bool EndGif(GifAnimationPtr animation, std::string& error) {
-    int code = 0;
-    GifFileType* gif = animation->gif;
-    animation->gif = nullptr;
-    const bool closed = EGifCloseFile(gif, &code) != GIF_ERROR;
-    if (!closed || animation->writeFailed) {
-        error = GifError(*animation, code);
+    GifEncoder* encoder = animation->encoder;
+    animation->encoder = nullptr;
+    if (!CloseGifEncoder(encoder, error)) {
         return false;
     }
     errno = 0;

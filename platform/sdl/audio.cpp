@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/common/sound_switch.h"
 #include "platform/platform.h"
 
 namespace {
@@ -233,6 +234,13 @@ bool PlayMixerMusicLooped(int fd) {
 }  // namespace
 
 bool AudioOpen() {
+    // Without sound, SDL's dummy driver: it consumes the mix at the device's
+    // pace, so the music and the sounds run as they would be heard.
+    if (SoundTurnedOff()) {
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    } else {
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return false;
     }

@@ -12,19 +12,11 @@
 #include <cstring>
 #include <string>
 
+#include "platform/common/software_rasteriser.h"
+
 namespace {
 
 constexpr uint32_t GL_RENDERER_NAME = 0x1F01;  // glGetString's GL_RENDERER
-
-bool ContainsIgnoringCase(const char* text, const char* part) {
-    const size_t length = std::strlen(part);
-    for (; *text != '\0'; ++text) {
-        if (SDL_strncasecmp(text, part, length) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -44,21 +36,6 @@ bool PresentWayAsked(PresentWay* way, std::string* error) {
         return false;
     }
     return true;
-}
-
-bool NamesSoftwareRasteriser(const char* glRenderer) {
-    if (glRenderer == nullptr) {
-        return false;
-    }
-    // Mesa's llvmpipe (also under zink on lavapipe), softpipe and older
-    // swrast; Mesa's Xlib driver; Windows' GDI fallback and its WARP device.
-    for (const char* software : {"llvmpipe", "softpipe", "software rasterizer", "swrast",
-                                 "Mesa X11", "GDI Generic", "Basic Render Driver"}) {
-        if (ContainsIgnoringCase(glRenderer, software)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 bool X11OffersNoGpu(SDL_Window* window) {

@@ -13,10 +13,6 @@ enum class PresentWay { Automatic, Renderer, Surface };
 // value.
 bool PresentWayAsked(PresentWay* way, std::string* error);
 
-// True when an OpenGL renderer string (GL_RENDERER) names a rasteriser that
-// runs on the processor (Mesa's llvmpipe, softpipe, swrast, ...).
-bool NamesSoftwareRasteriser(const char* glRenderer);
-
 // True on an X server that offers OpenGL no way to a GPU (none of DRI3,
 // DRI2, NV-GLX): there any OpenGL is a software rasteriser, and finding that
 // out by loading it would cost start-up time and memory. False on other

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/common/sound_switch.h"
 #include "platform/platform.h"
 #include "platform/win32/mp3_decode.h"
 #include "platform/win32/text.h"
@@ -187,12 +188,6 @@ bool DecodeWave(const uint8_t* data, size_t size, std::vector<int16_t>* out) {
     return false;
 }
 
-// SDL_AUDIODRIVER=dummy plays without sound here too.
-bool SilenceAskedFor() {
-    const char* driver = std::getenv("SDL_AUDIODRIVER");
-    return driver != nullptr && std::strcmp(driver, "dummy") == 0;
-}
-
 bool ReadRegularFile(const char* path, std::vector<uint8_t>* bytes) {
     HANDLE file = CreateFileW(WidenText(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -221,7 +216,7 @@ bool AudioOpen() {
     if (open) {
         return true;
     }
-    if (SilenceAskedFor()) {
+    if (SoundTurnedOff()) {
         open = true;
         return true;
     }

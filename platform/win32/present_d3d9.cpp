@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/software_rasteriser.h"
 #include "platform/platform.h"
 #include "platform/win32/screen.h"
 
@@ -43,6 +44,10 @@ IDirect3D9* CreateDirect3D() {
         reinterpret_cast<void*>(GetProcAddress(library, "Direct3DCreate9")));
     return create != nullptr ? create(D3D_SDK_VERSION) : nullptr;
 }
+
+// Microsoft's PCI vendor number: its adapters are the basic display driver
+// and WARP, both drawing on the processor.
+constexpr DWORD MICROSOFT_VENDOR = 0x1414;
 
 // The refresh rate of the display's mode of width by height (60 Hz when it
 // has one), or 0 when it has none.
@@ -120,6 +125,18 @@ bool ClipPlacement(const PlatformScreen* screen, RECT* source, RECT* target) {
 }
 
 }  // namespace
+
+bool Direct3DAdapterIsSoftware() {
+    IDirect3D9* direct3D = CreateDirect3D();
+    if (direct3D == nullptr) {
+        return false;
+    }
+    D3DADAPTER_IDENTIFIER9 adapter{};
+    const bool known = direct3D->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &adapter) == D3D_OK;
+    Release(direct3D);
+    return known &&
+           (adapter.VendorId == MICROSOFT_VENDOR || NamesSoftwareRasteriser(adapter.Description));
+}
 
 bool StartDirect3D(PlatformScreen* screen, int32_t pictureWidth, int32_t pictureHeight,
                    std::string* reason) {

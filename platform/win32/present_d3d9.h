@@ -9,6 +9,11 @@
 
 #include "platform/win32/screen.h"
 
+// True when Direct3D 9's default adapter is one that draws on the
+// processor: Microsoft's own (the basic display driver, WARP), by its vendor
+// or its description. Wine's adapter names a GPU whatever draws for it.
+bool Direct3DAdapterIsSoftware();
+
 // Makes the device: in exclusive full screen at pictureWidth by
 // pictureHeight where the display offers that mode (never for the lab),
 // otherwise in the window, made to cover the desktop. False with a reason,

@@ -3,10 +3,15 @@
 // set a flag that HandleEvents reports, so the program stops the way Escape
 // stops it, with exit code 0.
 //
-// The game is a console program, so that Ctrl-C and the console's close
-// reach it: started from a console it writes there; started from Explorer
-// it lets go of the console made for it, and a start-up failure that would
-// be one line on the console is shown in a message box as the process ends.
+// The game and the lab are GUI programs: Windows gives them no console.
+// Started from a console, they attach to it before main, so that --help,
+// the start-up failures, Ctrl-C and the console's close reach them as they
+// reach a console program; output already redirected stays where it goes.
+// Started from Explorer, a start-up failure that would be one line on the
+// console is shown in a message box as the process ends. A console program
+// (the tools) started from Explorer lets go of the console made for it.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <atomic>
@@ -67,9 +72,66 @@ void ShowMessageLog() {
     DeleteFileW(messageLog);
 }
 
+bool Unusable(DWORD which) {
+    return !HandleIsUsable(GetStdHandle(which));
+}
+
+// A GUI program's standard streams have no descriptor (-2), and freopen
+// does not take such a stream over under every C run-time (not under
+// Wine's): it is given its usual descriptor first, on NUL.
+void GiveDescriptor(std::FILE* stream, int descriptor) {
+    if (_fileno(stream) >= 0) {
+        return;
+    }
+    const int nul = _wopen(L"NUL", _O_WRONLY | _O_BINARY);
+    if (nul < 0) {
+        return;
+    }
+    if (_dup2(nul, descriptor) == 0) {
+        stream->_file = descriptor;
+    }
+    _close(nul);
+}
+
+void ReopenOnConsole(DWORD which, std::FILE* stream) {
+    HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    SetStdHandle(which, console);
+    GiveDescriptor(stream, which == STD_OUTPUT_HANDLE ? 1 : 2);
+    if (std::freopen("CONOUT$", "w", stream) != nullptr) {
+        std::setvbuf(stream, nullptr, stream == stderr ? _IONBF : _IOLBF, BUFSIZ);
+    }
+}
+
+// Before main: a program without standard output or error (a GUI program
+// started from a console) writes to the console of the program that
+// started it, where there is one.
+struct ParentConsole {
+    ParentConsole() {
+        const bool noOutput = Unusable(STD_OUTPUT_HANDLE);
+        const bool noError = Unusable(STD_ERROR_HANDLE);
+        if ((!noOutput && !noError) || GetConsoleWindow() != nullptr ||
+            !AttachConsole(ATTACH_PARENT_PROCESS)) {
+            return;
+        }
+        if (noOutput) {
+            ReopenOnConsole(STD_OUTPUT_HANDLE, stdout);
+        }
+        if (noError) {
+            ReopenOnConsole(STD_ERROR_HANDLE, stderr);
+        }
+    }
+};
+const ParentConsole parentConsole;
+
 // stderr goes to the standard error the program was given, unless that is
-// a console that only this program uses (Explorer made it): then the
-// console goes and stderr goes into a temporary file shown at the end.
+// a console that only this program uses (Explorer made it for a console
+// program), or there is none (a GUI program started from Explorer): then
+// stderr goes into a temporary file shown at the end.
 void ChooseMessageOutput() {
     DWORD processes[2];
     const bool ownConsole =
@@ -85,6 +147,7 @@ void ChooseMessageOutput() {
         messageLog[0] = L'\0';
         return;
     }
+    GiveDescriptor(stderr, 2);
     if (_wfreopen(messageLog, L"w", stderr) == nullptr) {
         DeleteFileW(messageLog);
         messageLog[0] = L'\0';

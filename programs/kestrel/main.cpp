@@ -28,6 +28,7 @@ const char* const USAGE_HEAD =
     "  KESTREL_PRESENT=renderer  show the frames through the accelerated renderer\n"
     "  KESTREL_PRESENT=surface   write them into the window's own pixels; unset,\n"
     "                            the game chooses by what draws\n"
+    "  KESTREL_SOUND=off         play without sound (no audio device is opened)\n"
     "\n"
     "Exit status: 0 when ended (Escape, the window's close, a stop signal), 1\n"
     "when no display can be had, 2 for a bad option, 255 without an audio\n"

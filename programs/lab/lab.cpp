@@ -222,6 +222,7 @@ int32_t LabControlOfKey(int32_t keyCode) {
         {KEY_PAGE_UP, CONTROL_PAGE_UP},
         {KEY_PAGE_DOWN, CONTROL_PAGE_DOWN},
         {'M', CONTROL_M},
+        {'W', CONTROL_W},
         {KEY_F1 + 8, CONTROL_F9},
         {KEY_F1 + 10, CONTROL_F11},
         {'P', CONTROL_P},
@@ -338,6 +339,9 @@ void LabControl(Lab& lab, int32_t controlKey, bool down) {
             break;
         case CONTROL_M:
             lab.muted = !lab.muted;
+            break;
+        case CONTROL_W:
+            WriteLabDefaultTuning(lab);
             break;
         case CONTROL_F9:
             SaveLabScript(lab);

@@ -194,6 +194,7 @@ enum LabControlKey : int32_t {
     CONTROL_PAGE_UP,
     CONTROL_PAGE_DOWN,
     CONTROL_M,
+    CONTROL_W,
     CONTROL_F9,
     CONTROL_F11,
     CONTROL_P,

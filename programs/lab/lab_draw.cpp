@@ -210,6 +210,7 @@ constexpr const char* HELP_AFTER[] = {
     "  Del Ins, Z Y undo redo, N note",
     "P       route to a tile: arrows,",
     "        Return plays it as a take",
+    "W       write the default tuning",
     "F9      save the keys",
     "F11     full screen",
     "Esc     quit (unsaved takes kept)",

@@ -1,14 +1,18 @@
 #include "programs/lab/lab_tuning.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <system_error>
 
+#include "lib/files/output_file.h"
 #include "lib/files/printable.h"
 #include "lib/keys/frame_keys.h"
 #include "lib/keys/key_script.h"
 #include "lib/tuning/tuning_file.h"
 #include "programs/lab/golden_scripts.h"
 #include "programs/lab/lab.h"
+#include "programs/lab/recovery.h"
 #include "programs/lab/takes.h"
 
 namespace {
@@ -141,6 +145,40 @@ void ApplyLabTuning(Lab& lab, const Tuning& next) {
     lab.reach.clear();  // computed again under the new numbers
     ++t.reloads;
     lab.message = "tuning read again (" + std::to_string(t.reloads) + ")";
+}
+
+bool WriteLabDefaultTuning(Lab& lab) {
+    std::string path;
+    for (int number = 1; number < 1000 && path.empty(); ++number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "tuning-%03d.toml", number);
+        std::error_code failed;
+        if (!std::filesystem::exists(name, failed) && !failed) {
+            path = name;
+        }
+    }
+    if (path.empty()) {
+        lab.message = "cannot write: tuning-001.toml to tuning-999.toml are all taken";
+        return false;
+    }
+    const std::string text = TuningFileText(DEFAULT_TUNING);
+    if (std::string reason; !WriteWholeFile(path, text, reason)) {
+        lab.message = CannotWrite(path, reason);
+        return false;
+    }
+    LabTuning& t = lab.tuning;
+    const bool changes = !(t.current == DEFAULT_TUNING);
+    t.path = path;
+    t.text = text;
+    t.error.clear();
+    if (changes) {
+        ApplyLabTuning(lab, DEFAULT_TUNING);
+    } else {
+        t.current = DEFAULT_TUNING;
+        lab.timeline.tuning = &t.current;
+    }
+    lab.message = "wrote the game's numbers to '" + Printable(path) + "'; edit it to tune";
+    return true;
 }
 
 std::vector<std::string> WhatMoved(const Tuning& before, const Tuning& after) {

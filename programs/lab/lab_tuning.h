@@ -44,6 +44,14 @@ bool CheckLabTuning(Lab& lab);
 // as a ghost and listing what moved.
 void ApplyLabTuning(Lab& lab, const Tuning& next);
 
+// The W key: the game's own numbers, each entry with what it does and its
+// unit (as kestrel-trace --write-tuning writes them), into the next free
+// tuning-001.toml to tuning-999.toml of the working folder, none
+// overwritten; the lab follows that file from then on, so that an editor
+// beside it tunes the take shown. False, with the message saying why, when
+// nothing could be written.
+bool WriteLabDefaultTuning(Lab& lab);
+
 // What a change of tuning moves, as panel lines: the apex and air time of a
 // full jump and of the shortest hop from the start, the distance of a
 // running jump, the first frame at which each golden trace (the game's own

@@ -139,7 +139,7 @@ press() {
 expected="$out/expected-$FRAME.png"
 started=$(nowMs)
 # In $out: a recovery file goes to the working folder.
-(cd "$out" && SDL_AUDIODRIVER=dummy exec "$lab" --pause-at "$FRAME" --save "$out/saved.keys" \
+(cd "$out" && KESTREL_SOUND=off exec "$lab" --pause-at "$FRAME" --save "$out/saved.keys" \
     "$out/route.keys") >"$out/lab.out" 2>"$out/lab.err" &
 labPid=$!
 if ! findWindow; then
@@ -304,7 +304,7 @@ waitForExit labPid "$EXIT_TIMEOUT"
 [ "$code" = 0 ] && pass "Escape ends the lab with exit code 0" || fail "Escape: exit code $code, expected 0"
 
 # The window manager's close request (Openbox's Alt+F4).
-(cd "$out" && SDL_AUDIODRIVER=dummy exec "$lab") >"$out/close.out" 2>"$out/close.err" &
+(cd "$out" && KESTREL_SOUND=off exec "$lab") >"$out/close.out" 2>"$out/close.err" &
 labPid=$!
 if findWindow; then
     press alt+F4
@@ -320,7 +320,7 @@ fi
 # Sized 32760 pixels square, past what X11 requests can carry: the lab sizes
 # it back to what the renderer draws (16384 at most) and goes on; sized to
 # twice the canvas, the stage area is the frame again.
-(cd "$out" && SDL_AUDIODRIVER=dummy exec "$lab" --pause-at "$FRAME" "$out/route.keys") \
+(cd "$out" && KESTREL_SOUND=off exec "$lab" --pause-at "$FRAME" "$out/route.keys") \
     >"$out/huge.out" 2>"$out/huge.err" &
 labPid=$!
 if findWindow; then
@@ -520,11 +520,13 @@ readRecovery() {
 ways="Escape close INT TERM HUP"
 # Under Wine SIGTERM and SIGHUP end the process at once: Windows has no
 # such signals to hand the program (its console's close is the way there).
-[ "${KESTREL_E2E_UNDER_WINE:-}" = 1 ] && ways="Escape close INT"
+# Nor does Wine hand a SIGINT to a GUI program as Ctrl-C, which it does for
+# console programs only (the game's test types Ctrl-C into a Wine console).
+[ "${KESTREL_E2E_UNDER_WINE:-}" = 1 ] && ways="Escape close"
 for way in $ways; do
     dir="$out/exit-$way"
     mkdir -p "$dir"
-    (cd "$dir" && SDL_AUDIODRIVER=dummy exec "$lab") >"$dir/lab.out" 2>"$dir/lab.err" &
+    (cd "$dir" && KESTREL_SOUND=off exec "$lab") >"$dir/lab.out" 2>"$dir/lab.err" &
     labPid=$!
     if ! findWindow; then
         fail "$way: the lab's window did not appear"
@@ -550,7 +552,7 @@ done
 
 dir="$out/kill"
 mkdir -p "$dir"
-(cd "$dir" && SDL_AUDIODRIVER=dummy exec "$lab") >"$dir/lab.out" 2>"$dir/lab.err" &
+(cd "$dir" && KESTREL_SOUND=off exec "$lab") >"$dir/lab.out" 2>"$dir/lab.err" &
 labPid=$!
 if findWindow; then
     timeout 5 xdotool windowactivate --sync "$windowId" >/dev/null 2>&1
@@ -578,7 +580,7 @@ if findWindow; then
         "$trace" --shot "$shownFrame:$dir/expected-full.png" "$recovery" >/dev/null &&
             convert "$dir/expected-full.png" -crop "${STAGE_WIDTH}x${STAGE_HEIGHT}+64+16" +repage \
                 "$dir/expected.png"
-        (cd "$dir" && SDL_AUDIODRIVER=dummy exec "$lab" --recover "$recovery") \
+        (cd "$dir" && KESTREL_SOUND=off exec "$lab" --recover "$recovery") \
             >"$dir/recover.out" 2>"$dir/recover.err" &
         labPid=$!
         if findWindow && waitForStage "$dir/expected.png" same "$FIRST_FRAME_TIMEOUT" "$dir/recovered.png"; then
@@ -602,7 +604,7 @@ fi
 
 # --- The X server dies under the lab ------------------------------------------------
 
-(cd "$out" && SDL_AUDIODRIVER=dummy exec "$lab") >"$out/dead-server.out" 2>"$out/dead-server.err" &
+(cd "$out" && KESTREL_SOUND=off exec "$lab") >"$out/dead-server.out" 2>"$out/dead-server.err" &
 labPid=$!
 if findWindow; then
     lostDisplay=$DISPLAY

@@ -56,7 +56,7 @@ trap 'exit 2' INT TERM
 export XDG_RUNTIME_DIR="$runtime"
 export HOME="$out/home"
 export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
-unset PULSE_SINK PULSE_SOURCE SDL_AUDIODRIVER
+unset PULSE_SINK PULSE_SOURCE SDL_AUDIODRIVER KESTREL_SOUND
 if ! command -v pulseaudio >/dev/null; then
     echo "SKIP: pulseaudio is not installed"
     exit $SKIP

@@ -4,8 +4,9 @@
 # composes (kestrel-trace --shot), through Direct3D 9 and through GDI
 # (KESTREL_PRESENT=surface), an unknown KESTREL_PRESENT refused; the keys
 # (xdotool), and none typed into another program's window; the ways to stop
-# (Escape, the window manager's close, Ctrl-C); no audio device at start-up; and the frame rate
-# of the game's own loop, which paces itself under Wine.
+# (Escape, the window manager's close, Ctrl-C in its console); no audio
+# device at start-up; and the frame rate of the game's own loop, which paces
+# itself under Wine.
 #
 # usage: windows.sh KESTREL_EXE KESTREL_TRACE WINE_ENV OUT_DIR KESTREL_FRAME_RATE_EXE
 # (WINE_ENV: tools/wine-env.sh)
@@ -82,7 +83,7 @@ startServer() {
 startGame() {
     local name=$1
     shift
-    (cd "$(dirname "$game")" && exec env SDL_AUDIODRIVER=dummy "$@" wine "$game") \
+    (cd "$(dirname "$game")" && exec env KESTREL_SOUND=off "$@" wine "$game") \
         >"$out/$name.out" 2>"$out/$name.err" &
     gamePid=$!
     gameStarted=$(nowMs)
@@ -109,7 +110,9 @@ done
 # The key that types 'x' in the user's layout jumps: under Dvorak that is
 # the key a QWERTY keyboard marks B. (Wine reads the layout at its start.)
 setxkbmap -layout us -variant dvorak
-startGame main
+# Direct3D 9 asked for: left to itself the game takes GDI here, where
+# Direct3D 9 is drawn by Mesa's llvmpipe (checked with the frame rate).
+startGame main KESTREL_PRESENT=renderer
 if waitForScreen "$out/expected-screen-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/first-frame.png"; then
     firstFrame=$(($(nowMs) - gameStarted))
     pass "1920x1080, Direct3D 9: the screen is the composed frame at scale 2 ($firstFrame ms after start)"
@@ -179,23 +182,10 @@ if waitForScreen "$out/expected-screen-standing.png" "$FIRST_FRAME_TIMEOUT" "$ou
         fail "Notepad did not show a window"
         kill "$notepadPid" 2>/dev/null
     fi
-    kill -INT "$gamePid"
+    kill -TERM "$gamePid"
     waitForExit gamePid "$EXIT_TIMEOUT"
 else
     fail "focus: the game did not show its first frame"
-    waitForExit gamePid 0
-fi
-
-# --- Ctrl-C (SIGINT to the program under Wine) ---------------------------------
-
-startGame sigint
-if waitForScreen "$out/expected-screen-standing.png" "$FIRST_FRAME_TIMEOUT" "$out/sigint.png"; then
-    kill -INT "$gamePid"
-    waitForExit gamePid "$EXIT_TIMEOUT"
-    [ "$code" = 0 ] && pass "Ctrl-C ends the game with exit code 0 (${exitMs} ms)" ||
-        fail "Ctrl-C: exit code $code, expected 0"
-else
-    fail "Ctrl-C: the game did not show its first frame"
     waitForExit gamePid 0
 fi
 
@@ -207,15 +197,18 @@ fi
 gamePid=$!
 waitForExit gamePid "$EXIT_TIMEOUT"
 lines=$(gameLines no-sound | wc -l)
-if [ "$code" = 255 ] && [ "$lines" = 1 ] && gameLines no-sound | grep -q 'audio device'; then
+# The way out it names is this program's own variable, not a library's.
+if [ "$code" = 255 ] && [ "$lines" = 1 ] && gameLines no-sound | grep -q 'audio device' &&
+    gameLines no-sound | grep -q 'KESTREL_SOUND=off' && ! gameLines no-sound | grep -q 'SDL_'; then
     pass "no audio device: exit code 255, one line: $(gameLines no-sound)"
 else
-    fail "no audio device: exit code $code (expected 255), $lines lines (expected one about the audio device):"
+    fail "no audio device: exit code $code (expected 255), $lines lines (expected one about the audio device, naming KESTREL_SOUND=off):"
     cat "$out/no-sound.err"
 fi
 
-# Started with a console of its own (as from Explorer), the game lets go of
-# it, and the same failure comes in a message box titled "kestrel".
+# Started as from Explorer (Wine's start gives a GUI program no standard
+# output or error, and no console), the same failure comes in a message box
+# titled "kestrel".
 (cd "$(dirname "$game")" && exec env WINEDLLOVERRIDES="mscoree,mshtml=;winepulse.drv,winealsa.drv,wineoss.drv=d" \
     wine start /wait "$(basename "$game")") >"$out/no-sound-box.out" 2>"$out/no-sound-box.err" &
 gamePid=$!
@@ -241,7 +234,7 @@ stopServer
 
 startServer 640x480
 expectScreen "$out/expected-standing.png" "$out/expected-640x480.png"
-startGame full-screen
+startGame full-screen KESTREL_PRESENT=renderer
 if waitForScreen "$out/expected-640x480.png" "$FIRST_FRAME_TIMEOUT" "$out/full-screen.png"; then
     pass "640x480, Direct3D 9 full screen: the screen is the composed frame"
 else
@@ -268,6 +261,29 @@ else
     waitForExit gamePid 0
 fi
 
+# --- Ctrl-C typed into the console it was started from ---------------------------
+
+# The game is a GUI program, and Wine turns a SIGINT into Ctrl-C for console
+# programs only: the key is typed into a Wine console whose cmd started the
+# game, waits for it and hands on its exit code. The window manager brings
+# the console in front of the game.
+(cd "$(dirname "$game")" && exec env KESTREL_SOUND=off wine wineconsole cmd /c "$(basename "$game")") \
+    >"$out/ctrl-c.out" 2>"$out/ctrl-c.err" &
+gamePid=$!
+consoleWindow() {
+    xdotool search --name 'cmd\.exe' 2>/dev/null | head -n 1
+}
+if waitForScreen "$out/expected-1280x960.png" "$FIRST_FRAME_TIMEOUT" "$out/ctrl-c.png" &&
+    waitFor "$SETTLE_TIMEOUT" eval '[ -n "$(consoleWindow)" ]'; then
+    xdotool windowactivate --sync "$(consoleWindow)" key ctrl+c 2>/dev/null
+    waitForExit gamePid "$EXIT_TIMEOUT"
+    [ "$code" = 0 ] && pass "Ctrl-C in its console ends the game with exit code 0 (${exitMs} ms)" ||
+        fail "Ctrl-C in its console: exit code $code, expected 0"
+else
+    fail "Ctrl-C: the game started from a Wine console did not show its first frame"
+    waitForExit gamePid 0
+fi
+
 # The frame rate: Wine presents at once whatever the presentation interval
 # asks, so the frame loop's own pacing (the waitable timer) must keep it
 # from running ahead of 60. Falling behind is only noted: under Wine every
@@ -275,6 +291,11 @@ fi
 # machine slows down, and no part of the game can make up for that.
 (cd "$(dirname "$frameRate")" && wine "$frameRate") >"$out/frame-rate.out" 2>&1
 rateCode=$?
+# KESTREL_PRESENT unset: Wine draws Direct3D 9 through OpenGL, which on
+# Xvfb is Mesa's llvmpipe, so the way is GDI.
+grep -q '^renderer GDI,' "$out/frame-rate.out" &&
+    pass "KESTREL_PRESENT unset, Direct3D 9 on a software rasteriser: GDI shows the frames" ||
+    fail "KESTREL_PRESENT unset on Xvfb: not GDI: $(grep -v -E '^[0-9a-f]{4}:' "$out/frame-rate.out")"
 rate=$(grep -v -E '^[0-9a-f]{4}:(fixme|err|warn):' "$out/frame-rate.out")
 if [ "$rateCode" = 0 ]; then
     pass "frame rate: $rate"

@@ -17,6 +17,7 @@
 
 #include "lib/keys/key_script_writer.h"
 #include "lib/sim/run_compare.h"
+#include "lib/tuning/tuning_file.h"
 #include "platform/null/null_backend.h"
 #include "programs/lab/lab.h"
 #include "programs/lab/takes.h"
@@ -227,6 +228,61 @@ TEST_F(LabTuningTest, AFileThatTurnsUnreadableKeepsTheTuningAndSaysWhy) {
         EXPECT_EQ(lab.tuning.reloads, 0) << c.what;
         fs::remove_all(file);
     }
+}
+
+// W writes the game's own numbers into the next free name of the working
+// folder, never over a file, and the lab follows what it wrote: a file
+// followed before is let go, its numbers replaced by the game's, and an
+// edit of the new file tunes the take.
+TEST_F(LabTuningTest, WWritesTheGamesNumbersAndFollowsTheFile) {
+    Open(RAISED);
+    const std::vector<std::string> raisedRows = LabRows();
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    Write("tuning-001.toml", "# the user's own\n");
+    LabControl(lab, LabControlOfKey('W'), true);
+    LabControl(lab, LabControlOfKey('W'), false);
+    fs::current_path(before);
+
+    std::ifstream kept(dir / "tuning-001.toml");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "# the user's own\n");
+    std::ifstream written(dir / "tuning-002.toml", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(written), {}};
+    EXPECT_EQ(text, TuningFileText(DEFAULT_TUNING));
+    Tuning read;
+    std::string error;
+    ASSERT_TRUE(ParseTuningText(text, "tuning-002.toml", read, error)) << error;
+    EXPECT_TRUE(read == DEFAULT_TUNING);
+    EXPECT_EQ(lab.message, "wrote the game's numbers to 'tuning-002.toml'; edit it to tune");
+    EXPECT_EQ(lab.tuning.path, "tuning-002.toml");
+    EXPECT_TRUE(lab.tuning.current == DEFAULT_TUNING);
+    const std::vector<std::string> ownRows = LabRows();
+    EXPECT_NE(ownRows, raisedRows);
+    EXPECT_EQ(ownRows, TraceRows(dir / "tuning-002.toml"));
+
+    // The lab reads the file it follows from the working folder.
+    fs::current_path(dir);
+    Write("tuning-002.toml", RAISED);
+    Wait();
+    fs::current_path(before);
+    EXPECT_EQ(lab.tuning.error, "");
+    EXPECT_EQ(LabRows(), raisedRows);
+}
+
+// A working folder gone (as root, the one folder nothing can be written to)
+// takes nothing and keeps the file followed.
+TEST_F(LabTuningTest, WSaysWhyWhenNothingCanBeWritten) {
+    Open(RAISED);
+    const fs::path before = fs::current_path();
+    fs::create_directories(dir / "gone");
+    fs::current_path(dir / "gone");
+    fs::remove(dir / "gone");
+    const bool written = WriteLabDefaultTuning(lab);
+    fs::current_path(before);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(lab.message.rfind("cannot write 'tuning-001.toml': ", 0), 0u) << lab.message;
+    EXPECT_EQ(lab.tuning.path, (dir / "tuning.toml").string());
+    EXPECT_FALSE(lab.tuning.current == DEFAULT_TUNING);
 }
 
 TEST(WhatMoved, TheGamesOwnMovesNothing) {

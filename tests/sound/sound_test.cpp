@@ -468,7 +468,23 @@ TEST(SoundStartUp, FailsWithOneLineNamingTheDriverRemedy) {
     EXPECT_EQ(printed.back(), '\n');
     EXPECT_NE(printed.find("audio device"), std::string::npos) << printed;
     EXPECT_NE(printed.find("nosuchdriver"), std::string::npos) << "SDL's reason: " << printed;
-    EXPECT_NE(printed.find("SDL_AUDIODRIVER=dummy"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("KESTREL_SOUND=off"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("SDL_"), std::string::npos) << "a variable of our own: " << printed;
+    CloseSoundLibrary();
+}
+
+// The way out the message names works where no driver does.
+TEST(SoundStartUp, SoundOffRunsWhereNoDriverWorks) {
+    setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+    setenv("KESTREL_SOUND", "off", 1);
+    const int32_t result = InitSoundLibrary();
+    unsetenv("KESTREL_SOUND");
+    ASSERT_EQ(result, 0);
+    EXPECT_GE(LoadLandingSound(), 0);
+    PlaySoundFromStart(landingSound);
+    CloseSoundLibrary();
+    // Once the switch is gone the device is asked for again.
+    EXPECT_EQ(InitSoundLibrary(), -1);
     CloseSoundLibrary();
 }
 

@@ -53,7 +53,13 @@ TEST_P(PresentWayTest, ChoosesThePresentersAskedForOrRefusesByName) {
     ASSERT_EQ(PresentWayAsked(&way, &error), c.accepted) << error;
     if (c.accepted) {
         EXPECT_EQ(way, c.way);
-        EXPECT_EQ(PresentersFor(way), c.presenters);
+        EXPECT_EQ(PresentersFor(way, false), c.presenters);
+        // Where Direct3D 9 would draw on the processor, GDI alone unless
+        // Direct3D 9 was asked for.
+        const std::vector<Presenter> inSoftware = c.way == PresentWay::Renderer
+                                                      ? std::vector<Presenter>{Presenter::DIRECT3D9}
+                                                      : std::vector<Presenter>{Presenter::GDI};
+        EXPECT_EQ(PresentersFor(way, true), inSoftware);
         EXPECT_EQ(error, "");
     } else {
         EXPECT_NE(error.find(c.named), std::string::npos) << error;
