@@ -27,10 +27,10 @@ struct RunCounts {
 };
 
 RunCounts CountsOf(const RunTuning& run) {
-    const int32_t standstillEnd = run.standstillFrames + 1;
-    const int32_t cycleLength = run.posePositions[3] + 2;
-    return {standstillEnd, standstillEnd + run.slowFrames, cycleLength,
-            standstillEnd + cycleLength - 1};
+    const int32_t standstillEnd = ReadTuning(TUNE_STANDSTILL_FRAMES, 0, run.standstillFrames) + 1;
+    const int32_t cycleLength = ReadTuning(TUNE_POSE_POSITIONS, 4, run.posePositions[3]) + 2;
+    return {standstillEnd, standstillEnd + ReadTuning(TUNE_SLOW_FRAMES, 0, run.slowFrames),
+            cycleLength, standstillEnd + cycleLength - 1};
 }
 
 struct RunDirection {
@@ -66,18 +66,19 @@ void RunStep(Game& game, const RunDirection& dir) {
     ++player.counter;
     if (player.counter >= counts.standstillEnd) {
         const int32_t position = (player.counter - counts.standstillEnd) % counts.cycleLength;
-        if (position == run.posePositions[0]) {
+        if (position == ReadTuning(TUNE_POSE_POSITIONS, 1, run.posePositions[0])) {
             SelectFrame(player, dir.poses[0]);
-        } else if (position == run.posePositions[1]) {
+        } else if (position == ReadTuning(TUNE_POSE_POSITIONS, 2, run.posePositions[1])) {
             SelectFrame(player, dir.poses[1]);
-        } else if (position == run.posePositions[2]) {
+        } else if (position == ReadTuning(TUNE_POSE_POSITIONS, 3, run.posePositions[2])) {
             SelectFrame(player, dir.poses[2]);
-        } else if (position == run.posePositions[3]) {
+        } else if (position == ReadTuning(TUNE_POSE_POSITIONS, 4, run.posePositions[3])) {
             player.counter = counts.cycleRestart;
             SelectFrame(player, dir.poses[3]);
         }
         const bool fast = player.counter >= counts.fastFrom;
-        const int32_t step = fast ? run.fastStep : run.slowStep;
+        const int32_t step = fast ? ReadTuning(TUNE_FAST_STEP, 0, run.fastStep)
+                                  : ReadTuning(TUNE_SLOW_STEP, 0, run.slowStep);
         player.x += static_cast<float>(dir.sign * step);
         ClampX(player);
         ResolveCollision(player, tuning.collision, 0, dir.sign * step);
@@ -97,7 +98,7 @@ void RunHandler(Game& game, const RunDirection& dir) {
     Player& player = game.player;
     if (dir.ownHeld(game) && player.running == 0) {
         ++player.counter;
-        if (player.counter >= game.tuning->run.startupFrames) {
+        if (player.counter >= ReadTuning(TUNE_STARTUP_FRAMES, 0, game.tuning->run.startupFrames)) {
             player.running = 1;
             player.counter = 0;
             SelectFrame(player, dir.stand);

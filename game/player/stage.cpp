@@ -17,10 +17,9 @@ namespace {
 // many recorders live on any thread is counted too, so that while none does
 // a probe tests one plain word and never reaches for the thread's own.
 thread_local ProbeLog* probeLog = nullptr;
-std::atomic<int32_t> liveRecorders{0};
 
 ProbeLog* Recording() {
-    return liveRecorders.load(std::memory_order_relaxed) != 0 ? probeLog : nullptr;
+    return liveProbeRecorders.load(std::memory_order_relaxed) != 0 ? probeLog : nullptr;
 }
 
 void NoteProbe(int32_t kind, int32_t row, int32_t column, int32_t code) {
@@ -70,20 +69,28 @@ constexpr std::array<SolidRow, STAGE_ROWS> SolidTiles = [] {
 
 }  // namespace
 
+std::atomic<int32_t> liveProbeRecorders{0};
+
 // A null recorder is not counted: it only hides an outer one, which is
 // counted already, so a frame stepped with no log never writes the count.
 ProbeRecorder::ProbeRecorder(ProbeLog* log) : outer(probeLog), counted(log != nullptr) {
     probeLog = log;
     if (counted) {
-        liveRecorders.fetch_add(1, std::memory_order_relaxed);
+        liveProbeRecorders.fetch_add(1, std::memory_order_relaxed);
     }
 }
 
 ProbeRecorder::~ProbeRecorder() {
     if (counted) {
-        liveRecorders.fetch_sub(1, std::memory_order_relaxed);
+        liveProbeRecorders.fetch_sub(1, std::memory_order_relaxed);
     }
     probeLog = outer;
+}
+
+void NoteTuningRead(int32_t entry, int32_t index, int32_t value) {
+    if (ProbeLog* log = Recording(); log != nullptr && log->tuningReads) {
+        log->marks.push_back({PROBE_TUNING, entry, index, value});
+    }
 }
 
 int32_t Truncate(float value) {
@@ -107,7 +114,14 @@ int32_t CentreColumn(const Player& player) {
 
 int32_t ResolveCollision(Player& player, const CollisionTuning& collision, int32_t vertical,
                          int32_t horizontal) {
-    const float step = static_cast<float>(collision.pushOutStep);
+    // The hit box is read in every overlap test; noted once per push-out.
+    if (Recording() != nullptr) {
+        ReadTuning(TUNE_HIT_LEFT, 0, collision.hitLeft);
+        ReadTuning(TUNE_HIT_RIGHT, 0, collision.hitRight);
+        ReadTuning(TUNE_HIT_TOP, 0, collision.hitTop);
+        ReadTuning(TUNE_HIT_BOTTOM, 0, collision.hitBottom);
+    }
+    const float step = static_cast<float>(ReadTuning(TUNE_PUSH_OUT_STEP, 0, collision.pushOutStep));
     int32_t result = 0;
     for (int32_t row = 0; row < STAGE_ROWS; ++row) {
         // A row the hit box does not reach vertically holds no overlap, and
@@ -174,7 +188,8 @@ int32_t ProbeLadder(Player& player, int32_t direction) {
 
 int32_t ProbeLadderTop(Player& player, const CollisionTuning& collision) {
     player.y -= 32.0f;
-    if (TileAt(Truncate(player.y + static_cast<float>(collision.hitBottom)) / TILE_SIZE,
+    const int32_t hitBottom = ReadTuning(TUNE_HIT_BOTTOM, 0, collision.hitBottom);
+    if (TileAt(Truncate(player.y + static_cast<float>(hitBottom)) / TILE_SIZE,
                CentreColumn(player)) == TILE_LADDER) {
         player.y += 32.0f;
         return 0;

@@ -57,6 +57,7 @@ bool WriteTuningFile(Options& options, std::string& error);
 
 // --compare and --align (programs/trace/compare.cpp)
 bool TakeCompare(Options& options, const std::string& value, std::string& error);
+bool TakeCompareTuning(Options& options, const std::string& value, std::string& error);
 bool TakeAlign(Options& options, const std::string& value, std::string& error);
 bool CheckCompare(const Options& options, std::string& error);
 bool PrepareCompare(TraceRun& trace, int64_t frames, std::string& error);
