@@ -26,8 +26,10 @@
 #include "lib/sim/route_plan.h"
 #include "lib/sim/route_search.h"
 #include "lib/sim/standing_change.h"
+#include "lib/sim/why_unreachable.h"
 #include "lib/tuning/tuning_file.h"
 #include "programs/route/route_pictures.h"
+#include "programs/route/route_why.h"
 
 namespace {
 
@@ -586,7 +588,14 @@ int main(int argc, char** argv) {
     search.maxFrames = options.maxFrames;
     const RouteGoal goal = options.goal;
     if (HasGoal(goal)) {
-        search.goal = [&goal](const Player& p) { return MeetsGoal(goal, p); };
+        // A tile under the start's hit box is stood on at the start, though
+        // the foot may be in the next one.
+        const Player start = search.start;
+        const bool atStart = goal.tile && !goal.box && !goal.state &&
+                             StartStandsOver(start, goal.column, goal.row, options.tuning);
+        search.goal = [&goal, start, atStart](const Player& p) {
+            return MeetsGoal(goal, p) || (atStart && SameRecord(p, start));
+        };
         // Every tile's fewest frames are wanted for a map or a comparison.
         search.stopAtGoal = !options.map && !options.mapCsv && options.comparePath.empty();
     }
@@ -628,6 +637,7 @@ int main(int argc, char** argv) {
             result.complete ? "" : " within " + std::to_string(options.maxFrames) + " frames";
         out += "unreachable: no route to " + DescribeGoal(goal) + within + " from " + startText +
                " with " + keysText + "\n";
+        out += UnreachableWhyText(result, search, goal);
         const StandingPlace place = NearestStandingPlace(result, goal);
         if (place.node.frame >= 0) {
             const Player p = RecordAt(result, place.node);
@@ -662,13 +672,17 @@ int main(int argc, char** argv) {
         if (route.empty()) {
             out += "  (the start meets the goal already)\n";
         }
+        const std::vector<RouteTrick> tricks =
+            FindRouteTricks(search.start, route, options.tuning, fromFrame);
+        out += RouteTricksText(tricks);
         scriptText = RouteScriptText(
             from, fromFrame, runs,
             "# kestrel-route: " + DescribeGoal(goal) + " in " + std::to_string(route.size()) +
                 " frames from " + startText + " (" + keysText + ")\n" +
                 (fromFrame > 0 ? "# the first " + std::to_string(fromFrame) +
                                      " frames are the start script's\n"
-                               : ""));
+                               : "") +
+                RouteTricksComment(tricks));
     }
 
     // The same search under the other tuning, for every tile's fewest frames.
