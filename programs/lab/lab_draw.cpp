@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "lib/keys/key_script_writer.h"
 #include "lib/pictures/path_marks.h"
 #include "lib/sim/reach.h"
+#include "lib/sim/route_plan.h"
 #include "programs/lab/drawings.h"
 #include "programs/lab/lab.h"
 #include "programs/lab/lab_graph.h"
@@ -206,6 +208,8 @@ constexpr const char* HELP_BEFORE[] = {
 constexpr const char* HELP_AFTER[] = {
     "P       route to a tile: arrows,",
     "        Return plays it as a take",
+    "tile a,b c,d: the box corner's (as",
+    "        the overlay), the foot's",
     "F9      save the keys",
     "F11     full screen",
     "Esc     quit (unsaved takes kept)",
@@ -330,8 +334,17 @@ void DrawKeysAndRecord(Lab& lab, PanelText& text, bool compact) {
     text.Field("y", Number(p.y));
     text.Field("cell", std::to_string(p.cellX) + "," + std::to_string(p.cellY) + " " +
                            std::to_string(p.cellW) + "x" + std::to_string(p.cellH));
-    text.Field("tile", std::to_string(Truncate(p.x) / TILE_SIZE) + "," +
-                           std::to_string(Truncate(p.y) / TILE_SIZE));
+    // The overlay's tile is that of the box's top-left corner; the route
+    // tools and the picker count the one under the foot.
+    // The overlay's tile (the box's top-left corner), then the foot's, which
+    // the route tools and the picker count; a narrow panel has room for only
+    // one name, and F1's help names both.
+    const RouteFoot foot = FootOf(p);
+    text.Field(text.columns >= WIDE_COLUMNS ? "tile, foot" : "tile",
+               std::to_string(Truncate(p.x) / TILE_SIZE) + "," +
+                   std::to_string(Truncate(p.y) / TILE_SIZE) + " " +
+                   std::to_string(int32_t(std::floor(foot.x / TILE_SIZE))) + "," +
+                   std::to_string(int32_t(std::floor(foot.y / TILE_SIZE))));
     text.Field("landings", std::to_string(timeline.landingSounds[size_t(timeline.frame)]));
 }
 

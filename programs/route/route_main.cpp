@@ -51,12 +51,21 @@ const char* const USAGE_TAIL =
     "change of keys its leniency: the frames in which that change may come, the\n"
     "others staying, while the goal is still reached in the same number of frames,\n"
     "and in one frame more (the last keys held a frame longer). Frames are counted\n"
-    "from the game's start, as kestrel-trace numbers them. Without a goal it prints\n"
-    "what the search found: distinct records, the deepest frame, the tiles stood on.\n"
+    "from the game's start, as kestrel-trace numbers them. Then the tricks of the\n"
+    "rules the route uses, each with its frame: a landing that keeps the run\n"
+    "counter, a take-off that skips the start-up, both directions held, a stand in\n"
+    "mid-air, the ladder let go of by X. Without a goal it prints what the search\n"
+    "found: distinct records, the deepest frame, the tiles stood on.\n"
     "\n"
-    "Exit status: 0 when answered; 1 when the goal cannot be reached (it says so\n"
-    "and gives the nearest standing place found); 2 on bad input, with one line on\n"
-    "standard error. Files are written whole or not at all.\n";
+    "A tile is the one under the foot, the middle of the hit box's bottom edge (the\n"
+    "game's overlay names the tile of the box's top-left corner instead); a tile\n"
+    "under the start's hit box counts as stood on in 0 frames.\n"
+    "\n"
+    "Exit status: 0 when answered; 1 when the goal cannot be reached (it says so,\n"
+    "says why where the search and the stage prove it: no surface, no room for the\n"
+    "hit box, higher than any run gets, or only with both directions held; and\n"
+    "gives the nearest standing place of every one found); 2 on bad input, with one\n"
+    "line on standard error. Files are written whole or not at all.\n";
 
 struct Options {
     std::string fromPath;
