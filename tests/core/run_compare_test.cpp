@@ -189,6 +189,27 @@ TEST(MotionPlot, DrawsEveryRunsCurvesBandsAndFrameNumbers) {
     EXPECT_NE(svg.find(">40</text>"), std::string::npos);  // a frame number
 }
 
+// A running take-off is a jump whose phase is still to come, not the landing
+// pose of the jump before; and with two long run names the key to the band
+// still ends inside the picture, the names cut.
+TEST(MotionPlot, TheTakeOffIsNoLandingAndTheKeyFits) {
+    std::vector<uint32_t> run(40, FRAME_KEY_RIGHT);
+    const std::vector<uint32_t> jumps = Hold(10, 60, FRAME_KEY_RIGHT);
+    run.insert(run.end(), jumps.begin(), jumps.end());
+    run.insert(run.end(), jumps.begin(), jumps.end());
+    const RecordedRun a = Record(std::string(60, 'a') + ".keys", run);
+    const RecordedRun b = Record(std::string(60, 'b') + ".keys", run);
+    const std::string svg = MotionPlotSvg({{&a, 0}, {&b, 0}}, "two");
+    EXPECT_EQ(svg.find("JUMP LAND, frames 101"), std::string::npos);
+    EXPECT_NE(svg.find("<title>JUMP, frames 101 to 101</title>"), std::string::npos) << svg;
+    const double width = std::stod(svg.substr(svg.find("width=\"") + 7));
+    const size_t ladder = svg.find(">LADDER</text>");
+    ASSERT_NE(ladder, std::string::npos);
+    const size_t x = svg.rfind("<text x=\"", ladder);
+    EXPECT_LE(std::stod(svg.substr(x + 9)) + 7.0 * 6, width);
+    EXPECT_NE(svg.find(std::string(39, 'a') + "\u2026"), std::string::npos);
+}
+
 // The key to the band names every colour a stretch of it can take, each
 // once: every state of the table, a state with phases by each phase.
 TEST(MotionPlot, TheStateKeyHasEveryColourOfTheBand) {
