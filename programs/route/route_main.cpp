@@ -640,6 +640,7 @@ int main(int argc, char** argv) {
     std::string scriptText;
     std::vector<uint32_t> route;
     std::vector<KeyChange> changes;
+    std::vector<RouteTrick> tricks;
     if (HasGoal(goal) && result.goal.frame < 0) {
         status = EXIT_UNREACHABLE;
         const std::string within =
@@ -681,8 +682,7 @@ int main(int argc, char** argv) {
         if (route.empty()) {
             out += "  (the start meets the goal already)\n";
         }
-        const std::vector<RouteTrick> tricks =
-            FindRouteTricks(search.start, route, options.tuning, fromFrame);
+        tricks = FindRouteTricks(search.start, route, options.tuning, fromFrame);
         out += RouteTricksText(tricks);
         scriptText = RouteScriptText(
             from, fromFrame, runs,
@@ -724,7 +724,7 @@ int main(int argc, char** argv) {
         ok = WriteText(*options.script, scriptText, error);
     }
     if (ok && options.arc && status == 0) {
-        ok = WriteRouteArc(*options.arc, search.start, route, changes, goal, fromFrame,
+        ok = WriteRouteArc(*options.arc, search.start, route, changes, tricks, goal, fromFrame,
                            options.tuning, error);
     }
     if (ok && options.map) {
