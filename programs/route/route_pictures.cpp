@@ -41,38 +41,6 @@ void Outline(PathCanvas& canvas, float left, float top, float right, float botto
     DrawLine(canvas, a.x, b.y, a.x, a.y, argb);
 }
 
-// The letter and the short name of each trick's kind, in RouteTrickKind's order.
-constexpr const char* TRICK_LETTERS[] = {"K", "S", "B", "M", "L"};
-constexpr const char* TRICK_SHORT[] = {"KEEP COUNTER", "NO START-UP", "BOTH DIRS", "MID-AIR",
-                                       "LET GO"};
-constexpr uint32_t TRICK = 0xFFFF60FFu;
-
-// A ring at the foot of each trick's first frame with its letter beside it;
-// under the legend, "TRICKS" and the kinds used (or "NO TRICKS").
-void DrawTricks(PathCanvas& canvas, const std::vector<PathPoint>& points,
-                const std::vector<RouteTrick>& tricks, int64_t firstFrame, int32_t y) {
-    bool used[std::size(TRICK_LETTERS)] = {};
-    for (const RouteTrick& t : tricks) {
-        const int64_t at = t.first - firstFrame;
-        if (at < 0 || at >= int64_t(points.size())) {
-            continue;
-        }
-        const PathFoot foot = ToCanvas(canvas, FootPoint(points[size_t(at)]));
-        DrawRing(canvas, foot.x, foot.y, 7.0f, TRICK);
-        DrawLabel(canvas, int32_t(foot.x) + 8, int32_t(foot.y) - 18, TRICK_LETTERS[t.kind], TRICK,
-                  2);
-        used[t.kind] = true;
-    }
-    DrawLabel(canvas, 6, y, tricks.empty() ? "NO TRICKS" : "TRICKS", GREY, 2);
-    for (size_t k = 0; k < std::size(TRICK_LETTERS); ++k) {
-        if (used[k]) {
-            y += 16;
-            DrawLabel(canvas, 6, y, TRICK_LETTERS[k], TRICK, 2);
-            DrawLabel(canvas, 22, y, TRICK_SHORT[k], GREY, 2);
-        }
-    }
-}
-
 }  // namespace
 
 bool WriteRouteArc(const OutputFile& file, const Player& start, const std::vector<uint32_t>& route,
@@ -90,11 +58,10 @@ bool WriteRouteArc(const OutputFile& file, const Player& start, const std::vecto
         Outline(canvas, goal.left, goal.top, goal.right, goal.bottom, 0xFFFFE030u);
     }
     const std::vector<PathPoint> points = SimulatePath(start, route, tuning);
-    DrawLeniencyBands(canvas, points, changes);
-    PathStyle style;
-    style.firstFrame = int32_t(firstFrame);
-    DrawPath(canvas, points, style);
-    DrawLeniencyLabels(canvas, points, changes);
+    PathLabels labels;
+    labels.Take(0, 0, int32_t(canvas.originX), canvas.height);  // the legend's column
+    canvas.labels = &labels;
+    DrawRouteArc(canvas, points, changes, tricks, firstFrame);
     DrawLabel(canvas, 6, 40, "ROUTE", WHITE, 2);
     DrawLabel(canvas, 6, 60, std::to_string(route.size()) + " FRAMES", WHITE, 2);
     if (firstFrame > 0) {
@@ -105,7 +72,7 @@ bool WriteRouteArc(const OutputFile& file, const Player& start, const std::vecto
     DrawLabel(canvas, 26, y + 6, "SAME", GREY, 2);
     FillRect(canvas, 6, y + 24, 16, 10, 0xFF40A0FFu);
     DrawLabel(canvas, 26, y + 24, "+1 FRAME", GREY, 2);
-    DrawTricks(canvas, points, tricks, firstFrame, y + 48);
+    DrawLeftOut(canvas, 6, DrawRouteTrickLegend(canvas, tricks, y + 48) + 8);
     return WriteBig(file, pixels, error);
 }
 
