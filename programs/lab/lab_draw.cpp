@@ -139,10 +139,11 @@ void DrawTuningChange(Lab& lab, PathCanvas& view) {
     lines.insert(lines.end(), tuning.moved.begin(), tuning.moved.end());
     const size_t badFrom = lines.size();
     if (!tuning.error.empty()) {
-        // The bad file's one line, cut into the box's width.
-        constexpr size_t WIDTH = 30;
-        for (size_t at = 0; at < tuning.error.size() && lines.size() < 20; at += WIDTH) {
-            lines.push_back(tuning.error.substr(at, WIDTH));
+        // The bad file's one line, wrapped between words to the box's width.
+        for (const std::string& part : WrapLabText(tuning.error, 30)) {
+            if (lines.size() < 20) {
+                lines.push_back(part);
+            }
         }
     }
     const int32_t width = 31 * LAB_TEXT_ADVANCE;
