@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,10 @@ struct Lab {
 
     std::string savePath;  // F9 writes here; empty: the next free lab-NNN.keys
     std::string message;   // one line for the panel (the last save, say)
+    // A message about something that may end: while the message is still
+    // this text, it stays as long as lasts says so, and is cleared after.
+    std::string endingMessage;
+    std::function<bool(const Lab&)> lasts;
 
     // The unsaved takes are written here (programs/lab/recovery.h) every few seconds
     // while they change and when the lab ends; empty: nowhere.
@@ -212,6 +217,9 @@ int32_t LabControlOfKey(int32_t keyCode);
 
 // A control key pressed (down) or released.
 void LabControl(Lab& lab, int32_t controlKey, bool down);
+
+// Says message on the panel for as long as lasts holds (checked every tick).
+void SayWhile(Lab& lab, const std::string& message, std::function<bool(const Lab&)> lasts);
 
 // One tick of the display: plays, rewinds or waits by the time controls.
 void LabTick(Lab& lab);

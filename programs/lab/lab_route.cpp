@@ -109,6 +109,9 @@ void ShowMap(Lab& lab, LabRouteJob& job) {
     lab.route.map.levels = {};  // only the tiles and the counts are drawn
     lab.route.mapFrame = job.frame;
     Say(lab, "map from frame " + std::to_string(job.frame) + ": " + Seconds(lab.route.map.seconds));
+    const int64_t frame = job.frame;
+    SayWhile(lab, lab.message,
+             [frame](const Lab& l) { return l.drawings.map && l.route.mapFrame == frame; });
 }
 
 }  // namespace
