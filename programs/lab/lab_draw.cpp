@@ -352,7 +352,7 @@ void DrawKeysAndRecord(Lab& lab, PanelText& text, bool compact) {
 // The drawings switched on: a line each, or in the compact panel their keys
 // on two lines, lit while on.
 void DrawToggles(const Lab& lab, PanelText& text, bool compact) {
-    text.Line("drawings (F1 help)", "drawings", TEXT_HEAD);
+    text.Line("drawings (F1 help)", "draw (F1 help)", TEXT_HEAD);
     if (compact) {
         for (int32_t i = 0; i < LAB_DRAWING_COUNT; ++i) {
             const LabDrawingRow& row = LAB_DRAWINGS[i];
@@ -442,7 +442,7 @@ void DrawLabPanel(Lab& lab) {
             text.Line("graph of frames " + std::to_string(lab.graph.data.first) + "-" +
                           std::to_string(lab.graph.data.last),
                       TEXT_DIM);
-            text.Line("F8 graph on (F1 help)", "F8 graph on", TEXT);
+            text.Line("F8 graph on (F1 help)", "F8 on (F1 help)", TEXT);
         }
     } else {
         DrawKeysAndRecord(lab, text, layout.compact);
