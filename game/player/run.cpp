@@ -27,10 +27,15 @@ struct RunCounts {
 };
 
 RunCounts CountsOf(const RunTuning& run) {
-    const int32_t standstillEnd = ReadTuning(TUNE_STANDSTILL_FRAMES, 0, run.standstillFrames) + 1;
-    const int32_t cycleLength = ReadTuning(TUNE_POSE_POSITIONS, 4, run.posePositions[3]) + 2;
-    return {standstillEnd, standstillEnd + ReadTuning(TUNE_SLOW_FRAMES, 0, run.slowFrames),
-            cycleLength, standstillEnd + cycleLength - 1};
+    if (liveProbeRecorders.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+        NoteTuningRead(TUNE_STANDSTILL_FRAMES, 0, run.standstillFrames);
+        NoteTuningRead(TUNE_POSE_POSITIONS, 4, run.posePositions[3]);
+        NoteTuningRead(TUNE_SLOW_FRAMES, 0, run.slowFrames);
+    }
+    const int32_t standstillEnd = run.standstillFrames + 1;
+    const int32_t cycleLength = run.posePositions[3] + 2;
+    return {standstillEnd, standstillEnd + run.slowFrames, cycleLength,
+            standstillEnd + cycleLength - 1};
 }
 
 struct RunDirection {
@@ -66,15 +71,22 @@ void RunStep(Game& game, const RunDirection& dir) {
     ++player.counter;
     if (player.counter >= counts.standstillEnd) {
         const int32_t position = (player.counter - counts.standstillEnd) % counts.cycleLength;
-        if (position == ReadTuning(TUNE_POSE_POSITIONS, 1, run.posePositions[0])) {
-            SelectFrame(player, dir.poses[0]);
-        } else if (position == ReadTuning(TUNE_POSE_POSITIONS, 2, run.posePositions[1])) {
-            SelectFrame(player, dir.poses[1]);
-        } else if (position == ReadTuning(TUNE_POSE_POSITIONS, 3, run.posePositions[2])) {
-            SelectFrame(player, dir.poses[2]);
-        } else if (position == ReadTuning(TUNE_POSE_POSITIONS, 4, run.posePositions[3])) {
+        int32_t pose = 0;  // the pose position matched, from 1; 0 for none
+        while (pose < 4 && position != run.posePositions[pose]) {
+            ++pose;
+        }
+        pose = pose < 4 ? pose + 1 : 0;
+        if (liveProbeRecorders.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+            // The positions compared, in order, up to the one that matched.
+            for (int32_t i = 0; i < (pose > 0 ? pose : 4); ++i) {
+                NoteTuningRead(TUNE_POSE_POSITIONS, i + 1, run.posePositions[i]);
+            }
+        }
+        if (pose == 4) {
             player.counter = counts.cycleRestart;
-            SelectFrame(player, dir.poses[3]);
+        }
+        if (pose > 0) {
+            SelectFrame(player, dir.poses[pose - 1]);
         }
         const bool fast = player.counter >= counts.fastFrom;
         const int32_t step = fast ? ReadTuning(TUNE_FAST_STEP, 0, run.fastStep)

@@ -46,6 +46,15 @@ bool HitBoxReachesRow(const Player& player, const CollisionTuning& box, int32_t 
     return y + box.hitTop < tileTop + TILE_SIZE && y + box.hitBottom > tileTop;
 }
 
+// The numbers of the hit box and the push-out, as a push-out reads them.
+void NoteHitBox(const CollisionTuning& collision) {
+    NoteTuningRead(TUNE_HIT_LEFT, 0, collision.hitLeft);
+    NoteTuningRead(TUNE_HIT_RIGHT, 0, collision.hitRight);
+    NoteTuningRead(TUNE_HIT_TOP, 0, collision.hitTop);
+    NoteTuningRead(TUNE_HIT_BOTTOM, 0, collision.hitBottom);
+    NoteTuningRead(TUNE_PUSH_OUT_STEP, 0, collision.pushOutStep);
+}
+
 constexpr bool SolidCode(int32_t code) {
     return code == 0 || code == 1 || code == TILE_BLOCK || code == TILE_GROUND;
 }
@@ -114,15 +123,9 @@ int32_t CentreColumn(const Player& player) {
 
 int32_t ResolveCollision(Player& player, const CollisionTuning& collision, int32_t vertical,
                          int32_t horizontal) {
-    // The hit box is read in every overlap test; noted once per push-out.
-    if (Recording() != nullptr) {
-        ReadTuning(TUNE_HIT_LEFT, 0, collision.hitLeft);
-        ReadTuning(TUNE_HIT_RIGHT, 0, collision.hitRight);
-        ReadTuning(TUNE_HIT_TOP, 0, collision.hitTop);
-        ReadTuning(TUNE_HIT_BOTTOM, 0, collision.hitBottom);
-    }
-    const float step = static_cast<float>(ReadTuning(TUNE_PUSH_OUT_STEP, 0, collision.pushOutStep));
+    const float step = static_cast<float>(collision.pushOutStep);
     int32_t result = 0;
+    bool boxNoted = false;  // the box's numbers, noted at its first test against a tile
     for (int32_t row = 0; row < STAGE_ROWS; ++row) {
         // A row the hit box does not reach vertically holds no overlap, and
         // without an overlap nothing moves: its tiles can be passed over.
@@ -133,6 +136,10 @@ int32_t ResolveCollision(Player& player, const CollisionTuning& collision, int32
         for (int32_t i = 0; i < solid.count; ++i) {
             const int32_t column = solid.columns[i];
             if (vertical == 0 && horizontal == 0) {
+                if (!boxNoted && Recording() != nullptr) {
+                    NoteHitBox(collision);
+                    boxNoted = true;
+                }
                 // Nothing to push against: report the overlap, never loop.
                 if (HitBoxOverlaps(player, collision, row, column)) {
                     NoteProbe(PROBE_OVERLAP, row, column, StageMap[row][column]);
@@ -140,8 +147,14 @@ int32_t ResolveCollision(Player& player, const CollisionTuning& collision, int32
                 }
                 continue;
             }
-            if (Recording() != nullptr && HitBoxOverlaps(player, collision, row, column)) {
-                NoteProbe(PROBE_OVERLAP, row, column, StageMap[row][column]);
+            if (Recording() != nullptr) {
+                if (!boxNoted) {
+                    NoteHitBox(collision);
+                    boxNoted = true;
+                }
+                if (HitBoxOverlaps(player, collision, row, column)) {
+                    NoteProbe(PROBE_OVERLAP, row, column, StageMap[row][column]);
+                }
             }
             while (HitBoxOverlaps(player, collision, row, column)) {
                 result = 1;

@@ -85,7 +85,7 @@ private:
 // How many ProbeRecorders live with a log, on any thread; while none does,
 // a tuning read costs one test of this word.
 extern std::atomic<int32_t> liveProbeRecorders;
-void NoteTuningRead(int32_t entry, int32_t index, int32_t value);
+[[gnu::cold]] void NoteTuningRead(int32_t entry, int32_t index, int32_t value);
 
 // A number of the tuning as the rules read it: returns value, and notes
 // the read (entry, index, value) for a recorder that asks for tuning reads.
