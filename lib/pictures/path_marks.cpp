@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/player/stage.h"
 #include "game/player/states.h"
 #include "lib/pictures/font_3x5.h"
 
@@ -98,6 +99,35 @@ void DrawApexMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t a
                      int32_t(std::lround(2 * half)) + 1, 1, colour);
         }
     }
+}
+
+void DrawHeadBumpMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t argb) {
+    const int32_t w = int32_t(std::lround(2.0f * size)), h = std::max(2, int32_t(size / 2.0f));
+    const int32_t x = int32_t(std::lround(cx)) - w / 2, y = int32_t(std::lround(cy)) - h;
+    FillRect(canvas, x - 1, y - 1, w + 2, h + 2, WithAlpha(OUTLINE, argb >> 24));
+    FillRect(canvas, x, y, w, h, argb);
+}
+
+bool HeadBumped(const PathPoint& before, const PathPoint& after) {
+    if (before.state != STATE_JUMP || before.jumpPhase != JUMP_RISE || after.state != STATE_JUMP ||
+        after.jumpPhase != JUMP_FALL) {
+        return false;
+    }
+    // The rows just above the hit box's top edge, across the box's width:
+    // the ceiling test leaves the head a pixel or so under the block.
+    const int32_t row = int32_t(std::floor((double(after.y) + HIT_TOP - 2) / TILE_SIZE));
+    const int32_t left = int32_t(std::floor((double(after.x) + HIT_LEFT) / TILE_SIZE));
+    const int32_t right = int32_t(std::floor((double(after.x) + HIT_RIGHT - 1) / TILE_SIZE));
+    if (row < 0 || row >= STAGE_ROWS) {
+        return false;
+    }
+    for (int32_t column = std::max(0, left); column <= std::min(STAGE_COLUMNS - 1, right);
+         ++column) {
+        if (IsSolidTile(StageMap[row][column])) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void DrawLandingMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t argb) {
@@ -355,6 +385,8 @@ int32_t DrawPathLegend(PathCanvas& canvas, int32_t x, int32_t y, int32_t size) {
     line("APEX: PX UP");
     DrawLandingMark(canvas, cx, float(y) + 2 * s, 2.0f * s, MARK_WHITE);
     line("LANDING");
+    DrawHeadBumpMark(canvas, cx, float(y) + 3 * s, 2.5f * s, MARK_WHITE);
+    line("HEAD BUMP");
     DrawKeyChangeMark(canvas, cx, float(y) + 2 * s, 2.0f * s, 0xFF000000u);
     line("KEYS NOW");
     line("< > UP DN X");
@@ -463,6 +495,16 @@ void DrawPath(PathCanvas& canvas, const std::vector<PathPoint>& points, const Pa
             if (jump.landing >= 0) {
                 const PathFoot land = at[size_t(jump.landing)];
                 DrawLandingMark(canvas, land.x, land.y, 3.0f * s, white);
+            }
+        }
+    }
+    if (style.jumpMarks) {
+        // A ceiling cut the rise short: a bar over the head.
+        for (size_t i = 1; i < points.size(); ++i) {
+            if (HeadBumped(points[i - 1], points[i])) {
+                const PathFoot head = ToCanvas(canvas, {points[i].x + (HIT_LEFT + HIT_RIGHT) / 2.0f,
+                                                        points[i].y + float(HIT_TOP)});
+                DrawHeadBumpMark(canvas, head.x, head.y, 3.0f * s, white);
             }
         }
     }

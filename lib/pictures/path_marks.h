@@ -88,6 +88,12 @@ std::string KeysLabel(FrameKeys keys);
 // triangle (apex), a thick X (touch-down), a double ring (the keys change).
 void DrawApexMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t argb);
 void DrawLandingMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t argb);
+// A bar whose bottom edge is at (cx, cy): where the head met a ceiling.
+void DrawHeadBumpMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t argb);
+
+// True when the rise ended between the two points against a solid tile
+// right above the hit box: the head bumped a ceiling.
+bool HeadBumped(const PathPoint& before, const PathPoint& after);
 void DrawKeyChangeMark(PathCanvas& canvas, float cx, float cy, float radius, uint32_t argb);
 
 // The state names in their colours, one under the other.

@@ -8,6 +8,7 @@
 
 #include "game/gfx/sprite_batch.h"
 #include "game/player/game.h"
+#include "game/player/stage.h"
 #include "lib/keys/key_script.h"
 #include "lib/pictures/path_marks.h"
 #include "lib/pictures/route_marks.h"
@@ -109,6 +110,39 @@ TEST(LabelPlacement, TheTraceArcAndTheReachKeepTheirLabelsApart) {
     DrawReach(reach.canvas, ComputeReach(at), style);
     EXPECT_GT(reach.labels.drawn.size(), 4u * 5);
     EXPECT_EQ(Overlaps(reach.labels), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Under block 5,6 a full jump from the floor meets the block (its head would
+// rise to 221, the block's bottom is at 224); at the start, under nothing,
+// it rises whole.
+TEST(HeadBump, TheRiseCutByABlockIsFoundAndAnOpenOneIsNot) {
+    auto bumps = [](int32_t runFrames) {
+        std::vector<FrameKeys> keys(size_t(runFrames), FRAME_KEY_RIGHT);
+        keys.insert(keys.end(), 10, 0u);
+        keys.insert(keys.end(), 20, FRAME_KEY_X);
+        keys.insert(keys.end(), 40, 0u);
+        const std::vector<PathPoint> points = SimulatePath(Player{}, keys);
+        int32_t found = 0;
+        for (size_t i = 1; i < points.size(); ++i) {
+            found += HeadBumped(points[i - 1], points[i]) ? 1 : 0;
+        }
+        return std::pair{found, points[size_t(runFrames)].x};
+    };
+    EXPECT_EQ(bumps(0).first, 0);
+    bool under = false;
+    for (int32_t frames = 40; frames <= 70 && !under; ++frames) {
+        const auto [found, x] = bumps(frames);
+        // The hit box wholly under the block's columns.
+        if (x + HIT_LEFT >= 160 && x + HIT_RIGHT <= 192) {
+            EXPECT_EQ(found, 1) << "x " << x;
+            under = true;
+        }
+    }
+    EXPECT_TRUE(under);
 }
 
 }  // namespace
