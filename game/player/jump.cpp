@@ -21,8 +21,9 @@ constexpr float LADDER_TOP_LIFT = 5.0f;
 // The step of a table at a counter from 1; past the table's end, its last
 // step. (The rules end a rise and a hop at their tables' ends; only a fall
 // goes on past it, or a tuning changed in the middle of a jump.)
-int32_t StepAt(const StepTable& table, int32_t counter) {
-    return table.steps[counter < table.length ? counter : table.length];
+int32_t StepAt(int32_t entry, const StepTable& table, int32_t counter) {
+    const int32_t index = counter < table.length ? counter : table.length;
+    return ReadTuning(entry, index, table.steps[index]);
 }
 
 // A table step of dy pixels down (negative: up); a step of 0 moves nothing,
@@ -61,7 +62,7 @@ void TakeOff(Game& game) {
 // Right has priority over left in the air.
 void Steer(Game& game) {
     Player& player = game.player;
-    const int32_t step = game.tuning->jump.steerStep;
+    const int32_t step = ReadTuning(TUNE_STEER_STEP, 0, game.tuning->jump.steerStep);
     int32_t direction = 0;
     if (RightHeld(game)) {
         SelectFrame(player, FRAME_JUMP_RIGHT);
@@ -85,14 +86,14 @@ void Rise(Game& game) {
     const Tuning& tuning = *game.tuning;
     const CollisionTuning& collision = tuning.collision;
     if (player.jumpLatch == JUMP_LATCH_USED && player.fullRiseDone == 0) {
-        const int32_t dy = StepAt(tuning.jump.fullRise, player.counter);
+        const int32_t dy = StepAt(TUNE_FULL_RISE, tuning.jump.fullRise, player.counter);
         StepY(player, -dy);
         ResolveCollision(player, collision, -dy, 0);
         // The release is noticed after this frame's step, so the step is made.
         if (!JumpHeld(game)) {
             player.jumpLatch = JUMP_LATCH_ARMED;
         }
-        if (player.counter >= tuning.jump.fullRise.length) {
+        if (player.counter >= ReadTuning(TUNE_FULL_RISE_LENGTH, 0, tuning.jump.fullRise.length)) {
             player.fullRiseDone = 1;
             player.counter = 0;
         }
@@ -102,10 +103,10 @@ void Rise(Game& game) {
             player.hopReset = 0;
         }
         ++player.hopIndex;
-        const int32_t dy = StepAt(tuning.jump.hopRise, player.hopIndex);
+        const int32_t dy = StepAt(TUNE_HOP_RISE, tuning.jump.hopRise, player.hopIndex);
         StepY(player, -dy);
         ResolveCollision(player, collision, -dy, 0);
-        if (player.hopIndex >= tuning.jump.hopRise.length) {
+        if (player.hopIndex >= ReadTuning(TUNE_HOP_RISE_LENGTH, 0, tuning.jump.hopRise.length)) {
             StartFalling(player);
         }
     }
@@ -130,7 +131,7 @@ void Land(Game& game) {
         return;  // the landing pose follows
     }
     EnterState(player, runState);  // from STATE_JUMP
-    player.counter = game.tuning->jump.landingRunCounter;
+    player.counter = ReadTuning(TUNE_LANDING_RUN_COUNTER, 0, game.tuning->jump.landingRunCounter);
     player.running = 1;
     player.jumpStart = 1;
     PlayLandingSound(game);
@@ -140,7 +141,7 @@ void Fall(Game& game) {
     Player& player = game.player;
     const CollisionTuning& collision = game.tuning->collision;
     const int32_t yBefore = Truncate(player.y);
-    const int32_t dy = StepAt(game.tuning->jump.fall, player.counter);
+    const int32_t dy = StepAt(TUNE_FALL, game.tuning->jump.fall, player.counter);
     StepY(player, dy);
     ResolveCollision(player, collision, dy, 0);
     // The whole step taken back: already resting on a solid surface.
@@ -172,11 +173,11 @@ void LandingPose(Game& game) {
     Player& player = game.player;
     const int32_t* pose = game.tuning->jump.landingPose;
     const int32_t frame = player.counter - LAND_COUNTER;  // frames since the touch-down
-    if (frame == pose[0]) {
+    if (frame == ReadTuning(TUNE_LANDING_POSE, 1, pose[0])) {
         SelectFrame(player, CellByFacing(player, FRAME_RUN_RIGHT_1, FRAME_RUN_LEFT_1));
-    } else if (frame == pose[1]) {
+    } else if (frame == ReadTuning(TUNE_LANDING_POSE, 2, pose[1])) {
         SelectFrame(player, CellByFacing(player, FRAME_RUN_RIGHT_3, FRAME_RUN_LEFT_3));
-    } else if (frame >= pose[2]) {
+    } else if (frame >= ReadTuning(TUNE_LANDING_POSE, 3, pose[2])) {
         player.jumpStart = 1;
         StopAndStand(player);  // from STATE_JUMP
         if (!JumpHeld(game)) {

@@ -11,7 +11,7 @@ namespace {
 // cell.
 void CountClimbingFrame(Player& player, const LadderTuning& ladder) {
     ++player.counter;
-    if (player.counter >= ladder.framesPerCell) {
+    if (player.counter >= ReadTuning(TUNE_FRAMES_PER_CELL, 0, ladder.framesPerCell)) {
         player.counter = 0;
         SelectFrame(player, player.cellX == FrameTable[FRAME_CLIMB_A].cellX ? FRAME_CLIMB_B
                                                                             : FRAME_CLIMB_A);
@@ -24,7 +24,8 @@ void CountClimbingFrame(Player& player, const LadderTuning& ladder) {
 void UpdateLadder(Game& game) {
     Player& player = game.player;
     const Tuning& tuning = *game.tuning;
-    const float climbStep = static_cast<float>(tuning.ladder.climbStep);
+    const float climbStep =
+        static_cast<float>(ReadTuning(TUNE_CLIMB_STEP, 0, tuning.ladder.climbStep));
     if (UpHeld(game)) {
         player.y -= climbStep;
         CountClimbingFrame(player, tuning.ladder);

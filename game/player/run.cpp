@@ -27,6 +27,11 @@ struct RunCounts {
 };
 
 RunCounts CountsOf(const RunTuning& run) {
+    if (liveProbeRecorders.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+        NoteTuningRead(TUNE_STANDSTILL_FRAMES, 0, run.standstillFrames);
+        NoteTuningRead(TUNE_POSE_POSITIONS, 4, run.posePositions[3]);
+        NoteTuningRead(TUNE_SLOW_FRAMES, 0, run.slowFrames);
+    }
     const int32_t standstillEnd = run.standstillFrames + 1;
     const int32_t cycleLength = run.posePositions[3] + 2;
     return {standstillEnd, standstillEnd + run.slowFrames, cycleLength,
@@ -66,18 +71,26 @@ void RunStep(Game& game, const RunDirection& dir) {
     ++player.counter;
     if (player.counter >= counts.standstillEnd) {
         const int32_t position = (player.counter - counts.standstillEnd) % counts.cycleLength;
-        if (position == run.posePositions[0]) {
-            SelectFrame(player, dir.poses[0]);
-        } else if (position == run.posePositions[1]) {
-            SelectFrame(player, dir.poses[1]);
-        } else if (position == run.posePositions[2]) {
-            SelectFrame(player, dir.poses[2]);
-        } else if (position == run.posePositions[3]) {
+        int32_t pose = 0;  // the pose position matched, from 1; 0 for none
+        while (pose < 4 && position != run.posePositions[pose]) {
+            ++pose;
+        }
+        pose = pose < 4 ? pose + 1 : 0;
+        if (liveProbeRecorders.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+            // The positions compared, in order, up to the one that matched.
+            for (int32_t i = 0; i < (pose > 0 ? pose : 4); ++i) {
+                NoteTuningRead(TUNE_POSE_POSITIONS, i + 1, run.posePositions[i]);
+            }
+        }
+        if (pose == 4) {
             player.counter = counts.cycleRestart;
-            SelectFrame(player, dir.poses[3]);
+        }
+        if (pose > 0) {
+            SelectFrame(player, dir.poses[pose - 1]);
         }
         const bool fast = player.counter >= counts.fastFrom;
-        const int32_t step = fast ? run.fastStep : run.slowStep;
+        const int32_t step = fast ? ReadTuning(TUNE_FAST_STEP, 0, run.fastStep)
+                                  : ReadTuning(TUNE_SLOW_STEP, 0, run.slowStep);
         player.x += static_cast<float>(dir.sign * step);
         ClampX(player);
         ResolveCollision(player, tuning.collision, 0, dir.sign * step);
@@ -97,7 +110,7 @@ void RunHandler(Game& game, const RunDirection& dir) {
     Player& player = game.player;
     if (dir.ownHeld(game) && player.running == 0) {
         ++player.counter;
-        if (player.counter >= game.tuning->run.startupFrames) {
+        if (player.counter >= ReadTuning(TUNE_STARTUP_FRAMES, 0, game.tuning->run.startupFrames)) {
             player.running = 1;
             player.counter = 0;
             SelectFrame(player, dir.stand);

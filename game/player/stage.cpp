@@ -17,10 +17,9 @@ namespace {
 // many recorders live on any thread is counted too, so that while none does
 // a probe tests one plain word and never reaches for the thread's own.
 thread_local ProbeLog* probeLog = nullptr;
-std::atomic<int32_t> liveRecorders{0};
 
 ProbeLog* Recording() {
-    return liveRecorders.load(std::memory_order_relaxed) != 0 ? probeLog : nullptr;
+    return liveProbeRecorders.load(std::memory_order_relaxed) != 0 ? probeLog : nullptr;
 }
 
 void NoteProbe(int32_t kind, int32_t row, int32_t column, int32_t code) {
@@ -47,6 +46,15 @@ bool HitBoxReachesRow(const Player& player, const CollisionTuning& box, int32_t 
     return y + box.hitTop < tileTop + TILE_SIZE && y + box.hitBottom > tileTop;
 }
 
+// The numbers of the hit box and the push-out, as a push-out reads them.
+void NoteHitBox(const CollisionTuning& collision) {
+    NoteTuningRead(TUNE_HIT_LEFT, 0, collision.hitLeft);
+    NoteTuningRead(TUNE_HIT_RIGHT, 0, collision.hitRight);
+    NoteTuningRead(TUNE_HIT_TOP, 0, collision.hitTop);
+    NoteTuningRead(TUNE_HIT_BOTTOM, 0, collision.hitBottom);
+    NoteTuningRead(TUNE_PUSH_OUT_STEP, 0, collision.pushOutStep);
+}
+
 constexpr bool SolidCode(int32_t code) {
     return code == 0 || code == 1 || code == TILE_BLOCK || code == TILE_GROUND;
 }
@@ -70,20 +78,28 @@ constexpr std::array<SolidRow, STAGE_ROWS> SolidTiles = [] {
 
 }  // namespace
 
+std::atomic<int32_t> liveProbeRecorders{0};
+
 // A null recorder is not counted: it only hides an outer one, which is
 // counted already, so a frame stepped with no log never writes the count.
 ProbeRecorder::ProbeRecorder(ProbeLog* log) : outer(probeLog), counted(log != nullptr) {
     probeLog = log;
     if (counted) {
-        liveRecorders.fetch_add(1, std::memory_order_relaxed);
+        liveProbeRecorders.fetch_add(1, std::memory_order_relaxed);
     }
 }
 
 ProbeRecorder::~ProbeRecorder() {
     if (counted) {
-        liveRecorders.fetch_sub(1, std::memory_order_relaxed);
+        liveProbeRecorders.fetch_sub(1, std::memory_order_relaxed);
     }
     probeLog = outer;
+}
+
+void NoteTuningRead(int32_t entry, int32_t index, int32_t value) {
+    if (ProbeLog* log = Recording(); log != nullptr && log->tuningReads) {
+        log->marks.push_back({PROBE_TUNING, entry, index, value});
+    }
 }
 
 int32_t Truncate(float value) {
@@ -109,6 +125,7 @@ int32_t ResolveCollision(Player& player, const CollisionTuning& collision, int32
                          int32_t horizontal) {
     const float step = static_cast<float>(collision.pushOutStep);
     int32_t result = 0;
+    bool boxNoted = false;  // the box's numbers, noted at its first test against a tile
     for (int32_t row = 0; row < STAGE_ROWS; ++row) {
         // A row the hit box does not reach vertically holds no overlap, and
         // without an overlap nothing moves: its tiles can be passed over.
@@ -119,6 +136,10 @@ int32_t ResolveCollision(Player& player, const CollisionTuning& collision, int32
         for (int32_t i = 0; i < solid.count; ++i) {
             const int32_t column = solid.columns[i];
             if (vertical == 0 && horizontal == 0) {
+                if (!boxNoted && Recording() != nullptr) {
+                    NoteHitBox(collision);
+                    boxNoted = true;
+                }
                 // Nothing to push against: report the overlap, never loop.
                 if (HitBoxOverlaps(player, collision, row, column)) {
                     NoteProbe(PROBE_OVERLAP, row, column, StageMap[row][column]);
@@ -126,8 +147,14 @@ int32_t ResolveCollision(Player& player, const CollisionTuning& collision, int32
                 }
                 continue;
             }
-            if (Recording() != nullptr && HitBoxOverlaps(player, collision, row, column)) {
-                NoteProbe(PROBE_OVERLAP, row, column, StageMap[row][column]);
+            if (Recording() != nullptr) {
+                if (!boxNoted) {
+                    NoteHitBox(collision);
+                    boxNoted = true;
+                }
+                if (HitBoxOverlaps(player, collision, row, column)) {
+                    NoteProbe(PROBE_OVERLAP, row, column, StageMap[row][column]);
+                }
             }
             while (HitBoxOverlaps(player, collision, row, column)) {
                 result = 1;
@@ -174,7 +201,8 @@ int32_t ProbeLadder(Player& player, int32_t direction) {
 
 int32_t ProbeLadderTop(Player& player, const CollisionTuning& collision) {
     player.y -= 32.0f;
-    if (TileAt(Truncate(player.y + static_cast<float>(collision.hitBottom)) / TILE_SIZE,
+    const int32_t hitBottom = ReadTuning(TUNE_HIT_BOTTOM, 0, collision.hitBottom);
+    if (TileAt(Truncate(player.y + static_cast<float>(hitBottom)) / TILE_SIZE,
                CentreColumn(player)) == TILE_LADDER) {
         player.y += 32.0f;
         return 0;

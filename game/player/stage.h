@@ -2,6 +2,7 @@
 // character's position against it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -51,6 +52,7 @@ constexpr int32_t StageMap[STAGE_ROWS][STAGE_COLUMNS] = {
 enum ProbeKind : int32_t {
     PROBE_TILE,     // a tile code was read
     PROBE_OVERLAP,  // the hit box overlapped this solid tile
+    PROBE_TUNING,   // a tuning entry was read: row the TuningEntry, column its index
 };
 struct ProbeMark {
     int32_t kind;
@@ -59,6 +61,9 @@ struct ProbeMark {
 };
 struct ProbeLog {
     std::vector<ProbeMark> marks;
+    // Tuning reads are noted only when asked for: the drawings of the
+    // probes want tiles alone.
+    bool tuningReads = false;
 };
 
 // Records the probes of the rules run on this thread into log while it
@@ -76,6 +81,20 @@ private:
     ProbeLog* outer;
     bool counted;
 };
+
+// How many ProbeRecorders live with a log, on any thread; while none does,
+// a tuning read costs one test of this word.
+extern std::atomic<int32_t> liveProbeRecorders;
+[[gnu::cold]] void NoteTuningRead(int32_t entry, int32_t index, int32_t value);
+
+// A number of the tuning as the rules read it: returns value, and notes
+// the read (entry, index, value) for a recorder that asks for tuning reads.
+inline int32_t ReadTuning(int32_t entry, int32_t index, int32_t value) {
+    if (liveProbeRecorders.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+        NoteTuningRead(entry, index, value);
+    }
+    return value;
+}
 
 // Float to integer, toward zero: how every tile coordinate is taken.
 int32_t Truncate(float value);

@@ -101,3 +101,55 @@ struct Tuning {
 
 // The game's own tuning.
 inline constexpr Tuning DEFAULT_TUNING{};
+
+// Each number the rules read, for the instruments that note the reads
+// (ReadTuning in stage.h). A table or row entry is read with its index from
+// 1, as the tuning file counts; a single number with index 0.
+enum TuningEntry : int32_t {
+    TUNE_STARTUP_FRAMES,
+    TUNE_STANDSTILL_FRAMES,
+    TUNE_SLOW_FRAMES,
+    TUNE_SLOW_STEP,
+    TUNE_FAST_STEP,
+    TUNE_POSE_POSITIONS,
+    TUNE_FULL_RISE,
+    TUNE_FULL_RISE_LENGTH,
+    TUNE_HOP_RISE,
+    TUNE_HOP_RISE_LENGTH,
+    TUNE_FALL,
+    TUNE_STEER_STEP,
+    TUNE_LANDING_POSE,
+    TUNE_LANDING_RUN_COUNTER,
+    TUNE_CLIMB_STEP,
+    TUNE_FRAMES_PER_CELL,
+    TUNE_PUSH_OUT_STEP,
+    TUNE_HIT_LEFT,
+    TUNE_HIT_RIGHT,
+    TUNE_HIT_TOP,
+    TUNE_HIT_BOTTOM,
+    TUNE_ENTRY_COUNT
+};
+
+// The entries by the tuning file's names, section first ("jump.hop_rise");
+// a length is the table's name with " length".
+inline constexpr const char* TUNING_ENTRY_NAMES[TUNE_ENTRY_COUNT] = {"run.startup_frames",
+                                                                     "run.standstill_frames",
+                                                                     "run.slow_frames",
+                                                                     "run.slow_step",
+                                                                     "run.fast_step",
+                                                                     "run.pose_positions",
+                                                                     "jump.full_rise",
+                                                                     "jump.full_rise length",
+                                                                     "jump.hop_rise",
+                                                                     "jump.hop_rise length",
+                                                                     "jump.fall",
+                                                                     "jump.steer_step",
+                                                                     "jump.landing_pose",
+                                                                     "jump.landing_run_counter",
+                                                                     "ladder.climb_step",
+                                                                     "ladder.frames_per_cell",
+                                                                     "collision.push_out_step",
+                                                                     "collision.hit_left",
+                                                                     "collision.hit_right",
+                                                                     "collision.hit_top",
+                                                                     "collision.hit_bottom"};

@@ -134,13 +134,30 @@ void Panel(Svg& svg, const Scale& scale, double top, MotionCurve curve,
     }
 }
 
+// The phase a record shows: a jump's first frame still holds the phase of
+// the jump before (its take-off decides the new one next frame), so it has
+// none yet.
+int32_t ShownPhase(const Player& p) {
+    return p.state == STATE_JUMP && p.jumpStart == 1 ? -1 : p.jumpPhase;
+}
+
 std::string StateLabel(const Player& p) {
     const StateRow* row = FindState(p.state);
     std::string name = row != nullptr ? row->overlayName : "state " + std::to_string(p.state);
-    if (const StatePhaseRow* phase = FindStatePhase(p.state, p.jumpPhase)) {
+    if (const StatePhaseRow* phase = FindStatePhase(p.state, ShownPhase(p))) {
         name += std::string(" ") + phase->name;
     }
     return name;
+}
+
+// A run's name in the legend, with its shift.
+std::string RunLabel(const PlotRun& r) {
+    std::string label = r.run->name;
+    if (r.shift != 0) {
+        label += " (shifted " + std::string(r.shift > 0 ? "+" : "") + std::to_string(r.shift) +
+                 " frames)";
+    }
+    return label;
 }
 
 // Dark text on a light fill, white on a dark one.
@@ -251,7 +268,7 @@ MotionGraph MotionGraphOf(const MotionSource& source, int64_t first, int64_t las
         g.first, g.last, [&](int64_t f) { return StateLabel(record(f)); },
         [&](int64_t a, int64_t b) {
             const Player& p = record(a);
-            g.states.push_back({a, b, StateLabel(p), MotionStateRgb(p.state, p.jumpPhase)});
+            g.states.push_back({a, b, StateLabel(p), MotionStateRgb(p.state, ShownPhase(p))});
         });
     if (!source.keysKnown) {
         return g;
@@ -295,7 +312,26 @@ std::string MotionPlotSvg(const std::vector<PlotRun>& runs, const std::string& t
     const double pixelsPerFrame = plotWidth / frames;
     const Scale scale{double(first) - 0.5, double(last) + 0.5, LEFT, LEFT + plotWidth,
                       MotionFrameTicks(first, last, pixelsPerFrame, 48.0)};
-    const double width = LEFT + plotWidth + RIGHT;
+    // The run names and the key to the state band share the line under the
+    // title; a name longer than NAME_MOST is cut with an ellipsis, and the
+    // picture is made wide enough for the line.
+    constexpr size_t NAME_MOST = 40;
+    const auto fitted = [](std::string& label) {
+        if (label.size() <= NAME_MOST) {
+            return label.size();
+        }
+        label = label.substr(0, NAME_MOST - 1) + "\u2026";
+        return NAME_MOST;
+    };
+    double legendWidth = 0.0;
+    for (const PlotRun& r : runs) {
+        std::string label = RunLabel(r);
+        legendWidth += 30 + 7.0 * double(fitted(label)) + 24;
+    }
+    for (const MotionStateSwatch& sw : MotionStateSwatches()) {
+        legendWidth += 24 + 7.0 * double(sw.name.size());
+    }
+    const double width = std::max(LEFT + plotWidth + RIGHT, LEFT + legendWidth + RIGHT);
     const double bandsTop = TOP + 4 * (PANEL + GAP);
     const double runBands = BAND * 6 + 10;  // the state row, five key rows, a gap
     const double axisTop = bandsTop + runBands * double(runs.size());
@@ -312,13 +348,10 @@ std::string MotionPlotSvg(const std::vector<PlotRun>& runs, const std::string& t
         svg.Add("<line x1=\"" + MotionNumber(legendX) + "\" y1=\"32\" x2=\"" +
                 MotionNumber(legendX + 24) + "\" y2=\"32\" stroke=\"" + RUN_COLOURS[r % 4] +
                 "\" stroke-width=\"2\" stroke-dasharray=\"" + RUN_DASHES[r % 4] + "\"/>\n");
-        std::string label = runs[r].run->name;
-        if (runs[r].shift != 0) {
-            label += " (shifted " + std::string(runs[r].shift > 0 ? "+" : "") +
-                     std::to_string(runs[r].shift) + " frames)";
-        }
+        std::string label = RunLabel(runs[r]);
+        const size_t shown = fitted(label);
         svg.Text(legendX + 30, 36, label);
-        legendX += 30 + 7.0 * double(label.size()) + 24;
+        legendX += 30 + 7.0 * double(shown) + 24;
     }
 
     // The key to the state band, right of the run names.

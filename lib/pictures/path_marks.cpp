@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/player/stage.h"
 #include "game/player/states.h"
 #include "lib/pictures/font_3x5.h"
 
@@ -32,66 +33,32 @@ uint32_t WithAlpha(uint32_t argb, uint32_t alpha) {
     return (argb & 0x00FFFFFFu) | (((argb >> 24) * alpha / 255u) << 24);
 }
 
-// The labels drawn so far in one picture, so a later one does not cover an
-// earlier one.
-struct LabelBoxes {
-    std::vector<int32_t> boxes;      // x, y, w, h
-    std::vector<std::string> texts;  // of the hold labels, by box (empty for others)
-    bool Overlaps(size_t i, int32_t x, int32_t y, int32_t w, int32_t h) const {
-        return x < boxes[i] + boxes[i + 2] && boxes[i] < x + w && y < boxes[i + 1] + boxes[i + 3] &&
-               boxes[i + 1] < y + h;
-    }
-    bool Free(int32_t x, int32_t y, int32_t w, int32_t h) const {
-        for (size_t i = 0; i < boxes.size(); i += 4) {
-            if (Overlaps(i, x, y, w, h)) {
-                return false;
-            }
+// Points canvas.labels at a picture's own labels for one drawing where
+// the caller gave none.
+struct OwnLabels {
+    PathCanvas& canvas;
+    PathLabels own;
+    bool borrowed;
+    explicit OwnLabels(PathCanvas& c) : canvas(c), borrowed(c.labels == nullptr) {
+        if (borrowed) {
+            canvas.labels = &own;
         }
-        return true;
     }
-    bool SameTextAt(int32_t x, int32_t y, int32_t w, int32_t h, const std::string& text) const {
-        for (size_t i = 0; i < boxes.size(); i += 4) {
-            if (i / 4 < texts.size() && texts[i / 4] == text && Overlaps(i, x, y, w, h)) {
-                return true;
-            }
+    ~OwnLabels() {
+        if (borrowed) {
+            canvas.labels = nullptr;
         }
-        return false;
     }
+    OwnLabels(const OwnLabels&) = delete;
+    OwnLabels& operator=(const OwnLabels&) = delete;
 };
-
-// Where a label may go around canvas point (cx, cy), in order of choice.
-enum class LabelSide { BELOW, ABOVE };
-
-// A label beside canvas point (cx, cy), gap away: on the preferred side,
-// centred, then to the right, then to the left, then the same on the other
-// side, whichever is free first; none when all are taken.
-void PlaceLabel(PathCanvas& canvas, LabelBoxes& taken, float cx, float cy, float gap,
-                const std::string& text, uint32_t argb, int32_t size, LabelSide side) {
-    const int32_t w = LabelWidth(text, size);
-    const int32_t h = 5 * size + 2;
-    const int32_t g = int32_t(std::lround(gap));
-    const int32_t x = int32_t(std::lround(cx)), y = int32_t(std::lround(cy));
-    const int32_t below = y + g, above = y - g - h;
-    const int32_t first = side == LabelSide::BELOW ? below : above;
-    const int32_t second = side == LabelSide::BELOW ? above : below;
-    const int32_t candidates[][2] = {{x - w / 2, first},  {x + g, first},  {x - g - w, first},
-                                     {x - w / 2, second}, {x + g, second}, {x - g - w, second}};
-    for (const auto& [lx, ly] : candidates) {
-        if (lx >= 0 && ly >= 0 && lx + w <= canvas.width && ly + h <= canvas.height &&
-            taken.Free(lx - size, ly, w + 2 * size, h)) {
-            DrawLabel(canvas, lx + 1, ly + 1, text, argb, size);
-            taken.boxes.insert(taken.boxes.end(), {lx, ly, w, h});
-            taken.texts.emplace_back();
-            return;
-        }
-    }
-}
 
 // A path's hold length under its end, centred; where that is taken, a row
 // lower, down to a few rows. The same number already there in the first row
 // it would take stands for both.
-void PlaceHoldLabel(PathCanvas& canvas, LabelBoxes& taken, float cx, float top,
-                    const std::string& text, uint32_t argb, int32_t size) {
+void PlaceHoldLabel(PathCanvas& canvas, float cx, float top, const std::string& text, uint32_t argb,
+                    int32_t size) {
+    PathLabels& taken = *canvas.labels;
     constexpr int32_t ROWS = 5;
     const int32_t w = LabelWidth(text, size);
     const int32_t h = 5 * size + 2;
@@ -99,18 +66,19 @@ void PlaceHoldLabel(PathCanvas& canvas, LabelBoxes& taken, float cx, float top,
     for (int32_t row = 0; row < ROWS; ++row) {
         const int32_t y = int32_t(std::lround(top)) + row * h;
         if (x < 0 || y < 0 || x + w > canvas.width || y + h > canvas.height) {
+            ++taken.leftOut;
             return;
         }
         if (taken.Free(x - size, y, w + 2 * size, h)) {
             DrawLabel(canvas, x + 1, y + 1, text, argb, size);
-            taken.boxes.insert(taken.boxes.end(), {x, y, w, h});
-            taken.texts.push_back(text);
+            taken.Take(x, y, w, h, text);
             return;
         }
         if (taken.SameTextAt(x, y, w, h, text)) {
             return;
         }
     }
+    ++taken.leftOut;
 }
 
 // Labels one font pixel bigger than the picture's scale: readable at a
@@ -131,6 +99,35 @@ void DrawApexMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t a
                      int32_t(std::lround(2 * half)) + 1, 1, colour);
         }
     }
+}
+
+void DrawHeadBumpMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t argb) {
+    const int32_t w = int32_t(std::lround(2.0f * size)), h = std::max(2, int32_t(size / 2.0f));
+    const int32_t x = int32_t(std::lround(cx)) - w / 2, y = int32_t(std::lround(cy)) - h;
+    FillRect(canvas, x - 1, y - 1, w + 2, h + 2, WithAlpha(OUTLINE, argb >> 24));
+    FillRect(canvas, x, y, w, h, argb);
+}
+
+bool HeadBumped(const PathPoint& before, const PathPoint& after) {
+    if (before.state != STATE_JUMP || before.jumpPhase != JUMP_RISE || after.state != STATE_JUMP ||
+        after.jumpPhase != JUMP_FALL) {
+        return false;
+    }
+    // The rows just above the hit box's top edge, across the box's width:
+    // the ceiling test leaves the head a pixel or so under the block.
+    const int32_t row = int32_t(std::floor((double(after.y) + HIT_TOP - 2) / TILE_SIZE));
+    const int32_t left = int32_t(std::floor((double(after.x) + HIT_LEFT) / TILE_SIZE));
+    const int32_t right = int32_t(std::floor((double(after.x) + HIT_RIGHT - 1) / TILE_SIZE));
+    if (row < 0 || row >= STAGE_ROWS) {
+        return false;
+    }
+    for (int32_t column = std::max(0, left); column <= std::min(STAGE_COLUMNS - 1, right);
+         ++column) {
+        if (IsSolidTile(StageMap[row][column])) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void DrawLandingMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t argb) {
@@ -234,6 +231,77 @@ void DrawRing(PathCanvas& canvas, float cx, float cy, float radius, uint32_t arg
     }
 }
 
+void PathLabels::Take(int32_t x, int32_t y, int32_t w, int32_t h, std::string text) {
+    boxes.insert(boxes.end(), {x, y, w, h});
+    texts.push_back(std::move(text));
+}
+
+namespace {
+
+bool BoxesOverlap(const int32_t* box, int32_t x, int32_t y, int32_t w, int32_t h) {
+    return x < box[0] + box[2] && box[0] < x + w && y < box[1] + box[3] && box[1] < y + h;
+}
+
+}  // namespace
+
+bool PathLabels::Free(int32_t x, int32_t y, int32_t w, int32_t h) const {
+    for (size_t i = 0; i < boxes.size(); i += 4) {
+        if (BoxesOverlap(&boxes[i], x, y, w, h)) {
+            return false;
+        }
+    }
+    for (size_t i = 0; i < drawn.size(); i += 4) {
+        if (BoxesOverlap(&drawn[i], x, y, w, h)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PathLabels::SameTextAt(int32_t x, int32_t y, int32_t w, int32_t h,
+                            const std::string& text) const {
+    for (size_t i = 0; i < boxes.size(); i += 4) {
+        if (texts[i / 4] == text && BoxesOverlap(&boxes[i], x, y, w, h)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void PlaceLabel(PathCanvas& canvas, float cx, float cy, float gap, const std::string& text,
+                uint32_t argb, int32_t size, bool above) {
+    PathLabels& taken = *canvas.labels;
+    const int32_t w = LabelWidth(text, size);
+    const int32_t h = 5 * size + 2;
+    const int32_t g = int32_t(std::lround(gap));
+    const int32_t x = int32_t(std::lround(cx)), y = int32_t(std::lround(cy));
+    const int32_t below = y + g, over = y - g - h;
+    const int32_t first = above ? over : below;
+    const int32_t second = above ? below : over;
+    const int32_t candidates[][2] = {{x - w / 2, first},  {x + g, first},  {x - g - w, first},
+                                     {x - w / 2, second}, {x + g, second}, {x - g - w, second}};
+    for (const auto& [lx, ly] : candidates) {
+        if (lx >= 0 && ly >= 0 && lx + w <= canvas.width && ly + h <= canvas.height &&
+            taken.Free(lx - size, ly, w + 2 * size, h)) {
+            DrawLabel(canvas, lx + 1, ly + 1, text, argb, size);
+            taken.Take(lx, ly, w, h);
+            return;
+        }
+    }
+    ++taken.leftOut;
+}
+
+int32_t DrawLeftOut(PathCanvas& canvas, int32_t x, int32_t y) {
+    if (canvas.labels == nullptr || canvas.labels->leftOut == 0) {
+        return y;
+    }
+    const int32_t n = canvas.labels->leftOut;
+    DrawLabel(canvas, x, y, "NOT SHOWN:", 0xFFD8D8D8u, 2);
+    DrawLabel(canvas, x, y + 16, std::to_string(n) + (n == 1 ? " LABEL" : " LABELS"), 0xFFD8D8D8u,
+              2);
+    return y + 32;
+}
+
 int32_t LabelWidth(std::string_view text, int32_t size) {
     return text.empty() ? 0 : int32_t(text.size()) * 4 * size - size + 2;
 }
@@ -241,6 +309,10 @@ int32_t LabelWidth(std::string_view text, int32_t size) {
 int32_t DrawLabel(PathCanvas& canvas, int32_t x, int32_t y, std::string_view text, uint32_t argb,
                   int32_t size) {
     size = std::max(size, 1);
+    if (canvas.labels != nullptr && !text.empty()) {
+        canvas.labels->drawn.insert(canvas.labels->drawn.end(),
+                                    {x - 1, y - 1, LabelWidth(text, size), 5 * size + 2});
+    }
     const uint32_t outline = WithAlpha(OUTLINE, argb >> 24);
     for (int32_t pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < text.size(); ++i) {
@@ -313,6 +385,8 @@ int32_t DrawPathLegend(PathCanvas& canvas, int32_t x, int32_t y, int32_t size) {
     line("APEX: PX UP");
     DrawLandingMark(canvas, cx, float(y) + 2 * s, 2.0f * s, MARK_WHITE);
     line("LANDING");
+    DrawHeadBumpMark(canvas, cx, float(y) + 3 * s, 2.5f * s, MARK_WHITE);
+    line("HEAD BUMP");
     DrawKeyChangeMark(canvas, cx, float(y) + 2 * s, 2.0f * s, 0xFF000000u);
     line("KEYS NOW");
     line("< > UP DN X");
@@ -394,7 +468,13 @@ void DrawPath(PathCanvas& canvas, const std::vector<PathPoint>& points, const Pa
         DrawDisc(canvas, at[i].x, at[i].y, radius,
                  WithAlpha(StateColour(points[i].state), style.alpha));
     }
-    LabelBoxes labels;
+    const OwnLabels own(canvas);
+    // No label covers a mark of the path.
+    const int32_t mark = int32_t(std::ceil(radius + 1.0f));
+    for (const PathFoot& p : at) {
+        canvas.labels->Take(int32_t(std::lround(p.x)) - mark, int32_t(std::lround(p.y)) - mark,
+                            2 * mark + 1, 2 * mark + 1);
+    }
     const uint32_t white = WithAlpha(MARK_WHITE, style.alpha);
     if (style.jumpMarks) {
         for (const JumpSpan& jump : FindJumps(points)) {
@@ -410,11 +490,21 @@ void DrawPath(PathCanvas& canvas, const std::vector<PathPoint>& points, const Pa
             }
             const PathFoot apex = at[size_t(jump.apex)];
             DrawApexMark(canvas, apex.x, apex.y - radius - 4 * s, 3.0f * s, white);
-            PlaceLabel(canvas, labels, apex.x, apex.y - radius - 7.5f * s, 0.0f,
-                       ApexLabel(ApexHeight(points, jump)), white, labelSize, LabelSide::ABOVE);
+            PlaceLabel(canvas, apex.x, apex.y - radius - 7.5f * s, 0.0f,
+                       ApexLabel(ApexHeight(points, jump)), white, labelSize, true);
             if (jump.landing >= 0) {
                 const PathFoot land = at[size_t(jump.landing)];
                 DrawLandingMark(canvas, land.x, land.y, 3.0f * s, white);
+            }
+        }
+    }
+    if (style.jumpMarks) {
+        // A ceiling cut the rise short: a bar over the head.
+        for (size_t i = 1; i < points.size(); ++i) {
+            if (HeadBumped(points[i - 1], points[i])) {
+                const PathFoot head = ToCanvas(canvas, {points[i].x + (HIT_LEFT + HIT_RIGHT) / 2.0f,
+                                                        points[i].y + float(HIT_TOP)});
+                DrawHeadBumpMark(canvas, head.x, head.y, 3.0f * s, white);
             }
         }
     }
@@ -423,9 +513,8 @@ void DrawPath(PathCanvas& canvas, const std::vector<PathPoint>& points, const Pa
             if (i == 1 || FrameKeyActions(points[i].keys) != FrameKeyActions(points[i - 1].keys)) {
                 DrawKeyChangeMark(canvas, at[i].x, at[i].y, radius + 2.5f * s,
                                   WithAlpha(0xFF000000u, style.alpha));
-                PlaceLabel(canvas, labels, at[i].x, at[i].y, radius + 4.0f * s,
-                           KeysLabel(points[i].keys), WithAlpha(0xFFB8FFB8u, style.alpha),
-                           labelSize, LabelSide::ABOVE);
+                PlaceLabel(canvas, at[i].x, at[i].y, radius + 4.0f * s, KeysLabel(points[i].keys),
+                           WithAlpha(0xFFB8FFB8u, style.alpha), labelSize, true);
             }
         }
     }
@@ -437,8 +526,8 @@ void DrawPath(PathCanvas& canvas, const std::vector<PathPoint>& points, const Pa
             }
             FillRect(canvas, int32_t(std::lround(at[i].x - s / 2)), int32_t(std::lround(at[i].y)),
                      std::max(1, int32_t(s)), int32_t(std::lround(6 * s)), line);
-            PlaceLabel(canvas, labels, at[i].x, at[i].y, 7.0f * s, std::to_string(frame), white,
-                       labelSize, LabelSide::BELOW);
+            PlaceLabel(canvas, at[i].x, at[i].y, 7.0f * s, std::to_string(frame), white, labelSize,
+                       false);
         }
     }
 }
@@ -482,16 +571,15 @@ void DrawReach(PathCanvas& canvas, const std::vector<ReachPath>& paths, const Pa
     // many), but never below 2 font pixels a canvas pixel: the lab's canvas
     // at 1x is also read scaled down, smoothed.
     const int32_t labelSize = std::max(2, int32_t(std::lround(s)));
-    LabelBoxes labels;
+    const OwnLabels own(canvas);
+    PathLabels& labels = *canvas.labels;
     // No label covers an apex's dot.
     const int32_t dot = int32_t(std::ceil(1.8f * s));
     for (const ReachPath& path : paths) {
         if (path.apex >= 0) {
             const PathFoot apex = ToCanvas(canvas, FootPoint(path.points[size_t(path.apex)]));
-            labels.boxes.insert(labels.boxes.end(),
-                                {int32_t(std::lround(apex.x)) - dot,
-                                 int32_t(std::lround(apex.y)) - dot, 2 * dot + 1, 2 * dot + 1});
-            labels.texts.emplace_back();
+            labels.Take(int32_t(std::lround(apex.x)) - dot, int32_t(std::lround(apex.y)) - dot,
+                        2 * dot + 1, 2 * dot + 1);
         }
     }
     if (style.jumpMarks) {
@@ -532,8 +620,8 @@ void DrawReach(PathCanvas& canvas, const std::vector<ReachPath>& paths, const Pa
             }
             said.push_back(height);
             const PathFoot apex = ToCanvas(canvas, FootPoint(path->points[size_t(path->apex)]));
-            PlaceLabel(canvas, labels, apex.x, apex.y, 3.0f * s, ApexLabel(height),
-                       WithAlpha(MARK_WHITE, style.alpha), labelSize, LabelSide::ABOVE);
+            PlaceLabel(canvas, apex.x, apex.y, 3.0f * s, ApexLabel(height),
+                       WithAlpha(MARK_WHITE, style.alpha), labelSize, true);
         }
     }
     if (style.holdLabels) {
@@ -562,7 +650,7 @@ void DrawReach(PathCanvas& canvas, const std::vector<ReachPath>& paths, const Pa
             const std::string text =
                 std::to_string(end.fewest) +
                 (end.most > end.fewest ? "-" + std::to_string(end.most) : std::string());
-            PlaceHoldLabel(canvas, labels, float(end.x), float(end.y) + 3.0f * s, text,
+            PlaceHoldLabel(canvas, float(end.x), float(end.y) + 3.0f * s, text,
                            WithAlpha(SteerColour(end.steer), style.alpha), labelSize);
         }
     }

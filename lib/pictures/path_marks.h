@@ -15,6 +15,20 @@
 #include "game/gfx/stage_draw.h"
 #include "lib/sim/reach.h"
 
+// The labels of one picture, shared by the drawings made on it: the boxes a
+// placed label must not cover (the labels placed so far and the marks of a
+// path), every label drawn, and how many found no free place and were left
+// out.
+struct PathLabels {
+    std::vector<int32_t> boxes;      // x, y, w, h each
+    std::vector<std::string> texts;  // by box: a hold label's text, else empty
+    std::vector<int32_t> drawn;      // x, y, w, h of every label drawn, outline included
+    int32_t leftOut = 0;
+    void Take(int32_t x, int32_t y, int32_t w, int32_t h, std::string text = {});
+    bool Free(int32_t x, int32_t y, int32_t w, int32_t h) const;
+    bool SameTextAt(int32_t x, int32_t y, int32_t w, int32_t h, const std::string& text) const;
+};
+
 struct PathCanvas {
     uint32_t* pixels = nullptr;  // width * height ARGB, rows top to bottom
     int32_t width = 0;
@@ -24,6 +38,10 @@ struct PathCanvas {
     float originX = float(PLAYFIELD_SCREEN_X);
     float originY = 0.0f;
     float scale = 1.0f;
+    // Where set, labels are placed clear of each other across drawings and
+    // every label drawn is noted; the path and reach drawings use their
+    // own while it is null.
+    PathLabels* labels = nullptr;
 };
 
 // Playfield point to canvas point.
@@ -44,6 +62,17 @@ int32_t DrawLabel(PathCanvas& canvas, int32_t x, int32_t y, std::string_view tex
                   int32_t size = 1);
 int32_t LabelWidth(std::string_view text, int32_t size = 1);
 
+// "NOT SHOWN:" and "N LABELS" at (x, y) when canvas.labels left some out
+// for want of room; returns the y under it (y when none were).
+int32_t DrawLeftOut(PathCanvas& canvas, int32_t x, int32_t y);
+
+// A label beside canvas point (cx, cy), gap away: on the preferred side
+// (above or below), centred, then to the right, then to the left, then the
+// same on the other side, whichever is free of canvas.labels first; left out
+// (and counted) when none is. Needs canvas.labels.
+void PlaceLabel(PathCanvas& canvas, float cx, float cy, float gap, const std::string& text,
+                uint32_t argb, int32_t size, bool above);
+
 // The colour each state's marks are drawn in; grey for a state not in the
 // state table.
 uint32_t StateColour(int32_t state);
@@ -59,6 +88,12 @@ std::string KeysLabel(FrameKeys keys);
 // triangle (apex), a thick X (touch-down), a double ring (the keys change).
 void DrawApexMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t argb);
 void DrawLandingMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t argb);
+// A bar whose bottom edge is at (cx, cy): where the head met a ceiling.
+void DrawHeadBumpMark(PathCanvas& canvas, float cx, float cy, float size, uint32_t argb);
+
+// True when the rise ended between the two points against a solid tile
+// right above the hit box: the head bumped a ceiling.
+bool HeadBumped(const PathPoint& before, const PathPoint& after);
 void DrawKeyChangeMark(PathCanvas& canvas, float cx, float cy, float radius, uint32_t argb);
 
 // The state names in their colours, one under the other.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "game/player/stage.h"
@@ -115,6 +116,11 @@ void DrawLeniencyBands(PathCanvas& canvas, const std::vector<PathPoint>& points,
 
 void DrawLeniencyLabels(PathCanvas& canvas, const std::vector<PathPoint>& points,
                         const std::vector<KeyChange>& changes) {
+    PathLabels own;
+    PathLabels* given = canvas.labels;
+    if (given == nullptr) {
+        canvas.labels = &own;
+    }
     const int32_t size = std::max(1, int32_t(std::lround(canvas.scale)));
     for (const KeyChange& c : changes) {
         const size_t i = size_t(std::clamp(c.frame - 1, 0, int32_t(points.size()) - 1));
@@ -124,7 +130,62 @@ void DrawLeniencyLabels(PathCanvas& canvas, const std::vector<PathPoint>& points
         };
         const std::string text =
             span(c.earliest, c.latest) + " +" + span(c.earliestMore, c.latestMore);
-        DrawLabel(canvas, int32_t(std::lround(at.x + 6 * canvas.scale)),
-                  int32_t(std::lround(at.y + 3 * canvas.scale)), text, LABEL, size);
+        PlaceLabel(canvas, at.x, at.y, 6.0f * canvas.scale, text, LABEL, size, false);
     }
+    canvas.labels = given;
+}
+
+namespace {
+
+// The letter and the short name of each trick's kind, in RouteTrickKind's order.
+constexpr const char* TRICK_LETTERS[] = {"K", "S", "B", "M", "L"};
+constexpr const char* TRICK_SHORT[] = {"KEEP COUNTER", "NO START-UP", "BOTH DIRS", "MID-AIR",
+                                       "LET GO"};
+constexpr uint32_t TRICK = 0xFFFF60FFu;
+constexpr uint32_t TRICK_TEXT = 0xFFD0D0D0u;
+
+}  // namespace
+
+void DrawRouteArc(PathCanvas& canvas, const std::vector<PathPoint>& points,
+                  const std::vector<KeyChange>& changes, const std::vector<RouteTrick>& tricks,
+                  int64_t firstFrame) {
+    PathLabels own;
+    PathLabels* given = canvas.labels;
+    if (given == nullptr) {
+        canvas.labels = &own;
+    }
+    DrawLeniencyBands(canvas, points, changes);
+    PathStyle style;
+    style.firstFrame = int32_t(firstFrame);
+    DrawPath(canvas, points, style);
+    DrawLeniencyLabels(canvas, points, changes);
+    const int32_t size = std::max(1, int32_t(std::lround(canvas.scale)));
+    for (const RouteTrick& t : tricks) {
+        const int64_t at = t.first - firstFrame;
+        if (at < 0 || at >= int64_t(points.size())) {
+            continue;
+        }
+        const PathFoot foot = ToCanvas(canvas, FootPoint(points[size_t(at)]));
+        DrawRing(canvas, foot.x, foot.y, 3.5f * canvas.scale, TRICK);
+        PlaceLabel(canvas, foot.x, foot.y, 5.0f * canvas.scale, TRICK_LETTERS[t.kind], TRICK, size,
+                   true);
+    }
+    canvas.labels = given;
+}
+
+int32_t DrawRouteTrickLegend(PathCanvas& canvas, const std::vector<RouteTrick>& tricks, int32_t y) {
+    bool used[std::size(TRICK_LETTERS)] = {};
+    for (const RouteTrick& t : tricks) {
+        used[t.kind] = true;
+    }
+    DrawLabel(canvas, 6, y, tricks.empty() ? "NO TRICKS" : "TRICKS", TRICK_TEXT, 2);
+    y += 16;
+    for (size_t k = 0; k < std::size(TRICK_LETTERS); ++k) {
+        if (used[k]) {
+            DrawLabel(canvas, 6, y, TRICK_LETTERS[k], TRICK, 2);
+            DrawLabel(canvas, 22, y, TRICK_SHORT[k], TRICK_TEXT, 2);
+            y += 16;
+        }
+    }
+    return y;
 }

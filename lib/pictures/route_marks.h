@@ -9,6 +9,7 @@
 #include "lib/pictures/path_marks.h"
 #include "lib/sim/route_plan.h"
 #include "lib/sim/route_search.h"
+#include "lib/sim/route_tricks.h"
 
 // What darkens a tile the search never stood on, ARGB.
 constexpr uint32_t MAP_NEVER_STANDS = 0xA0000000u;
@@ -28,6 +29,19 @@ void DrawLeniencyBands(PathCanvas& canvas, const std::vector<PathPoint>& points,
                        const std::vector<KeyChange>& changes);
 
 // Over the path: each change's windows as "11-14 +10-16" beside it ("5 +5-6":
-// one frame only for the same frames).
+// one frame only for the same frames), clear of canvas.labels where set.
 void DrawLeniencyLabels(PathCanvas& canvas, const std::vector<PathPoint>& points,
                         const std::vector<KeyChange>& changes);
+
+// A route's arc: its leniency bands, its path, the windows of its key
+// changes, and a ring at each trick's first frame with the letter of its
+// kind (K keeps the run counter, S skips the start-up, B both directions, M
+// stands in mid-air, L lets go of the ladder). firstFrame: the frame number
+// of points[0]. The labels are placed clear of each other in canvas.labels.
+void DrawRouteArc(PathCanvas& canvas, const std::vector<PathPoint>& points,
+                  const std::vector<KeyChange>& changes, const std::vector<RouteTrick>& tricks,
+                  int64_t firstFrame);
+
+// "TRICKS" (or "NO TRICKS") at x 6, y and under it each kind used, its
+// letter and short name; returns the y under the last line.
+int32_t DrawRouteTrickLegend(PathCanvas& canvas, const std::vector<RouteTrick>& tricks, int32_t y);

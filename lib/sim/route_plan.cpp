@@ -124,13 +124,17 @@ std::string DescribeGoal(const RouteGoal& goal) {
 StandingPlace NearestStandingPlace(const RouteSearchResult& result, const RouteGoal& goal) {
     StandingPlace best;
     best.distance = std::numeric_limits<double>::infinity();
-    for (int32_t row = 0; row < STAGE_ROWS; ++row) {
-        for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
-            const RouteNode node = result.tiles[row][column];
-            if (node.frame < 0) {
+    // Every standing record, not only each tile's first: a later one may
+    // stand nearer on the same tile.
+    for (size_t frame = 0; frame < result.levels.size(); ++frame) {
+        const std::vector<PackedRecord>& records = result.levels[frame].records;
+        for (size_t index = 0; index < records.size(); ++index) {
+            const Player p = UnpackRecord(records[index]);
+            int32_t column = 0, row = 0;
+            if (!StandingTile(p, column, row)) {
                 continue;
             }
-            const RouteFoot foot = FootOf(RecordAt(result, node));
+            const RouteFoot foot = FootOf(p);
             double distance = 0.0;
             if (goal.tile) {
                 distance = DistanceToBox(foot, goal.column * TILE_SIZE, goal.row * TILE_SIZE,
@@ -141,9 +145,9 @@ StandingPlace NearestStandingPlace(const RouteSearchResult& result, const RouteG
                 distance = std::max(
                     distance, DistanceToBox(foot, goal.left, goal.top, goal.right, goal.bottom));
             }
-            if (distance < best.distance ||
-                (distance == best.distance && node.frame < best.node.frame)) {
-                best = {node, column, row, distance};
+            // Levels come in frame order: on a tie the first found has the fewest.
+            if (distance < best.distance) {
+                best = {{int32_t(frame), int32_t(index)}, column, row, distance};
             }
         }
     }

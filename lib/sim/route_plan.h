@@ -36,9 +36,9 @@ struct RouteFoot {
 };
 RouteFoot FootOf(const Player& player);
 
-// Of the tiles the search stood on, the one whose first standing record has
-// its foot nearest to the goal (its tile, or its box; ties go to fewer
-// frames). frame -1 when it stood nowhere.
+// Of every standing record the search found, the one whose foot is nearest
+// to the goal (its tile, or its box; ties go to fewer frames), and the tile
+// it stands on. frame -1 when it stood nowhere.
 struct StandingPlace {
     RouteNode node;
     int32_t column = -1, row = -1;

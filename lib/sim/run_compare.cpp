@@ -22,8 +22,12 @@ struct AnswerTap {
     void TakeMarks() {
         for (; marksTaken < probes->marks.size(); ++marksTaken) {
             const ProbeMark& mark = probes->marks[marksTaken];
-            answers->push_back({mark.kind == PROBE_OVERLAP ? RULE_OVERLAP : RULE_TILE, 0, mark.row,
-                                mark.column, mark.code});
+            if (mark.kind == PROBE_TUNING) {
+                answers->push_back({RULE_TUNING, mark.row, 0, mark.column, mark.code});
+            } else {
+                answers->push_back({mark.kind == PROBE_OVERLAP ? RULE_OVERLAP : RULE_TILE, 0,
+                                    mark.row, mark.column, mark.code});
+            }
         }
     }
     static bool Held(void* context, int32_t virtualKey) {
@@ -105,6 +109,13 @@ std::string PhaseOf(const Player& before) {
     }
 }
 
+// "jump.hop_rise[4]", "run.fast_step".
+std::string TuningReadName(const RuleAnswer& a) {
+    const bool known = a.key >= 0 && a.key < TUNE_ENTRY_COUNT;
+    const std::string name = known ? TUNING_ENTRY_NAMES[a.key] : "an unknown tuning entry";
+    return a.column > 0 ? name + "[" + std::to_string(a.column) + "]" : name;
+}
+
 std::string Signed(int64_t value) {
     return (value > 0 ? "+" : "") + std::to_string(value);
 }
@@ -158,6 +169,8 @@ std::string DescribeAnswer(const RuleAnswer& a) {
         case RULE_OVERLAP:
             return "the push-out found the hit box in the tile at " + cell + ", " +
                    TileName(a.answer);
+        case RULE_TUNING:
+            return TuningReadName(a) + " read " + std::to_string(a.answer);
         default:
             return "an unknown question";
     }
@@ -167,6 +180,7 @@ RunFrame StepRecorded(Game& game, FrameKeys keys) {
     RunFrame frame;
     frame.keys = keys;
     ProbeLog probes;
+    probes.tuningReads = true;
     AnswerTap tap{game.keys, &probes, &frame.answers};
     game.keys = {AnswerTap::Held, &tap};
     const int64_t soundsBefore = game.landingSounds;
@@ -213,10 +227,13 @@ std::vector<RunMoments> JumpMoments(const RecordedRun& run) {
     for (const JumpSpan& jump : FindJumps(points)) {
         RunMoments m;
         m.takeOff = jump.takeOff;
-        m.apex = jump.apex;
-        const float before =
-            jump.takeOff > 0 ? points[size_t(jump.takeOff - 1)].y : points[size_t(jump.takeOff)].y;
-        m.apexHeight = before - points[size_t(jump.apex)].y;
+        const PathPoint& before = points[size_t(jump.takeOff > 0 ? jump.takeOff - 1 : 0)];
+        m.takeOffX = before.x;
+        m.takeOffY = before.y;
+        m.apexHeight = before.y - points[size_t(jump.apex)].y;
+        // A walk off an edge is in the air too, a pixel lower at once.
+        m.rose = m.apexHeight > 0.0f;
+        m.apex = m.rose ? jump.apex : -1;
         m.landing = jump.landing;
         if (jump.landing >= 0) {
             m.landingX = points[size_t(jump.landing)].x;
@@ -269,24 +286,86 @@ bool AlignmentFrames(const RecordedRun& a, const RecordedRun& b, RunAlign align,
     return frameA >= 0 && frameB >= 0;
 }
 
-Divergence FindDivergence(const RecordedRun& a, const RecordedRun& b, int64_t fromA,
-                          int64_t fromB) {
+std::vector<JumpPair> PairJumps(const std::vector<RunMoments>& a, const std::vector<RunMoments>& b,
+                                int64_t frameA, float xA, int64_t frameB, float xB) {
+    // The cheapest pairing in order: a pair costs the frames and the pixels
+    // between its take-offs, a jump left alone as much as a pair 30 frames
+    // apart (so two jumps further apart than 60 are never paired).
+    constexpr double ALONE = 30.0;
+    const size_t na = a.size(), nb = b.size();
+    auto cost = [&](size_t i, size_t j) {
+        return std::fabs(double(a[i].takeOff - frameA) - double(b[j].takeOff - frameB)) +
+               std::fabs(double(a[i].takeOffX - xA) - double(b[j].takeOffX - xB));
+    };
+    std::vector<double> best((na + 1) * (nb + 1), 0.0);
+    auto at = [&](size_t i, size_t j) -> double& { return best[i * (nb + 1) + j]; };
+    for (size_t i = 0; i <= na; ++i) {
+        for (size_t j = 0; j <= nb; ++j) {
+            if (i == 0 || j == 0) {
+                at(i, j) = ALONE * double(i + j);
+                continue;
+            }
+            at(i, j) = std::min({at(i - 1, j - 1) + cost(i - 1, j - 1), at(i - 1, j) + ALONE,
+                                 at(i, j - 1) + ALONE});
+        }
+    }
+    std::vector<JumpPair> pairs;
+    for (size_t i = na, j = nb; i > 0 || j > 0;) {
+        if (i > 0 && j > 0 && at(i, j) == at(i - 1, j - 1) + cost(i - 1, j - 1)) {
+            pairs.push_back({int32_t(--i), int32_t(--j)});
+        } else if (i > 0 && (j == 0 || at(i, j) == at(i - 1, j) + ALONE)) {
+            pairs.push_back({int32_t(--i), -1});
+        } else {
+            pairs.push_back({-1, int32_t(--j)});
+        }
+    }
+    std::reverse(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+RunOrigin OriginOf(const RecordedRun& run, RunAlign align) {
+    RunOrigin origin;
+    if (align == ALIGN_FRAME) {
+        return origin;
+    }
+    const RunMoments m = FirstJumpMoments(run);
+    origin.frame = align == ALIGN_TAKEOFF ? m.takeOff : align == ALIGN_APEX ? m.apex : m.landing;
+    if (m.takeOff >= 0) {
+        origin.x = m.takeOffX;
+        origin.y = m.takeOffY;
+    }
+    return origin;
+}
+
+Divergence FindDivergence(const RecordedRun& a, const RecordedRun& b, int64_t fromA, int64_t fromB,
+                          RunAlign align) {
     Divergence d;
+    const RunOrigin oa = OriginOf(a, align), ob = OriginOf(b, align);
+    auto shifted = [](Player p, const RunOrigin& o) {
+        p.x -= o.x;
+        p.y -= o.y;
+        return p;
+    };
     const auto na = int64_t(a.frames.size()), nb = int64_t(b.frames.size());
     for (int64_t fa = fromA, fb = fromB; fa < na && fb < nb; ++fa, ++fb) {
         const RunFrame& ra = a.frames[size_t(fa)];
         const RunFrame& rb = b.frames[size_t(fb)];
-        if (ra.record == rb.record && ra.sounds == rb.sounds) {
+        const Player pa = shifted(ra.record, oa), pb = shifted(rb.record, ob);
+        if (pa == pb && ra.sounds == rb.sounds) {
             continue;
         }
         d.found = true;
         d.frameA = fa;
         d.frameB = fb;
-        const std::vector<std::string> va = RecordFields(ra.record, ra.sounds),
-                                       vb = RecordFields(rb.record, rb.sounds);
+        const std::vector<std::string> va = RecordFields(pa, ra.sounds),
+                                       vb = RecordFields(pb, rb.sounds);
         for (size_t i = 0; i < va.size(); ++i) {
             if (va[i] != vb[i]) {
-                d.fields.push_back({RECORD_FIELD_NAMES[i], va[i], vb[i]});
+                std::string field = RECORD_FIELD_NAMES[i];
+                if (align != ALIGN_FRAME && (field == "x" || field == "y")) {
+                    field += " from the take-off";
+                }
+                d.fields.push_back({field, va[i], vb[i]});
             }
         }
         if (fa == 0 || fb == 0) {
@@ -316,39 +395,87 @@ Divergence FindDivergence(const RecordedRun& a, const RecordedRun& b, int64_t fr
 
 std::string CompareReport(const RecordedRun& a, const RecordedRun& b, RunAlign align) {
     std::string out;
+    int64_t fromA = 0, fromB = 0;
+    const bool aligned = AlignmentFrames(a, b, align, fromA, fromB);
+    // Aligned by a moment, frames and x are counted from each run's own.
+    const bool relative = aligned && align != ALIGN_FRAME;
+    const RunOrigin oa = OriginOf(a, relative ? align : ALIGN_FRAME),
+                    ob = OriginOf(b, relative ? align : ALIGN_FRAME);
     const std::vector<RunMoments> ja = JumpMoments(a), jb = JumpMoments(b);
     const size_t w0 = 16, w = std::max<size_t>({14, a.name.size() + 2, b.name.size() + 2});
     out += Pad("", w0) + Pad(a.name, w) + Pad(b.name, w) + "difference\n";
-    auto frameRow = [&](const char* label, int64_t fa, int64_t fb) {
-        out += Pad(label, w0) + Pad(FrameText(fa), w) + Pad(FrameText(fb), w) +
-               (fa >= 0 && fb >= 0 ? Signed(fb - fa) : "-") + "\n";
+    // A moment of a jump: a frame or a value, each side missing or not.
+    struct Side {
+        bool known = false;
+        double value = 0.0;
     };
-    auto valueRow = [&](const char* label, bool known, float va, float vb) {
-        out += Pad(label, w0) + Pad(known ? Coordinate(va) : "-", w) +
-               Pad(known ? Coordinate(vb) : "-", w) +
-               (known ? Signed(int64_t(vb) - int64_t(va)) : "-") + "\n";
+    auto row = [&](const std::string& label, Side sa, Side sb, bool frame, const std::string& why) {
+        auto text = [frame](Side s) {
+            return !s.known ? std::string("-")
+                   : frame  ? std::to_string(int64_t(s.value))
+                            : Coordinate(float(s.value));
+        };
+        const std::string difference = !why.empty() ? why
+                                       : sa.known && sb.known
+                                           ? Signed(int64_t(sb.value) - int64_t(sa.value))
+                                           : "-";
+        out += Pad(label, w0) + Pad(text(sa), w) + Pad(text(sb), w) + difference + "\n";
     };
-    // The first jump's rows, then those of each later jump that either run
-    // has, numbered.
-    const size_t jumps = std::max<size_t>({1, ja.size(), jb.size()});
+    const std::vector<JumpPair> pairs = PairJumps(ja, jb, oa.frame, oa.x, ob.frame, ob.x);
+    const size_t jumps = std::max<size_t>(1, pairs.size());
     for (size_t j = 0; j < jumps; ++j) {
-        const RunMoments ma = j < ja.size() ? ja[j] : RunMoments{};
-        const RunMoments mb = j < jb.size() ? jb[j] : RunMoments{};
+        const RunMoments* ma =
+            j < pairs.size() && pairs[j].a >= 0 ? &ja[size_t(pairs[j].a)] : nullptr;
+        const RunMoments* mb =
+            j < pairs.size() && pairs[j].b >= 0 ? &jb[size_t(pairs[j].b)] : nullptr;
         const std::string n = j == 0 ? "" : std::to_string(j + 1) + ": ";
-        frameRow((n + (j == 0 ? "take-off frame" : "take-off")).c_str(), ma.takeOff, mb.takeOff);
-        frameRow((n + "apex frame").c_str(), ma.apex, mb.apex);
-        valueRow((n + "apex height").c_str(), ma.apex >= 0 && mb.apex >= 0, ma.apexHeight,
-                 mb.apexHeight);
-        frameRow((n + (j == 0 ? "landing frame" : "landing")).c_str(), ma.landing, mb.landing);
-        valueRow((n + "landing x").c_str(), ma.landing >= 0 && mb.landing >= 0, ma.landingX,
-                 mb.landingX);
+        const bool fall = (ma == nullptr || !ma->rose) && (mb == nullptr || !mb->rose) &&
+                          (ma != nullptr || mb != nullptr);
+        std::string missing;
+        if (ma == nullptr && mb != nullptr) {
+            missing = "missing in " + a.name;
+        } else if (mb == nullptr && ma != nullptr) {
+            missing = "missing in " + b.name;
+        }
+        auto frameOf = [](const RunMoments* m, int64_t RunMoments::*field, const RunOrigin& o) {
+            return m != nullptr && m->*field >= 0 ? Side{true, double(m->*field - o.frame)}
+                                                  : Side{};
+        };
+        const Side ta = frameOf(ma, &RunMoments::takeOff, oa),
+                   tb = frameOf(mb, &RunMoments::takeOff, ob);
+        const Side pa = frameOf(ma, &RunMoments::apex, oa), pb = frameOf(mb, &RunMoments::apex, ob);
+        const Side la = frameOf(ma, &RunMoments::landing, oa),
+                   lb = frameOf(mb, &RunMoments::landing, ob);
+        auto height = [](const RunMoments* m) {
+            return m != nullptr && m->rose ? Side{true, double(m->apexHeight)} : Side{};
+        };
+        auto landingX = [](const RunMoments* m, const RunOrigin& o) {
+            return m != nullptr && m->landing >= 0 ? Side{true, double(m->landingX - o.x)} : Side{};
+        };
+        // One rose and the other walked off: the apex is the fall's to lack.
+        std::string noApex;
+        if (missing.empty() && ma != nullptr && mb != nullptr && ma->rose != mb->rose) {
+            noApex = "a fall in " + (ma->rose ? b.name : a.name);
+        }
+        const std::string go = fall ? "fall" : "take-off";
+        row(n + go + (j == 0 ? " frame" : ""), ta, tb, true, missing);
+        if (!fall) {
+            row(n + "apex frame", pa, pb, true, noApex);
+            row(n + "apex height", height(ma), height(mb), false, noApex);
+        }
+        row(n + (j == 0 ? "landing frame" : "landing"), la, lb, true, "");
+        row(n + "landing x", landingX(ma, oa), landingX(mb, ob), false, "");
     }
-    out += jumps == 1 ? "(the first jump of each; heights in pixels above the take-off)\n"
-                      : "(each run's jumps in order, the later ones numbered; heights in pixels "
-                        "above the take-off)\n";
+    if (relative) {
+        out += std::string("(frames from each run's ") + RunAlignName(align) +
+               ", x from where its first jump took off; heights in pixels above the take-off)\n";
+    } else {
+        out += jumps == 1 ? "(the first jump of each; heights in pixels above the take-off)\n"
+                          : "(each run's jumps paired by when and where they take off, the later "
+                            "ones numbered; heights in pixels above the take-off)\n";
+    }
 
-    int64_t fromA = 0, fromB = 0;
-    if (!AlignmentFrames(a, b, align, fromA, fromB)) {
+    if (!aligned) {
         out += std::string("aligned by ") + RunAlignName(align) + ": not both runs have one\n";
         return out;
     }
@@ -357,7 +484,7 @@ std::string CompareReport(const RecordedRun& a, const RecordedRun& b, RunAlign a
                std::to_string(fromA) + " of " + a.name + " with frame " + std::to_string(fromB) +
                " of " + b.name + "\n";
     }
-    const Divergence d = FindDivergence(a, b, fromA, fromB);
+    const Divergence d = FindDivergence(a, b, fromA, fromB, align);
     if (!d.found) {
         const int64_t both =
             std::min(int64_t(a.frames.size()) - fromA, int64_t(b.frames.size()) - fromB);
@@ -388,8 +515,13 @@ std::string CompareReport(const RecordedRun& a, const RecordedRun& b, RunAlign a
         out += "  " + a.name + ": " + d.questionA + "\n";
         out += "  " + b.name + ": " + d.questionB + "\n";
     } else if (a.answersKnown && b.answersKnown) {
-        const bool sameBefore =
-            a.frames[size_t(d.frameA - 1)].record == b.frames[size_t(d.frameB - 1)].record;
+        Player before = a.frames[size_t(d.frameA - 1)].record;
+        Player otherBefore = b.frames[size_t(d.frameB - 1)].record;
+        before.x -= oa.x;
+        before.y -= oa.y;
+        otherBefore.x -= ob.x;
+        otherBefore.y -= ob.y;
+        const bool sameBefore = before == otherBefore;
         out += sameBefore ? ", every question answered alike: the numbers it moves by differ\n"
                           : ", every question answered alike; the records before the frame "
                             "already differed\n";

@@ -17,6 +17,7 @@ enum RuleQuestion : int32_t {
     RULE_KEY,      // a key poll: key is the virtual key, answer 1 held, 0 not
     RULE_TILE,     // a tile read at (row, column): answer is the code read
     RULE_OVERLAP,  // the push-out found the hit box in the solid tile at (row, column)
+    RULE_TUNING,   // a tuning entry read: key is the TuningEntry, column its index
 };
 struct RuleAnswer {
     int32_t question = RULE_KEY;
@@ -26,7 +27,8 @@ struct RuleAnswer {
     bool operator==(const RuleAnswer&) const = default;
 };
 
-// "the poll of X (jump): held", "the tile read at row 12, column 3: 2 (block)".
+// "the poll of X (jump): held", "the tile read at row 12, column 3: 2 (block)",
+// "jump.hop_rise[4] read 3".
 std::string DescribeAnswer(const RuleAnswer& answer);
 
 struct RunFrame {
@@ -51,6 +53,9 @@ RunFrame StepRecorded(Game& game, FrameKeys keys);
 // The moments of a run's first jump; frame numbers are -1 when missing.
 struct RunMoments {
     int64_t takeOff = -1;
+    float takeOffX = 0.0f;  // x of the record before the take-off
+    float takeOffY = 0.0f;  // and its y
+    bool rose = true;       // false for a walk off an edge: a fall, no apex
     int64_t apex = -1;
     float apexHeight = 0.0f;  // pixels above the record before the take-off
     int64_t landing = -1;
@@ -73,6 +78,24 @@ const char* RunAlignName(RunAlign align);
 bool AlignmentFrames(const RecordedRun& a, const RecordedRun& b, RunAlign align, int64_t& frameA,
                      int64_t& frameB);
 
+// The jumps of two runs paired by when and where they take off (frames and
+// x counted from each run's origin), in order; a jump of one run that pairs
+// with none of the other's has -1 there.
+struct JumpPair {
+    int32_t a = -1, b = -1;
+};
+std::vector<JumpPair> PairJumps(const std::vector<RunMoments>& a, const std::vector<RunMoments>& b,
+                                int64_t frameA, float xA, int64_t frameB, float xB);
+
+// Where a run's positions and frames are counted from under an alignment:
+// frame 0 and x 0 by frame; otherwise the frame of the moment and the x and
+// y of the record before the take-off of the first jump.
+struct RunOrigin {
+    int64_t frame = 0;
+    float x = 0.0f, y = 0.0f;
+};
+RunOrigin OriginOf(const RecordedRun& run, RunAlign align);
+
 struct FieldDifference {
     std::string field;  // as the trace's CSV header names it
     std::string a, b;   // the values, as the CSV writes them
@@ -93,8 +116,10 @@ struct Divergence {
 };
 
 // The first pair of frames, from the aligned frames on, whose records or
-// sounds differ; only the frames both runs have are compared.
-Divergence FindDivergence(const RecordedRun& a, const RecordedRun& b, int64_t fromA, int64_t fromB);
+// sounds differ; only the frames both runs have are compared. Aligned by a
+// moment, x and y are compared from each run's origin (OriginOf).
+Divergence FindDivergence(const RecordedRun& a, const RecordedRun& b, int64_t fromA, int64_t fromB,
+                          RunAlign align = ALIGN_FRAME);
 
 // The whole report: the moments table and the first divergence.
 std::string CompareReport(const RecordedRun& a, const RecordedRun& b, RunAlign align);

@@ -312,10 +312,12 @@ void LabControl(Lab& lab, int32_t controlKey, bool down) {
         case CONTROL_7:
             lab.speed = controlKey - CONTROL_4;
             break;
-        case CONTROL_R:
-            NewTake(lab);
-            lab.message = "take " + std::to_string(ShownTake(lab).number) + " from the start";
+        case CONTROL_R: {
+            const int32_t take = NewTake(lab);
+            SayWhile(lab, "take " + std::to_string(take) + " from the start",
+                     [take](const Lab& l) { return ShownTake(l).number == take; });
             break;
+        }
         case CONTROL_TAB:
             // Taking the keys: from the shown frame on, the held keys play.
             lab.replaying = false;
@@ -365,7 +367,17 @@ void LabKey(Lab& lab, int32_t keyCode, bool down) {
     }
 }
 
+void SayWhile(Lab& lab, const std::string& message, std::function<bool(const Lab&)> lasts) {
+    lab.message = message;
+    lab.endingMessage = message;
+    lab.lasts = std::move(lasts);
+}
+
 void LabTick(Lab& lab) {
+    if (lab.lasts && lab.message == lab.endingMessage && !lab.lasts(lab)) {
+        lab.message.clear();
+        lab.lasts = nullptr;
+    }
     FinishLabSearch(lab);
     UpdateAudioPause(lab);
     if (lab.ticks % LAB_TUNING_CHECK_TICKS == 0) {
@@ -388,7 +400,12 @@ void LabTick(Lab& lab) {
                 if (!lab.paused && replayed && lab.timeline.frame == LastFrame(lab.timeline)) {
                     // A replay stops on its last frame; play goes on live from there.
                     lab.paused = true;
-                    lab.message = "end of take " + std::to_string(ShownTake(lab).number);
+                    const int32_t take = ShownTake(lab).number;
+                    const int64_t last = lab.timeline.frame;
+                    SayWhile(lab, "end of take " + std::to_string(take),
+                             [take, last](const Lab& l) {
+                                 return ShownTake(l).number == take && l.timeline.frame == last;
+                             });
                     UpdateAudioPause(lab);
                     break;
                 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,10 @@ struct Lab {
 
     std::string savePath;  // F9 writes here; empty: the next free lab-NNN.keys
     std::string message;   // one line for the panel (the last save, say)
+    // A message about something that may end: while the message is still
+    // this text, it stays as long as lasts says so, and is cleared after.
+    std::string endingMessage;
+    std::function<bool(const Lab&)> lasts;
 
     // The unsaved takes are written here (programs/lab/recovery.h) every few seconds
     // while they change and when the lab ends; empty: nowhere.
@@ -240,6 +245,9 @@ void LabControl(Lab& lab, int32_t controlKey, bool down);
 // A key the window reports: typed into a marker's note while one is typed
 // (N), else its control's.
 void LabKey(Lab& lab, int32_t keyCode, bool down);
+
+// Says message on the panel for as long as lasts holds (checked every tick).
+void SayWhile(Lab& lab, const std::string& message, std::function<bool(const Lab&)> lasts);
 
 // One tick of the display: plays, rewinds or waits by the time controls.
 void LabTick(Lab& lab);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "lib/keys/key_script_writer.h"
 #include "lib/pictures/path_marks.h"
 #include "lib/sim/reach.h"
+#include "lib/sim/route_plan.h"
 #include "programs/lab/drawings.h"
 #include "programs/lab/lab.h"
 #include "programs/lab/lab_graph.h"
@@ -137,10 +139,11 @@ void DrawTuningChange(Lab& lab, PathCanvas& view) {
     lines.insert(lines.end(), tuning.moved.begin(), tuning.moved.end());
     const size_t badFrom = lines.size();
     if (!tuning.error.empty()) {
-        // The bad file's one line, cut into the box's width.
-        constexpr size_t WIDTH = 30;
-        for (size_t at = 0; at < tuning.error.size() && lines.size() < 20; at += WIDTH) {
-            lines.push_back(tuning.error.substr(at, WIDTH));
+        // The bad file's one line, wrapped between words to the box's width.
+        for (const std::string& part : WrapLabText(tuning.error, 30)) {
+            if (lines.size() < 20) {
+                lines.push_back(part);
+            }
         }
     }
     const int32_t width = 31 * LAB_TEXT_ADVANCE;
@@ -211,6 +214,7 @@ constexpr const char* HELP_AFTER[] = {
     "P       route to a tile: arrows,",
     "        Return plays it as a take",
     "W       write the default tuning",
+    "tile a,b c,d: box corner's, foot's",
     "F9      save the keys",
     "F11     full screen",
     "Esc     quit (unsaved takes kept)",
@@ -335,15 +339,24 @@ void DrawKeysAndRecord(Lab& lab, PanelText& text, bool compact) {
     text.Field("y", Number(p.y));
     text.Field("cell", std::to_string(p.cellX) + "," + std::to_string(p.cellY) + " " +
                            std::to_string(p.cellW) + "x" + std::to_string(p.cellH));
-    text.Field("tile", std::to_string(Truncate(p.x) / TILE_SIZE) + "," +
-                           std::to_string(Truncate(p.y) / TILE_SIZE));
+    // The overlay's tile is that of the box's top-left corner; the route
+    // tools and the picker count the one under the foot.
+    // The overlay's tile (the box's top-left corner), then the foot's, which
+    // the route tools and the picker count; a narrow panel has room for only
+    // one name, and F1's help names both.
+    const RouteFoot foot = FootOf(p);
+    text.Field(text.columns >= WIDE_COLUMNS ? "tile, foot" : "tile",
+               std::to_string(Truncate(p.x) / TILE_SIZE) + "," +
+                   std::to_string(Truncate(p.y) / TILE_SIZE) + " " +
+                   std::to_string(int32_t(std::floor(foot.x / TILE_SIZE))) + "," +
+                   std::to_string(int32_t(std::floor(foot.y / TILE_SIZE))));
     text.Field("landings", std::to_string(timeline.landingSounds[size_t(timeline.frame)]));
 }
 
 // The drawings switched on: a line each, or in the compact panel their keys
 // on two lines, lit while on.
 void DrawToggles(const Lab& lab, PanelText& text, bool compact) {
-    text.Line("drawings (F1 help)", "drawings", TEXT_HEAD);
+    text.Line("drawings (F1 help)", "draw (F1 help)", TEXT_HEAD);
     if (compact) {
         for (int32_t i = 0; i < LAB_DRAWING_COUNT; ++i) {
             const LabDrawingRow& row = LAB_DRAWINGS[i];
@@ -438,7 +451,7 @@ void DrawLabPanel(Lab& lab) {
             text.Line("graph of frames " + std::to_string(lab.graph.data.first) + "-" +
                           std::to_string(lab.graph.data.last),
                       TEXT_DIM);
-            text.Line("F8 graph on (F1 help)", "F8 graph on", TEXT);
+            text.Line("F8 graph on (F1 help)", "F8 on (F1 help)", TEXT);
         }
     } else {
         DrawKeysAndRecord(lab, text, layout.compact);

@@ -12,6 +12,7 @@
 #include "lib/sim/reach.h"
 #include "lib/sim/route_plan.h"
 #include "lib/sim/route_search.h"
+#include "lib/sim/why_unreachable.h"
 #include "platform/platform.h"
 #include "programs/lab/canvas.h"
 #include "programs/lab/lab.h"
@@ -62,7 +63,12 @@ void StartSearch(Lab& lab, bool map) {
     job->options.cancel = &job->cancel;
     if (!map) {
         const RouteGoal* goal = &job->goal;
-        job->options.goal = [goal](const Player& p) { return MeetsGoal(*goal, p); };
+        // A tile under the start's hit box is stood on already.
+        const Player start = job->options.start;
+        const bool atStart = StartStandsOver(start, goal->column, goal->row, job->tuning);
+        job->options.goal = [goal, start, atStart](const Player& p) {
+            return MeetsGoal(*goal, p) || (atStart && SameRecord(p, start));
+        };
     }
     LabRouteJob* running = job.get();
     job->worker = std::thread([running] {
@@ -88,7 +94,9 @@ void PlayRoute(Lab& lab, const LabRouteJob& job) {
         Say(lab, "route: " + result.error);
     } else if (result.goal.frame < 0) {
         const StandingPlace place = NearestStandingPlace(result, job.goal);
-        Say(lab, "no route to " + target +
+        const UnreachableReason why =
+            WhyUnreachable(result, job.goal.column, job.goal.row, job.tuning);
+        Say(lab, "no route to " + target + ": " + why.text +
                      (place.node.frame >= 0 ? "; nearest " + TileText(place.column, place.row)
                                             : std::string()));
     } else if (job.frame + result.goal.frame > lab.maxFrames) {
@@ -113,6 +121,9 @@ void ShowMap(Lab& lab, LabRouteJob& job) {
     lab.route.map.levels = {};  // only the tiles and the counts are drawn
     lab.route.mapFrame = job.frame;
     Say(lab, "map from frame " + std::to_string(job.frame) + ": " + Seconds(lab.route.map.seconds));
+    const int64_t frame = job.frame;
+    SayWhile(lab, lab.message,
+             [frame](const Lab& l) { return l.drawings.map && l.route.mapFrame == frame; });
 }
 
 }  // namespace
@@ -127,7 +138,7 @@ bool LabRouteControl(Lab& lab, int32_t control) {
             const RouteFoot foot = FootOf(Shown(lab));
             route.column = std::clamp(int32_t(foot.x) / TILE_SIZE, 0, STAGE_COLUMNS - 1);
             route.row = std::clamp(int32_t(foot.y) / TILE_SIZE, 0, STAGE_ROWS - 1);
-            lab.message = "pick a tile: click it, or arrows and Return";
+            lab.message = "pick a tile (the foot's): click it, or arrows and Return";
         }
         return true;
     }

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "game/player/stage.h"
 #include "lib/files/output_file.h"
 #include "lib/files/printable.h"
 #include "lib/keys/frame_keys.h"
@@ -23,11 +24,24 @@ struct JumpMeasure {
     float apex = 0.0f;
     int32_t air = -1;  // -1: no landing within the frames tried
     float distance = 0.0f;
+    // The first block the jump ran into before its landing, or landed on
+    // above the floor it took off from: the stage cut the jump short there.
+    int32_t cutFrame = -1, cutColumn = -1, cutRow = -1;
 };
 
 JumpMeasure MeasureJump(const Tuning& tuning, const std::vector<FrameKeys>& keys) {
-    const Player start;
-    const std::vector<PathPoint> path = SimulatePath(start, keys, tuning);
+    ScriptedKeys scripted;
+    Game game;
+    game.tuning = &tuning;
+    ConnectScriptedKeys(game, scripted);
+    std::vector<PathPoint> path{PointOf(game.player, 0)};
+    std::vector<ProbeLog> probes(keys.size() + 1);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        scripted.current = keys[i];
+        const ProbeRecorder recorder(&probes[i + 1]);
+        UpdatePlayer(game);
+        path.push_back(PointOf(game.player, keys[i]));
+    }
     const std::vector<JumpSpan> jumps = FindJumps(path);
     JumpMeasure m;
     if (jumps.empty()) {
@@ -40,7 +54,28 @@ JumpMeasure MeasureJump(const Tuning& tuning, const std::vector<FrameKeys>& keys
         m.air = jump.landing - jump.takeOff;
         m.distance = path[size_t(jump.landing)].x - before.x;
     }
+    const int32_t end = jump.landing >= 0 ? jump.landing : int32_t(path.size()) - 1;
+    const int32_t floorRow = (Truncate(before.y) + HIT_BOTTOM) / TILE_SIZE;
+    for (int32_t f = jump.takeOff; f <= end && m.cutFrame < 0; ++f) {
+        for (const ProbeMark& mark : probes[size_t(f)].marks) {
+            if (mark.kind == PROBE_OVERLAP && mark.row != floorRow) {
+                m.cutFrame = f;
+                m.cutColumn = mark.column;
+                m.cutRow = mark.row;
+                break;
+            }
+        }
+    }
     return m;
+}
+
+// " (block 5,6 cut it at frame 39)" when the stage cut the jump short.
+std::string CutText(const JumpMeasure& m) {
+    if (m.cutFrame < 0) {
+        return "";
+    }
+    return " (block " + std::to_string(m.cutColumn) + "," + std::to_string(m.cutRow) +
+           " at frame " + std::to_string(m.cutFrame) + ")";
 }
 
 std::vector<FrameKeys> Frames(std::initializer_list<std::pair<int32_t, FrameKeys>> runs) {
@@ -195,6 +230,14 @@ std::vector<std::string> WhatMoved(const Tuning& before, const Tuning& after) {
     lines.push_back("hop apex " + Change(Number(hb.apex), Number(ha.apex)));
     lines.push_back("hop air " + Change(AirText(hb.air), AirText(ha.air)));
     lines.push_back("run jump " + Change(Number(rb.distance), Number(ra.distance)) + " px");
+    // On this stage a jump may meet a block: say which, so a jump cut short
+    // is not read as a shorter one.
+    for (const auto& [name, m] : {std::pair<const char*, const JumpMeasure*>{"before", &rb},
+                                  std::pair<const char*, const JumpMeasure*>{"now", &ra}}) {
+        if (m->cutFrame >= 0) {
+            lines.push_back(std::string(" cut ") + name + CutText(*m));
+        }
+    }
     for (size_t i = 0; i < GOLDEN_SCRIPT_COUNT; ++i) {
         std::istringstream in(GOLDEN_SCRIPTS[i].keys);
         KeyScript script;

@@ -27,8 +27,10 @@
 #include "lib/sim/route_plan.h"
 #include "lib/sim/route_search.h"
 #include "lib/sim/standing_change.h"
+#include "lib/sim/why_unreachable.h"
 #include "lib/tuning/tuning_file.h"
 #include "programs/route/route_pictures.h"
+#include "programs/route/route_why.h"
 
 namespace {
 
@@ -50,12 +52,21 @@ const char* const USAGE_TAIL =
     "change of keys its leniency: the frames in which that change may come, the\n"
     "others staying, while the goal is still reached in the same number of frames,\n"
     "and in one frame more (the last keys held a frame longer). Frames are counted\n"
-    "from the game's start, as kestrel-trace numbers them. Without a goal it prints\n"
-    "what the search found: distinct records, the deepest frame, the tiles stood on.\n"
+    "from the game's start, as kestrel-trace numbers them. Then the tricks of the\n"
+    "rules the route uses, each with its frame: a landing that keeps the run\n"
+    "counter, a take-off that skips the start-up, both directions held, a stand in\n"
+    "mid-air, the ladder let go of by X. Without a goal it prints what the search\n"
+    "found: distinct records, the deepest frame, the tiles stood on.\n"
     "\n"
-    "Exit status: 0 when answered; 1 when the goal cannot be reached (it says so\n"
-    "and gives the nearest standing place found); 2 on bad input, with one line on\n"
-    "standard error. Files are written whole or not at all.\n";
+    "A tile is the one under the foot, the middle of the hit box's bottom edge (the\n"
+    "game's overlay names the tile of the box's top-left corner instead); a tile\n"
+    "under the start's hit box counts as stood on in 0 frames.\n"
+    "\n"
+    "Exit status: 0 when answered; 1 when the goal cannot be reached (it says so,\n"
+    "says why where the search and the stage prove it: no surface, no room for the\n"
+    "hit box, higher than any run gets, or only with both directions held; and\n"
+    "gives the nearest standing place of every one found); 2 on bad input, with one\n"
+    "line on standard error. Files are written whole or not at all.\n";
 
 struct Options {
     std::string fromPath;
@@ -587,7 +598,14 @@ int RouteMain(int argc, char** argv) {
     search.maxFrames = options.maxFrames;
     const RouteGoal goal = options.goal;
     if (HasGoal(goal)) {
-        search.goal = [&goal](const Player& p) { return MeetsGoal(goal, p); };
+        // A tile under the start's hit box is stood on at the start, though
+        // the foot may be in the next one.
+        const Player start = search.start;
+        const bool atStart = goal.tile && !goal.box && !goal.state &&
+                             StartStandsOver(start, goal.column, goal.row, options.tuning);
+        search.goal = [&goal, start, atStart](const Player& p) {
+            return MeetsGoal(goal, p) || (atStart && SameRecord(p, start));
+        };
         // Every tile's fewest frames are wanted for a map or a comparison.
         search.stopAtGoal = !options.map && !options.mapCsv && options.comparePath.empty();
     }
@@ -623,12 +641,14 @@ int RouteMain(int argc, char** argv) {
     std::string scriptText;
     std::vector<uint32_t> route;
     std::vector<KeyChange> changes;
+    std::vector<RouteTrick> tricks;
     if (HasGoal(goal) && result.goal.frame < 0) {
         status = EXIT_UNREACHABLE;
         const std::string within =
             result.complete ? "" : " within " + std::to_string(options.maxFrames) + " frames";
         out += "unreachable: no route to " + DescribeGoal(goal) + within + " from " + startText +
                " with " + keysText + "\n";
+        out += UnreachableWhyText(result, search, goal);
         const StandingPlace place = NearestStandingPlace(result, goal);
         if (place.node.frame >= 0) {
             const Player p = RecordAt(result, place.node);
@@ -663,13 +683,16 @@ int RouteMain(int argc, char** argv) {
         if (route.empty()) {
             out += "  (the start meets the goal already)\n";
         }
+        tricks = FindRouteTricks(search.start, route, options.tuning, fromFrame);
+        out += RouteTricksText(tricks);
         scriptText = RouteScriptText(
             from, fromFrame, runs,
             "# kestrel-route: " + DescribeGoal(goal) + " in " + std::to_string(route.size()) +
                 " frames from " + startText + " (" + keysText + ")\n" +
                 (fromFrame > 0 ? "# the first " + std::to_string(fromFrame) +
                                      " frames are the start script's\n"
-                               : ""));
+                               : "") +
+                RouteTricksComment(tricks));
     }
 
     // The same search under the other tuning, for every tile's fewest frames.
@@ -702,7 +725,7 @@ int RouteMain(int argc, char** argv) {
         ok = WriteText(*options.script, scriptText, error);
     }
     if (ok && options.arc && status == 0) {
-        ok = WriteRouteArc(*options.arc, search.start, route, changes, goal, fromFrame,
+        ok = WriteRouteArc(*options.arc, search.start, route, changes, tricks, goal, fromFrame,
                            options.tuning, error);
     }
     if (ok && options.map) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "game/gfx/display.h"
 #include "game/gfx/stage_draw.h"
@@ -43,8 +44,9 @@ void Outline(PathCanvas& canvas, float left, float top, float right, float botto
 }  // namespace
 
 bool WriteRouteArc(const OutputFile& file, const Player& start, const std::vector<uint32_t>& route,
-                   const std::vector<KeyChange>& changes, const RouteGoal& goal, int64_t firstFrame,
-                   const Tuning& tuning, std::string& error) {
+                   const std::vector<KeyChange>& changes, const std::vector<RouteTrick>& tricks,
+                   const RouteGoal& goal, int64_t firstFrame, const Tuning& tuning,
+                   std::string& error) {
     std::vector<uint32_t> pixels = RouteStage();
     PathCanvas canvas = BigCanvas(pixels);
     if (goal.tile) {
@@ -56,11 +58,10 @@ bool WriteRouteArc(const OutputFile& file, const Player& start, const std::vecto
         Outline(canvas, goal.left, goal.top, goal.right, goal.bottom, 0xFFFFE030u);
     }
     const std::vector<PathPoint> points = SimulatePath(start, route, tuning);
-    DrawLeniencyBands(canvas, points, changes);
-    PathStyle style;
-    style.firstFrame = int32_t(firstFrame);
-    DrawPath(canvas, points, style);
-    DrawLeniencyLabels(canvas, points, changes);
+    PathLabels labels;
+    labels.Take(0, 0, int32_t(canvas.originX), canvas.height);  // the legend's column
+    canvas.labels = &labels;
+    DrawRouteArc(canvas, points, changes, tricks, firstFrame);
     DrawLabel(canvas, 6, 40, "ROUTE", WHITE, 2);
     DrawLabel(canvas, 6, 60, std::to_string(route.size()) + " FRAMES", WHITE, 2);
     if (firstFrame > 0) {
@@ -71,6 +72,7 @@ bool WriteRouteArc(const OutputFile& file, const Player& start, const std::vecto
     DrawLabel(canvas, 26, y + 6, "SAME", GREY, 2);
     FillRect(canvas, 6, y + 24, 16, 10, 0xFF40A0FFu);
     DrawLabel(canvas, 26, y + 24, "+1 FRAME", GREY, 2);
+    DrawLeftOut(canvas, 6, DrawRouteTrickLegend(canvas, tricks, y + 48) + 8);
     return WriteBig(file, pixels, error);
 }
 

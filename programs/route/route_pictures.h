@@ -12,13 +12,17 @@
 #include "lib/pictures/standing_marks.h"
 #include "lib/sim/route_plan.h"
 #include "lib/sim/route_search.h"
+#include "lib/sim/route_tricks.h"
 
 // route: the keys of each frame from start; firstFrame: the frame
 // number of start as the trace counts it. False with the one-line error.
-// The route is played under tuning, as it was found.
+// The route is played under tuning, as it was found; each trick it uses is
+// marked at its first frame with the letter of its kind, and the kinds used
+// are listed under the legend.
 bool WriteRouteArc(const OutputFile& file, const Player& start, const std::vector<uint32_t>& route,
-                   const std::vector<KeyChange>& changes, const RouteGoal& goal, int64_t firstFrame,
-                   const Tuning& tuning, std::string& error);
+                   const std::vector<KeyChange>& changes, const std::vector<RouteTrick>& tricks,
+                   const RouteGoal& goal, int64_t firstFrame, const Tuning& tuning,
+                   std::string& error);
 
 bool WriteStandingMap(const OutputFile& file, const RouteSearchResult& result,
                       const std::string& startText, std::string& error);

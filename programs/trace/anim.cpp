@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "lib/files/printable.h"
+#include "lib/keys/key_script_writer.h"
+#include "lib/pictures/path_marks.h"
 #include "lib/pictures/stage_picture.h"
 #include "programs/trace/jobs.h"
 #include "programs/trace/trace_run.h"
@@ -19,7 +21,22 @@ constexpr int64_t ANIM_MAX_FRAMES = 100000;
 // hundredths of a second: 39321 game frames are 65535 hundredths.
 constexpr int64_t ANIM_MAX_EVERY = int64_t(GIF_MAX_DELAY) * 60 / 100;
 
+// The strip under the playfield where each frame of an animation says which
+// it is and what was held in it.
+constexpr int32_t CAPTION_TOP = 452;
+
 }  // namespace
+
+std::vector<uint32_t> CaptionedFrame(const std::vector<uint32_t>& pixels, int64_t frame,
+                                     FrameKeys keys) {
+    std::vector<uint32_t> out = pixels;
+    PathCanvas canvas{out.data(), BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT};
+    FillRect(canvas, PLAYFIELD_SCREEN_X, CAPTION_TOP, 512, BACK_BUFFER_HEIGHT - CAPTION_TOP - 2,
+             0xFF000000u);
+    DrawLabel(canvas, PLAYFIELD_SCREEN_X + 4, CAPTION_TOP + 4,
+              "frame " + std::to_string(frame) + "  keys " + ScriptKeysText(keys), 0xFFFFFFFFu, 2);
+    return out;
+}
 
 bool TakeAnim(Options& options, const std::string& value, std::string& error) {
     if (options.anim) {
@@ -106,13 +123,13 @@ bool OpenAnim(TraceRun& trace, std::string& error) {
     return true;
 }
 
-void AnimAfterStep(TraceRun& trace, int64_t frame, FrameKeys) {
+void AnimAfterStep(TraceRun& trace, int64_t frame, FrameKeys keys) {
     const Options& options = *trace.options;
     if (!options.anim || frame < options.anim->from || frame > options.anim->to ||
         (frame - options.anim->from) % options.animEvery != 0) {
         return;
     }
-    const std::vector<uint32_t>& pixels = ComposedFrame(trace, frame);
+    const std::vector<uint32_t> pixels = CaptionedFrame(ComposedFrame(trace, frame), frame, keys);
     AnimRequest& anim = *trace.options->anim;
     const auto start = std::chrono::steady_clock::now();
     std::string error;

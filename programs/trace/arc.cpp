@@ -75,6 +75,9 @@ void ArcFinish(TraceRun& trace) {
     std::vector<uint32_t> pixels = StagePicture(trace.display, trace.ghosts, 0x60FFFFFFu);
     trace.composedFrame = -1;
     PathCanvas canvas = BigCanvas(pixels);
+    PathLabels labels;
+    labels.Take(0, 0, int32_t(canvas.originX), canvas.height);  // the legend's column
+    canvas.labels = &labels;
     if (trace.other) {
         // The other run of --compare first, faint, without its key changes:
         // this run's path is read over it.
@@ -91,7 +94,7 @@ void ArcFinish(TraceRun& trace) {
     DrawPath(canvas, trace.path);
     DrawLabel(canvas, 6, 40, "PATH", 0xFFFFFFFFu, 2);
     DrawLabel(canvas, 6, 60, std::to_string(trace.path.size() - 1) + " FRAMES", 0xFFFFFFFFu, 2);
-    DrawPathLegend(canvas, 6, 90, 2);
+    DrawLeftOut(canvas, 6, DrawPathLegend(canvas, 6, 90, 2) + 8);
     if (!WritePicture(*options.arc, pixels, canvas.width, canvas.height, trace.failure)) {
         return;
     }

@@ -8,6 +8,7 @@
 
 #include "lib/files/output_file.h"
 #include "lib/files/printable.h"
+#include "lib/tuning/tuning_file.h"
 #include "programs/trace/csv_rows.h"
 #include "programs/trace/jobs.h"
 #include "programs/trace/trace_run.h"
@@ -18,6 +19,11 @@ template <class T>
 bool Parse(const std::string& text, T& value) {
     const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
     return !text.empty() && status == std::errc() && end == text.data() + text.size();
+}
+
+// What --compare-tuning calls the run under the first numbers.
+std::string OwnTuningName(const Options& options) {
+    return options.tuned ? RunName(options.tuningPath) : "own numbers";
 }
 
 }  // namespace
@@ -158,6 +164,15 @@ bool TakeCompare(Options& options, const std::string& value, std::string& error)
     return true;
 }
 
+bool TakeCompareTuning(Options& options, const std::string& value, std::string& error) {
+    if (!options.compareTuningPath.empty()) {
+        error = "--compare-tuning is given twice";
+        return false;
+    }
+    options.compareTuningPath = value;
+    return LoadTuningFile(value, options.compareTuning, error);
+}
+
 bool TakeAlign(Options& options, const std::string& value, std::string& error) {
     RunAlign align = ALIGN_FRAME;
     if (options.align) {
@@ -177,8 +192,17 @@ bool CheckCompare(const Options& options, std::string& error) {
         error = "--compare and --expect both compare the run: give one of them";
         return false;
     }
-    if (options.align && options.comparePath.empty()) {
-        error = "--align needs --compare";
+    const bool tunings = !options.compareTuningPath.empty();
+    if (tunings && !options.comparePath.empty()) {
+        error = "--compare and --compare-tuning both name the other run: give one of them";
+        return false;
+    }
+    if (tunings && !options.expectPath.empty()) {
+        error = "--compare-tuning and --expect both compare the run: give one of them";
+        return false;
+    }
+    if (options.align && options.comparePath.empty() && !tunings) {
+        error = "--align needs --compare or --compare-tuning";
         return false;
     }
     return true;
@@ -186,15 +210,26 @@ bool CheckCompare(const Options& options, std::string& error) {
 
 bool PrepareCompare(TraceRun& trace, int64_t frames, std::string& error) {
     const Options& options = *trace.options;
-    if (options.comparePath.empty()) {
+    const bool tunings = !options.compareTuningPath.empty();
+    if (options.comparePath.empty() && !tunings) {
         return true;
     }
     if (frames > COMPARE_MAX_FRAMES) {
-        error = "--compare takes at most " + std::to_string(COMPARE_MAX_FRAMES) +
-                " frames; the script has " + std::to_string(frames);
+        error = std::string(tunings ? "--compare-tuning" : "--compare") + " takes at most " +
+                std::to_string(COMPARE_MAX_FRAMES) + " frames; the script has " +
+                std::to_string(frames);
         return false;
     }
     trace.other.emplace();
+    if (tunings) {
+        // One script, two tunings: the runs are named by their tunings.
+        *trace.other =
+            RecordScript(*trace.script, options.compareTuning, RunName(options.compareTuningPath));
+        if (trace.other->name == OwnTuningName(options)) {
+            trace.other->name = Printable(options.compareTuningPath);
+        }
+        return true;
+    }
     if (!LoadOtherRun(options.comparePath, *trace.game.tuning, *trace.other, error)) {
         return false;
     }
@@ -208,9 +243,15 @@ bool PrepareCompare(TraceRun& trace, int64_t frames, std::string& error) {
 const RecordedRun& RecordedThisRun(TraceRun& trace) {
     if (!trace.recorded) {
         const Options& options = *trace.options;
-        const std::string name = trace.other && trace.other->name == Printable(options.comparePath)
-                                     ? Printable(options.scriptPath)
-                                     : RunName(options.scriptPath);
+        std::string name = trace.other && trace.other->name == Printable(options.comparePath)
+                               ? Printable(options.scriptPath)
+                               : RunName(options.scriptPath);
+        if (!options.compareTuningPath.empty()) {
+            name = OwnTuningName(options);
+            if (name == trace.other->name) {
+                name = Printable(options.tuningPath);
+            }
+        }
         trace.recorded = RecordScript(*trace.script, *trace.game.tuning, name);
     }
     return *trace.recorded;
@@ -224,6 +265,18 @@ void CompareFinish(TraceRun& trace) {
     const RunAlign align = trace.options->align.value_or(ALIGN_FRAME);
     int64_t at = 0, otherAt = 0;
     const bool aligned = AlignmentFrames(run, *trace.other, align, at, otherAt);
-    trace.comparison = CompareReport(run, *trace.other, align);
-    trace.comparisonDiffers = !aligned || FindDivergence(run, *trace.other, at, otherAt).found;
+    trace.comparison.clear();
+    const Options& options = *trace.options;
+    if (!options.compareTuningPath.empty()) {
+        const std::vector<TuningChange> changes =
+            TuningChanges(*trace.game.tuning, options.compareTuning);
+        trace.comparison = "the numbers that differ (" + run.name + ", " + trace.other->name +
+                           "):" + (changes.empty() ? " none" : "") + "\n";
+        for (const TuningChange& c : changes) {
+            trace.comparison += "  " + c.key + ": " + c.before + ", " + c.after + "\n";
+        }
+    }
+    trace.comparison += CompareReport(run, *trace.other, align);
+    trace.comparisonDiffers =
+        !aligned || FindDivergence(run, *trace.other, at, otherAt, align).found;
 }

@@ -57,6 +57,11 @@ bool WriteTuningFile(Options& options, std::string& error);
 
 // --compare and --align (programs/trace/compare.cpp)
 bool TakeCompare(Options& options, const std::string& value, std::string& error);
+// A frame of an animation: the composed frame with its number and the keys
+// held in it in the strip under the playfield.
+std::vector<uint32_t> CaptionedFrame(const std::vector<uint32_t>& pixels, int64_t frame,
+                                     FrameKeys keys);
+bool TakeCompareTuning(Options& options, const std::string& value, std::string& error);
 bool TakeAlign(Options& options, const std::string& value, std::string& error);
 bool CheckCompare(const Options& options, std::string& error);
 bool PrepareCompare(TraceRun& trace, int64_t frames, std::string& error);

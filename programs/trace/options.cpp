@@ -178,10 +178,19 @@ const OptionRow OPTION_TABLE[] = {
      .check = CheckCompare,
      .prepare = PrepareCompare,
      .finish = CompareFinish},
+    {.name = "--compare-tuning",
+     .value = "FILE",
+     .help = "compare the run with the same script under the numbers\n"
+             "of a tuning file (against those of --tuning, or the\n"
+             "game's own), as --compare does; the first question\n"
+             "answered differently may be a number read, named as\n"
+             "the tuning file names it",
+     .take = TakeCompareTuning},
     {.name = "--align",
      .value = "MOMENT",
      .help = "line the runs up by frame (the default), takeoff, apex\n"
-             "or landing (of the first jump) for --compare and --plot",
+             "or landing (of the first jump) for --compare and --plot;\n"
+             "aligned by a moment, positions are compared from it",
      .take = TakeAlign},
     {.name = "--plot",
      .value = "FILE.svg",

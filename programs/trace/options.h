@@ -38,8 +38,12 @@ struct Options {
     std::string expectPath;
     Tuning tuning = DEFAULT_TUNING;  // --tuning: read when the option is
     bool tuned = false;
+    std::string tuningPath;
     std::optional<OutputFile> writeTuning;
     std::string comparePath;
+    // --compare-tuning: the same script under these numbers is the other run.
+    std::string compareTuningPath;
+    Tuning compareTuning = DEFAULT_TUNING;
     std::optional<RunAlign> align;
     std::optional<OutputFile> plot;
     bool names = false;

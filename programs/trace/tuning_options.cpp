@@ -14,6 +14,7 @@ bool TakeTuning(Options& options, const std::string& value, std::string& error) 
         return false;
     }
     options.tuned = true;
+    options.tuningPath = value;
     return LoadTuningFile(value, options.tuning, error);
 }
 
@@ -27,9 +28,10 @@ bool TakeWriteTuning(Options& options, const std::string& value, std::string& er
 }
 
 bool CheckWriteTuning(const Options& options, std::string& error) {
-    if (options.writeTuning && (!options.scriptPath.empty() || !options.expectPath.empty() ||
-                                !options.shots.empty() || !options.reaches.empty() || options.arc ||
-                                options.anim || options.plot || !options.comparePath.empty())) {
+    if (options.writeTuning &&
+        (!options.scriptPath.empty() || !options.expectPath.empty() || !options.shots.empty() ||
+         !options.reaches.empty() || options.arc || options.anim || options.plot ||
+         !options.comparePath.empty() || !options.compareTuningPath.empty())) {
         error = "--write-tuning runs nothing: it takes no script, pictures, --expect or --compare";
         return false;
     }

@@ -234,16 +234,47 @@ TEST_F(RouteToolTest, TheGoalStatesAreTheTablesStates) {
     EXPECT_EQ(line.find("{states}"), std::string::npos) << line;
 }
 
-TEST_F(RouteToolTest, AnUnreachableGoalGivesTheNearestStandingPlace) {
+TEST_F(RouteToolTest, AnUnreachableGoalGivesItsReasonAndTheNearestStandingPlace) {
     // The foot is never in column 0: at x 0 it is at 32.
-    const ToolRun run = Run("kestrel-route",
-                            "--to-tile 0,12 --max-frames 20 --script @DIR/u.keys --arc @DIR/u.png");
+    const ToolRun run =
+        Run("kestrel-route", "--to-tile 0,2 --max-frames 20 --script @DIR/u.keys --arc @DIR/u.png");
     EXPECT_EQ(run.status, 1) << run.out << run.err;
-    EXPECT_NE(run.out.find("unreachable: no route to stand on tile 0,12 within 20 frames"),
+    EXPECT_NE(run.out.find("unreachable: no route to stand on tile 0,2 within 20 frames"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("why: the foot never gets to column 0: x stays from 0 to 448, so the "
+                           "foot stays from 32 to 480\n"),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("nearest standing place: tile 1,12"), std::string::npos) << run.out;
     EXPECT_EQ(Listing(), std::vector<std::string>{});
+    // Yet the start stands over tile 0,12, under its hit box's left half.
+    const ToolRun start = Run("kestrel-route", "--to-tile 0,12");
+    EXPECT_EQ(start.status, 0) << start.out << start.err;
+    EXPECT_NE(start.out.find("route: stand on tile 0,12 in 0 frames"), std::string::npos)
+        << start.out;
+    // The blocks of row 10 leave no room for the hit box under them.
+    const ToolRun gap = Run("kestrel-route", "--to-tile 9,12");
+    EXPECT_EQ(gap.status, 1) << gap.out << gap.err;
+    EXPECT_NE(gap.out.find("why: the hit box (56 pixels high) does not fit the 32-pixel gap"),
+              std::string::npos)
+        << gap.out;
+    EXPECT_NE(gap.out.find("nearest standing place: tile 8,12 (x 241, y 324, the foot 15 pixels"),
+              std::string::npos)
+        << gap.out;
+}
+
+TEST_F(RouteToolTest, ARouteNamesTheTricksItUsesBesideItsScript) {
+    const ToolRun run = Run("kestrel-route", "--to-tile 8,12 --script @DIR/t.keys");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("tricks:\n  frame 1: a take-off from a stand that lands running"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("  frame 17: a landing with a direction held runs on at counter 8"),
+              std::string::npos)
+        << run.out;
+    const std::string script = ReadFile(dir / "t.keys");
+    EXPECT_NE(script.find("# trick, frame 17: a landing"), std::string::npos) << script;
 }
 
 bool PngSize(const fs::path& path, int& width, int& height) {

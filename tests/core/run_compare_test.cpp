@@ -43,8 +43,9 @@ std::vector<uint32_t> Hold(int32_t jumpFrames, int32_t total, uint32_t also = 0)
 
 // Held 12 frames against 13: the records part in frame 13, where the jump
 // key is seen released in the first and still held in the second. Steering
-// polls four keys first (L, RIGHT, H, LEFT), all up in both; the full rise
-// then polls X, the fifth question, after its step.
+// polls four keys first (L, RIGHT, H, LEFT), all up in both, and reads its
+// step; the full rise reads its step and pushes out (the hit box and the
+// push-out step read), then polls X, the twelfth question.
 TEST(RunCompare, HoldTwelveAgainstThirteenPartsAtTheJumpKeyOfFrameThirteen) {
     const RecordedRun a = Record("hold12", Hold(12, 45));
     const RecordedRun b = Record("hold13", Hold(13, 45));
@@ -59,7 +60,7 @@ TEST(RunCompare, HoldTwelveAgainstThirteenPartsAtTheJumpKeyOfFrameThirteen) {
     EXPECT_EQ(d.handler, "UpdateJump");
     EXPECT_EQ(d.phase, "full rise");
     ASSERT_TRUE(d.questionFound);
-    EXPECT_EQ(d.questionIndex, 4);
+    EXPECT_EQ(d.questionIndex, 11);
     EXPECT_EQ(d.questionA, "the poll of X (jump): not held");
     EXPECT_EQ(d.questionB, "the poll of X (jump): held");
 
@@ -86,7 +87,7 @@ TEST(RunCompare, HoldTwelveAgainstThirteenPartsAtTheJumpKeyOfFrameThirteen) {
               "(the first jump of each; heights in pixels above the take-off)\n"
               "first difference: frame 13\n"
               "  jumpLatch: 2 in hold12, 1 in hold13\n"
-              "decided in UpdateJump (full rise), at its question 5 of the frame:\n"
+              "decided in UpdateJump (full rise), at its question 12 of the frame:\n"
               "  hold12: the poll of X (jump): not held\n"
               "  hold13: the poll of X (jump): held\n");
 }
@@ -120,8 +121,8 @@ TEST(RunCompare, AlignedByTakeOffTheSameJumpLaterIsTheSame) {
 }
 
 // Under a tuning that adds a pixel to the third rise step the keys are the
-// same and so is every answer: the rule moved by another number.
-TEST(RunCompare, ATuningChangeIsTheNumberNotAnAnswer) {
+// same and so is every answer but the step read, which is named.
+TEST(RunCompare, ATuningChangeIsTheEntryRead) {
     Tuning tuned = DEFAULT_TUNING;
     tuned.jump.fullRise.steps[3] = 10;
     const RecordedRun a = Record("game", Hold(13, 45));
@@ -133,11 +134,9 @@ TEST(RunCompare, ATuningChangeIsTheNumberNotAnAnswer) {
     EXPECT_EQ(d.fields[0].field, "y");
     EXPECT_EQ(d.fields[0].a, "304");
     EXPECT_EQ(d.fields[0].b, "303");
-    EXPECT_FALSE(d.questionFound);
-    EXPECT_NE(CompareReport(a, b, ALIGN_FRAME)
-                  .find("decided in UpdateJump (full rise), every question answered alike: the "
-                        "numbers it moves by differ\n"),
-              std::string::npos);
+    ASSERT_TRUE(d.questionFound);
+    EXPECT_EQ(d.questionA, "jump.full_rise[3] read 9");
+    EXPECT_EQ(d.questionB, "jump.full_rise[3] read 10");
 }
 
 // A run into the wall of row 10 and a jump: the push-out's and the floor
@@ -158,7 +157,12 @@ TEST(RunCompare, TheFramesQuestionsIncludeTheProbes) {
     // (L, RIGHT, H, LEFT), then the floor probe's ladder test in the row
     // under the box (230 / 32 + 2 = 9) and the centre column 1: empty.
     const RecordedRun jump = Record("jump", Hold(13, 45));
-    const std::vector<RuleAnswer>& answers = jump.frames[25].answers;
+    std::vector<RuleAnswer> answers;
+    for (const RuleAnswer& a : jump.frames[25].answers) {
+        if (a.question != RULE_TUNING) {
+            answers.push_back(a);
+        }
+    }
     ASSERT_EQ(answers.size(), 5u);
     EXPECT_EQ(answers[0], (RuleAnswer{RULE_KEY, KEY_L, 0, 0, 0}));
     EXPECT_EQ(answers[3], (RuleAnswer{RULE_KEY, VK_LEFT, 0, 0, 0}));
@@ -183,6 +187,27 @@ TEST(MotionPlot, DrawsEveryRunsCurvesBandsAndFrameNumbers) {
     EXPECT_NE(svg.find("<title>jump held, frames 1 to 13</title>"), std::string::npos);
     EXPECT_NE(svg.find("<title>right held, frames 1 to 45</title>"), std::string::npos);
     EXPECT_NE(svg.find(">40</text>"), std::string::npos);  // a frame number
+}
+
+// A running take-off is a jump whose phase is still to come, not the landing
+// pose of the jump before; and with two long run names the key to the band
+// still ends inside the picture, the names cut.
+TEST(MotionPlot, TheTakeOffIsNoLandingAndTheKeyFits) {
+    std::vector<uint32_t> run(40, FRAME_KEY_RIGHT);
+    const std::vector<uint32_t> jumps = Hold(10, 60, FRAME_KEY_RIGHT);
+    run.insert(run.end(), jumps.begin(), jumps.end());
+    run.insert(run.end(), jumps.begin(), jumps.end());
+    const RecordedRun a = Record(std::string(60, 'a') + ".keys", run);
+    const RecordedRun b = Record(std::string(60, 'b') + ".keys", run);
+    const std::string svg = MotionPlotSvg({{&a, 0}, {&b, 0}}, "two");
+    EXPECT_EQ(svg.find("JUMP LAND, frames 101"), std::string::npos);
+    EXPECT_NE(svg.find("<title>JUMP, frames 101 to 101</title>"), std::string::npos) << svg;
+    const double width = std::stod(svg.substr(svg.find("width=\"") + 7));
+    const size_t ladder = svg.find(">LADDER</text>");
+    ASSERT_NE(ladder, std::string::npos);
+    const size_t x = svg.rfind("<text x=\"", ladder);
+    EXPECT_LE(std::stod(svg.substr(x + 9)) + 7.0 * 6, width);
+    EXPECT_NE(svg.find(std::string(39, 'a') + "\u2026"), std::string::npos);
 }
 
 // The key to the band names every colour a stretch of it can take, each
@@ -237,8 +262,91 @@ TEST(RunCompare, EveryJumpHasItsRows) {
                           "2: landing      91            91            0\n"),
               std::string::npos)
         << report;
-    EXPECT_NE(report.find("(each run's jumps in order, the later ones numbered"),
+    EXPECT_NE(report.find("(each run's jumps paired by when and where they take off"),
               std::string::npos);
+}
+
+// Why two runs part, case by case: the first question the rules asked in
+// the first differing frame that the two answered differently, or none.
+TEST(RunCompare, TheReasonTwoRunsPart) {
+    Tuning hop = DEFAULT_TUNING;
+    hop.jump.hopRise.steps[4] = 5;
+    // The same jump 4 frames later and 12 pixels further: 4 more frames of
+    // the fast run (3 pixels each) before the same stop and jump.
+    std::vector<uint32_t> near(20, FRAME_KEY_RIGHT), far(24, FRAME_KEY_RIGHT);
+    for (auto* run : {&near, &far}) {
+        const std::vector<uint32_t> jump = Hold(3, 40);
+        run->insert(run->end(), 10, 0u);
+        run->insert(run->end(), jump.begin(), jump.end());
+    }
+    std::vector<uint32_t> later = Hold(3, 41);
+    later.insert(later.begin(), 0u);
+    later.pop_back();
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> a, b;
+        const Tuning* tuningB;
+        RunAlign align;
+        int64_t frame;  // -1: no difference
+        const char* questionA;
+        const char* questionB;
+    };
+    const Case cases[] = {
+        {"a key pressed later", Hold(3, 40), later, &DEFAULT_TUNING, ALIGN_FRAME, 1,
+         "the poll of X (jump): held", "the poll of X (jump): not held"},
+        {"hold 12 against 13", Hold(12, 45), Hold(13, 45), &DEFAULT_TUNING, ALIGN_FRAME, 13,
+         "the poll of X (jump): not held", "the poll of X (jump): held"},
+        {"one script, the hop rise differs", Hold(3, 40), Hold(3, 40), &hop, ALIGN_FRAME, 8,
+         "jump.hop_rise[4] read 1", "jump.hop_rise[4] read 5"},
+        {"the same jump later and further", near, far, &DEFAULT_TUNING, ALIGN_TAKEOFF, -1, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RecordedRun a = Record("a", c.a), b = Record("b", c.b, *c.tuningB);
+        int64_t fa = 0, fb = 0;
+        ASSERT_TRUE(AlignmentFrames(a, b, c.align, fa, fb));
+        const Divergence d = FindDivergence(a, b, fa, fb, c.align);
+        EXPECT_EQ(d.found, c.frame >= 0);
+        if (c.frame < 0) {
+            EXPECT_EQ(fb - fa, 4);
+            EXPECT_EQ(b.frames[size_t(fb)].record.x - a.frames[size_t(fa)].record.x, 12.0f);
+            // On absolute x the same frames part at once.
+            EXPECT_TRUE(FindDivergence(a, b, fa, fb, ALIGN_FRAME).found);
+            continue;
+        }
+        EXPECT_EQ(d.frameA, c.frame);
+        ASSERT_TRUE(d.questionFound);
+        EXPECT_EQ(d.questionA, c.questionA);
+        EXPECT_EQ(d.questionB, c.questionB);
+        const std::string report = CompareReport(a, b, c.align);
+        EXPECT_NE(report.find(std::string("  a: ") + c.questionA + "\n  b: " + c.questionB),
+                  std::string::npos)
+            << report;
+    }
+}
+
+// Jumps are paired by when and where they take off: a second jump that
+// the other run lacks is shown whole, as missing there; a tap of the jump
+// key while running never rises and is a fall, with no apex.
+TEST(RunCompare, JumpsPairByTakeOffAndAMissingOneIsShownWhole) {
+    std::vector<uint32_t> two = Hold(1, 41);
+    const std::vector<uint32_t> again = Hold(1, 41);
+    two.insert(two.end(), again.begin(), again.end());
+    const std::string report =
+        CompareReport(Record("two", two), Record("one", Hold(1, 82)), ALIGN_FRAME);
+    EXPECT_NE(report.find("2: take-off     42            -             missing in one\n"
+                          "2: apex frame   49            -             -\n"
+                          "2: apex height  24            -             -\n"),
+              std::string::npos)
+        << report;
+    std::vector<uint32_t> tap(40, FRAME_KEY_RIGHT);
+    tap.push_back(FRAME_KEY_RIGHT | FRAME_KEY_X);
+    tap.insert(tap.end(), 30, FRAME_KEY_RIGHT);
+    const std::string fall = CompareReport(Record("tap", tap), Record("tap2", tap), ALIGN_FRAME);
+    EXPECT_NE(fall.find("fall frame      41            41            0\nlanding frame"),
+              std::string::npos)
+        << fall;
+    EXPECT_EQ(fall.find("apex"), std::string::npos) << fall;
 }
 
 }  // namespace

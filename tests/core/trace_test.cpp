@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -844,10 +845,21 @@ TEST_F(TraceTest, AnimIsTheComposedFramesAtTheGamesPace) {
         ASSERT_TRUE(ReadGif(dir / "a.gif", frames, delays));
         ASSERT_EQ(int(frames.size()), (c.to - c.from) / c.every + 1);
         int total = 0;
+        // Above the caption strip each frame is the game's; the strip says
+        // the frame's number and keys, so no two strips are alike.
+        const size_t strip = size_t(452) * BACK_BUFFER_WIDTH;
+        std::set<std::vector<uint32_t>> captions;
         for (size_t i = 0; i < frames.size(); ++i) {
             ComposeFrame(display, core.records[size_t(c.from + int(i) * c.every)]);
-            ASSERT_EQ(frames[i], display.spriteBatch->backBuffer)
+            const std::vector<uint32_t>& game = display.spriteBatch->backBuffer;
+            ASSERT_EQ(frames[i].size(), game.size());
+            ASSERT_TRUE(
+                std::equal(game.begin(), game.begin() + std::ptrdiff_t(strip), frames[i].begin()))
                 << "every " << c.every << ", " << i;
+            const std::vector<uint32_t> caption(frames[i].begin() + std::ptrdiff_t(strip),
+                                                frames[i].end());
+            EXPECT_NE(std::count(caption.begin(), caption.end(), 0xFFFFFFFFu), 0) << i;
+            EXPECT_TRUE(captions.insert(caption).second) << i;
             total += delays[i];
             // Running time stays within a hundredth of the game's time.
             EXPECT_NEAR(total, double(i + 1) * c.every * 100.0 / 60.0, 0.51) << i;

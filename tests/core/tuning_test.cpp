@@ -398,12 +398,37 @@ TEST_F(TraceCompareTest, HoldTwelveAgainstThirteenNamesTheFrameTheFieldAndTheRul
         << run.out;
     EXPECT_NE(run.out.find("first difference: frame 13\n"
                            "  jumpLatch: 2 in standard input, 1 in hold13.keys\n"
-                           "decided in UpdateJump (full rise), at its question 5 of the frame:\n"
+                           "decided in UpdateJump (full rise), at its question 12 of the frame:\n"
                            "  standard input: the poll of X (jump): not held\n"
                            "  hold13.keys: the poll of X (jump): held\n"),
               std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("frame,state"), std::string::npos);  // no CSV
+}
+
+// One script under two tunings: the numbers that differ are listed, and the
+// first one read differently is named by its entry, as the file names it.
+TEST_F(TraceCompareTest, CompareTuningNamesTheEntryReadDifferently) {
+    const fs::path hop = Write("hop.toml", "[jump]\nhop_rise = [3, 2, 2, 5, 0, 0]\n");
+    const ToolRun run = Trace("--compare-tuning " + hop.string(), "3 X\n60 -\n");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.out.find("the numbers that differ (own numbers, hop.toml):\n"
+                           "  jump.hop_rise[4]: 1, 5\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("first difference: frame 8\n"
+                           "  y: 283 in own numbers, 279 in hop.toml\n"
+                           "decided in UpdateJump (short hop), at its question 6 of the frame:\n"
+                           "  own numbers: jump.hop_rise[4] read 1\n"
+                           "  hop.toml: jump.hop_rise[4] read 5\n"),
+              std::string::npos)
+        << run.out;
+    const ToolRun same =
+        Trace("--tuning " + hop.string() + " --compare-tuning " + hop.string(), "3 X\n60 -\n");
+    EXPECT_EQ(same.status, 0) << same.out << same.err;
+    EXPECT_NE(same.out.find("the numbers that differ (hop.toml, " + hop.string() + "): none\n"),
+              std::string::npos)
+        << same.out;
 }
 
 // Against its own stored trace a run is the same (status 0); aligned by the
@@ -444,8 +469,11 @@ struct BadOptions {
 TEST_F(TraceCompareTest, BadOptionsAreRefusedBeforeAnythingRuns) {
     Write("other.keys", "3 X\n");
     Write("bad.csv", "frame,state\n0,0\n");
+    Write("ok.toml", "");
     const BadOptions cases[] = {
-        {"--align apex", "--align needs --compare"},
+        {"--align apex", "--align needs --compare or --compare-tuning"},
+        {"--compare @/other.keys --compare-tuning @/ok.toml",
+         "--compare and --compare-tuning both name the other run: give one of them"},
         {"--compare @/other.keys --align top",
          "bad --align 'top' (expected frame, takeoff, apex or landing)"},
         {"--compare @/other.keys --expect @/other.csv",

@@ -198,6 +198,12 @@ TEST_F(LabRouteTest, TheSearchRunsBesideTheFramesAndIsCancelledWhenDropped) {
     EXPECT_FALSE(lab.route.job);
     EXPECT_EQ(lab.route.mapFrame, lab.timeline.frame);
     EXPECT_EQ(lab.message.rfind("map from frame", 0), 0u) << lab.message;
+    LabTick(lab);
+    EXPECT_EQ(lab.message.rfind("map from frame", 0), 0u) << lab.message;
+    // The map switched off, its message goes with it.
+    Press(CONTROL_F6);
+    LabTick(lab);
+    EXPECT_EQ(lab.message, "");
 }
 
 TEST_F(LabRouteTest, AnUnreachableTileIsSaidAndNothingPlays) {
@@ -212,7 +218,8 @@ TEST_F(LabRouteTest, AnUnreachableTileIsSaidAndNothingPlays) {
     Press(CONTROL_RETURN);
     FinishLabSearch(lab, true);
     EXPECT_EQ(ShownTake(lab).number, takeBefore);
-    EXPECT_EQ(lab.message.rfind("no route to tile 0,11", 0), 0u) << lab.message;
+    EXPECT_EQ(lab.message.rfind("no route to tile 0,11: the foot never gets to column 0", 0), 0u)
+        << lab.message;
 }
 
 TEST_F(LabRouteTest, TheArrowsAreNoControlsWithoutATarget) {

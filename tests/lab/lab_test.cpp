@@ -32,6 +32,26 @@
 
 namespace {
 
+// A message about a take lasts while that take is shown: a branch ends it.
+TEST_F(LabTest, TheMessageOfATakeEndsWithTheTake) {
+    Press(CONTROL_R);
+    const std::string said = "take " + std::to_string(ShownTake(lab).number) + " from the start";
+    EXPECT_EQ(lab.message, said);
+    Hold(FRAME_KEY_RIGHT);
+    Ticks(20);
+    EXPECT_EQ(lab.message, said);  // the same take, playing on
+    Press(CONTROL_SPACE);
+    for (int i = 0; i < 5; ++i) {
+        Press(CONTROL_COMMA);
+    }
+    Hold(FRAME_KEY_LEFT | FRAME_KEY_X);
+    Press(CONTROL_SPACE);
+    Press(CONTROL_TAB);  // other keys play from here: a new take
+    Ticks(3);
+    EXPECT_NE(ShownTake(lab).number, std::stoi(said.substr(5)));
+    EXPECT_EQ(lab.message, "");
+}
+
 TEST_F(LabTest, PlayPauseStepRewindAndPlayAgainKeepAFreshRunOfTheKeysAndTheScriptTracesIt) {
     Hold(FRAME_KEY_RIGHT);
     Ticks(40);  // running right

@@ -317,3 +317,21 @@ TEST_F(LabTuningTest, TheGhostStaysWithItsTake) {
 }
 
 }  // namespace
+
+namespace {
+
+// A faster run meets block 5,6 in its measuring jump: the box says the
+// block cut it, so the shorter distance is not read as a shorter jump.
+TEST(WhatMoved, AJumpTheStageCutsShortSaysWhichBlock) {
+    Tuning faster = DEFAULT_TUNING;
+    faster.run.fastStep = 5;
+    const std::vector<std::string> lines = WhatMoved(DEFAULT_TUNING, faster);
+    ASSERT_GT(lines.size(), 5u);
+    EXPECT_EQ(lines[4], "run jump 120 > 116 px");
+    EXPECT_EQ(lines[5], " cut now (block 5,6 at frame 39)");
+    for (const std::string& line : WhatMoved(DEFAULT_TUNING, DEFAULT_TUNING)) {
+        EXPECT_EQ(line.find(" cut "), std::string::npos) << line;
+    }
+}
+
+}  // namespace
