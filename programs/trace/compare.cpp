@@ -211,7 +211,21 @@ const RecordedRun& RecordedThisRun(TraceRun& trace) {
         const std::string name = trace.other && trace.other->name == Printable(options.comparePath)
                                      ? Printable(options.scriptPath)
                                      : RunName(options.scriptPath);
-        trace.recorded = RecordScript(*trace.script, *trace.game.tuning, name);
+        // The comparison's frames are few enough to hold; the script is
+        // played again from its first run.
+        KeyScript script;
+        std::string error;
+        if (!trace.script->Rewind(error)) {
+            trace.failure = error;
+        }
+        for (ScriptRun run{}; trace.failure.empty() && trace.script->Next(run, error);) {
+            script.runs.push_back(run);
+            script.frames += run.count;
+        }
+        if (!error.empty()) {
+            trace.failure = error;
+        }
+        trace.recorded = RecordScript(script, *trace.game.tuning, name);
     }
     return *trace.recorded;
 }
@@ -221,6 +235,9 @@ void CompareFinish(TraceRun& trace) {
         return;
     }
     const RecordedRun& run = RecordedThisRun(trace);
+    if (!trace.failure.empty()) {
+        return;
+    }
     const RunAlign align = trace.options->align.value_or(ALIGN_FRAME);
     int64_t at = 0, otherAt = 0;
     const bool aligned = AlignmentFrames(run, *trace.other, align, at, otherAt);
