@@ -18,7 +18,8 @@ foreach(way surface renderer)
   add_test(NAME e2e.real_window.${way}
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/run.sh $<TARGET_FILE:kestrel>
             $<TARGET_FILE:kestrel-trace> $<TARGET_FILE:kestrel-frame-rate>
-            ${CMAKE_BINARY_DIR}/e2e-${way} $<TARGET_FILE:kestrel-refusing-wm> ${way})
+            ${CMAKE_BINARY_DIR}/e2e-${way} $<TARGET_FILE:kestrel-refusing-wm> ${way}
+            $<TARGET_FILE:kestrel_first_present_probe>)
   set_tests_properties(e2e.real_window.${way} PROPERTIES TIMEOUT 600)
 endforeach()
 

@@ -39,23 +39,30 @@ std::vector<std::string> Tokens(const std::string& line) {
 
 }  // namespace
 
-bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error) {
-    script = {};
-    std::string line;
-    int64_t lineNumber = 1;
-    for (LineRead read; (read = ReadLine(in, line)) != LineRead::END; ++lineNumber) {
+KeyScriptReader::Step KeyScriptReader::Next(ScriptRun& run, std::string& error) {
+    for (;;) {
+        ++lineNumber_;
+        const LineRead read = ReadLine(in_, line_);
+        if (read == LineRead::END) {
+            if (in_.bad()) {
+                // Every message names a line; here the one that could not be read.
+                error = "line " + std::to_string(lineNumber_) + ": cannot read the script";
+                return Step::FAILED;
+            }
+            return Step::END;
+        }
         if (read == LineRead::TOO_LONG) {
-            error = LineTooLong(lineNumber);
-            return false;
+            error = LineTooLong(lineNumber_);
+            return Step::FAILED;
         }
-        if (const size_t hash = line.find('#'); hash != std::string::npos) {
-            line.erase(hash);
+        if (const size_t hash = line_.find('#'); hash != std::string::npos) {
+            line_.erase(hash);
         }
-        const std::vector<std::string> tokens = Tokens(line);
+        const std::vector<std::string> tokens = Tokens(line_);
         if (tokens.empty()) {
             continue;
         }
-        const std::string where = "line " + std::to_string(lineNumber) + ": ";
+        const std::string where = "line " + std::to_string(lineNumber_) + ": ";
         size_t first = 0;
         int64_t count = 1;
         // A signed number is a count too, so "-3 X" is a bad count, not a key.
@@ -68,7 +75,7 @@ bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error) {
             if (status != std::errc() || end != head.data() + head.size() || count <= 0 ||
                 count > SCRIPT_MAX_FRAMES) {
                 error = where + "bad count '" + Printable(head) + "'";
-                return false;
+                return Step::FAILED;
             }
             first = 1;
         }
@@ -89,26 +96,39 @@ bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error) {
             }
             if (!known) {
                 error = where + "unknown key '" + Printable(tokens[i]) + "'";
-                return false;
+                return Step::FAILED;
             }
         }
         if (none && (keys != 0 || tokens.size() - first > 1)) {
             error = where + "'-' stands alone for no key";
-            return false;
+            return Step::FAILED;
         }
-        if (script.frames + count > SCRIPT_MAX_FRAMES) {
+        if (frames_ + count > SCRIPT_MAX_FRAMES) {
             error = where + "more than " + std::to_string(SCRIPT_MAX_FRAMES) + " frames";
-            return false;
+            return Step::FAILED;
         }
-        script.runs.push_back({count, keys});
-        script.frames += count;
+        frames_ += count;
+        run = {count, keys};
+        return Step::RUN;
     }
-    if (in.bad()) {
-        // Every message names a line; here the one that could not be read.
-        error = "line " + std::to_string(lineNumber) + ": cannot read the script";
-        return false;
+}
+
+bool ParseKeyScript(std::istream& in, KeyScript& script, std::string& error) {
+    script = {};
+    KeyScriptReader reader(in);
+    ScriptRun run{};
+    for (;;) {
+        switch (reader.Next(run, error)) {
+            case KeyScriptReader::Step::RUN:
+                script.runs.push_back(run);
+                script.frames += run.count;
+                break;
+            case KeyScriptReader::Step::END:
+                return true;
+            case KeyScriptReader::Step::FAILED:
+                return false;
+        }
     }
-    return true;
 }
 
 LineRead ReadLine(std::istream& in, std::string& line) {

@@ -45,6 +45,28 @@ LineRead ReadLine(std::istream& in, std::string& line);
 // 4096 bytes".
 std::string LineTooLong(int64_t lineNumber);
 
+// Reads a script one run at a time, checking each line as it goes, and
+// holds nothing but the line in hand: a script of any length is read in a
+// fixed memory.
+class KeyScriptReader {
+public:
+    enum class Step {
+        RUN,     // the next run of the script
+        END,     // the script ended; every line was right
+        FAILED,  // error holds the line and what is wrong with it
+    };
+    explicit KeyScriptReader(std::istream& in) : in_(in) {}
+    Step Next(ScriptRun& run, std::string& error);
+    // The frames of the runs given so far.
+    int64_t frames() const { return frames_; }
+
+private:
+    std::istream& in_;
+    std::string line_;
+    int64_t lineNumber_ = 0;
+    int64_t frames_ = 0;
+};
+
 // Parses a whole script. On failure returns false with a one-line message
 // that starts with the line it is about, such as "line 3: unknown key 'Q'"
 // (for a read error, the line that could not be read).

@@ -43,7 +43,9 @@ struct PlatformScreen {
     // pictures go straight into the window's own pixels
     // (platform/sdl/window_surface.cpp). What was drawn into last, to tell
     // new pixels or a new placement; the rectangle the next present hands
-    // over; the whole window again at the next draw; the last picture.
+    // over; the whole window again at the next draw; whether the black
+    // around the picture is the X server's, not in these pixels; the last
+    // picture.
     bool onSurface = false;
     SDL_Surface* surface = nullptr;
     void* surfacePixels = nullptr;
@@ -52,6 +54,7 @@ struct PlatformScreen {
     PixelRect surfacePlace{};
     SDL_Rect surfaceChanged{};
     bool repaintAll = false;
+    bool blackOnServer = false;
     KeptPicture shownPicture;
     std::vector<uint32_t> converted;  // for windows whose pixels are not 32-bit RGB
 };

@@ -1,8 +1,9 @@
 // Pictures written straight into the window's own pixels (SDL's window
 // surface; on X11 shared memory that the server reads), for where a
 // renderer would draw on the processor anyway. The picture is scaled by our
-// own code; the black around it is written only when the window's pixels
-// are new, its size or the placement changed, or the window was exposed;
+// own code; the black around it is painted (by the X server where there is
+// one) only when the window's pixels are new, its size or the placement
+// changed, or the window was exposed;
 // otherwise only the part of the picture that differs from the last one is
 // written, and the display is handed only that rectangle.
 #include "platform/sdl/window_surface.h"
@@ -18,6 +19,7 @@
 #include "platform/common/scale_picture.h"
 #include "platform/sdl/error.h"
 #include "platform/sdl/screen.h"
+#include "platform/sdl/x11.h"
 
 namespace {
 
@@ -138,13 +140,27 @@ bool SurfaceDrawPicture(PlatformScreen* screen, const PlatformPicture& picture,
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
         return false;
     }
+    PixelRect region = ClipToTarget(place, surface->w, surface->h);
+    const SDL_Rect picturePart{region.x, region.y, region.width, region.height};
+    // The black around the picture: the X server paints it into the window
+    // itself, so that of a large window only the picture is written and
+    // handed over (at 3840x2160, 15 of its 33 MB are black); elsewhere it
+    // is written into the pixels here.
+    bool blackOnServer = false;
     if (whole) {
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        // The very pixel value these pixels would hold, so the server's
+        // black is theirs.
+        const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+        const uint32_t shown =
+            surface->format->Rmask | surface->format->Gmask | surface->format->Bmask;
+        blackOnServer = X11PaintAround(screen->window, picturePart, black & shown);
+        if (!blackOnServer) {
+            SDL_FillRect(surface, nullptr, black);
+        }
     }
     // Kept current on every draw, so that the next one knows what changed.
     const PixelRect changed = TakeChangedPart(&screen->shownPicture, pixels, width, height);
     const int32_t scale = WholeScaleOf(place, width, height);
-    PixelRect region = ClipToTarget(place, surface->w, surface->h);
     if (!whole && scale > 0) {
         // Outside the part that changed the window holds the last picture.
         region = ClipToTarget(PixelRect{place.x + changed.x * scale, place.y + changed.y * scale,
@@ -162,8 +178,12 @@ bool SurfaceDrawPicture(PlatformScreen* screen, const PlatformPicture& picture,
     screen->surfaceHeight = surface->h;
     screen->surfacePlace = place;
     screen->repaintAll = !drawn;
-    const SDL_Rect written = whole ? SDL_Rect{0, 0, surface->w, surface->h}
-                                   : SDL_Rect{region.x, region.y, region.width, region.height};
+    if (whole) {
+        screen->blackOnServer = blackOnServer;
+    }
+    const SDL_Rect written = whole && !blackOnServer
+                                 ? SDL_Rect{0, 0, surface->w, surface->h}
+                                 : SDL_Rect{region.x, region.y, region.width, region.height};
     screen->surfaceChanged = Union(screen->surfaceChanged, written);
     return drawn;
 }
@@ -194,6 +214,19 @@ bool SurfaceRead(PlatformScreen* screen, std::vector<uint32_t>* pixels, int32_t*
                                         pixels->data(), surface->w * int(sizeof(uint32_t))) == 0;
     if (SDL_MUSTLOCK(surface)) {
         SDL_UnlockSurface(surface);
+    }
+    if (read && screen->blackOnServer) {
+        // Around the picture the window shows the server's black, whatever
+        // these pixels still hold.
+        const PixelRect kept = ClipToTarget(screen->surfacePlace, surface->w, surface->h);
+        for (int32_t y = 0; y < surface->h; ++y) {
+            for (int32_t x = 0; x < surface->w; ++x) {
+                if (x < kept.x || x >= kept.x + kept.width || y < kept.y ||
+                    y >= kept.y + kept.height) {
+                    (*pixels)[size_t(y) * size_t(surface->w) + size_t(x)] = 0xFF000000u;
+                }
+            }
+        }
     }
     return read;
 }

@@ -1,6 +1,7 @@
 // What the SDL backend asks of the X server directly, through the display
 // connection SDL opened: whether a window manager runs, the window's real
-// size, and what to do when the connection breaks.
+// size, the black around the picture, and what to do when the connection
+// breaks.
 #include "platform/sdl/x11.h"
 
 #include <SDL.h>
@@ -8,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -66,6 +68,42 @@ bool X11WindowSize(SDL_Window* window, int* width, int* height) {
     }
     *width = attributes.width;
     *height = attributes.height;
+    return true;
+}
+
+bool X11PaintAround(SDL_Window* window, const SDL_Rect& keep, uint32_t pixel) {
+    SDL_SysWMinfo info;
+    if (!X11Handles(window, &info)) {
+        return false;
+    }
+    Display* display = info.info.x11.display;
+    const Window target = info.info.x11.window;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, target, &attributes) == 0) {
+        return false;
+    }
+    XSetWindowBackground(display, target, pixel);
+    const int width = attributes.width;
+    const int height = attributes.height;
+    const int left = std::clamp(keep.x, 0, width);
+    const int top = std::clamp(keep.y, 0, height);
+    const int right = std::clamp(keep.x + keep.w, left, width);
+    const int bottom = std::clamp(keep.y + keep.h, top, height);
+    // X's rectangles are 16-bit; windows are held far below that.
+    const auto at = [](int value) { return static_cast<short>(value); };
+    const auto size = [](int value) { return static_cast<unsigned short>(value); };
+    const XRectangle bands[] = {
+        {0, 0, size(width), size(top)},
+        {0, at(bottom), size(width), size(height - bottom)},
+        {0, at(top), size(left), size(bottom - top)},
+        {at(right), at(top), size(width - right), size(bottom - top)},
+    };
+    for (const XRectangle& band : bands) {
+        // A width or height of 0 would mean "to the window's edge".
+        if (band.width > 0 && band.height > 0) {
+            XClearArea(display, target, band.x, band.y, band.width, band.height, False);
+        }
+    }
     return true;
 }
 

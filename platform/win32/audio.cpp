@@ -42,10 +42,9 @@ struct Mixer {
     bool paused = false;
 };
 
-// The feeder mixes until the process ends: the game never stops its sound,
-// so what the feeder reads and writes must outlive the run-time's exit
-// handlers, which would otherwise free the music under it as main returns.
-// Made once and never destroyed.
+// Never destroyed: the feeder mixes until the sound is closed, and the
+// music's loader may still be decoding as the process ends; either would
+// then read or fill a mixer the runtime's exit had freed.
 Mixer& mixer = *new Mixer;
 HWAVEOUT device = nullptr;
 HANDLE bufferDone = nullptr;
@@ -216,6 +215,14 @@ bool AudioOpen() {
     if (open) {
         return true;
     }
+    // The game never closes its sound; it ends with the process. Before the
+    // runtime's exit destroys the buffers, which the device still reads, the
+    // feeder and the device are stopped: registered after the buffers were
+    // made, this runs before they are destroyed. It also leaves no stream
+    // of Wine's open as the process ends (Wine's PulseAudio stream thread
+    // can crash at exit when one is).
+    static const bool closedAtExit = std::atexit(AudioClose) == 0;
+    (void)closedAtExit;
     if (SoundTurnedOff()) {
         open = true;
         return true;
@@ -321,6 +328,9 @@ bool AudioPlayMusicLooped(const char* path) {
         return false;
     }
     std::lock_guard<std::mutex> hold(mixer.lock);
+    if (!open) {
+        return false;  // closed while the file was decoded
+    }
     mixer.music = std::move(music);
     mixer.musicPosition = 0;
     return true;

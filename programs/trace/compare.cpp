@@ -208,6 +208,24 @@ bool CheckCompare(const Options& options, std::string& error) {
     return true;
 }
 
+namespace {
+
+// The script whole, for the runs a comparison records: their frames are few
+// enough to hold (COMPARE_MAX_FRAMES). The spool is left at its first run,
+// to be played from there.
+bool HeldScript(TraceRun& trace, KeyScript& script, std::string& error) {
+    if (!trace.script->Rewind(error)) {
+        return false;
+    }
+    for (ScriptRun run{}; trace.script->Next(run, error);) {
+        script.runs.push_back(run);
+        script.frames += run.count;
+    }
+    return error.empty() && trace.script->Rewind(error);
+}
+
+}  // namespace
+
 bool PrepareCompare(TraceRun& trace, int64_t frames, std::string& error) {
     const Options& options = *trace.options;
     const bool tunings = !options.compareTuningPath.empty();
@@ -223,8 +241,12 @@ bool PrepareCompare(TraceRun& trace, int64_t frames, std::string& error) {
     trace.other.emplace();
     if (tunings) {
         // One script, two tunings: the runs are named by their tunings.
+        KeyScript script;
+        if (!HeldScript(trace, script, error)) {
+            return false;
+        }
         *trace.other =
-            RecordScript(*trace.script, options.compareTuning, RunName(options.compareTuningPath));
+            RecordScript(script, options.compareTuning, RunName(options.compareTuningPath));
         if (trace.other->name == OwnTuningName(options)) {
             trace.other->name = Printable(options.compareTuningPath);
         }
@@ -252,7 +274,11 @@ const RecordedRun& RecordedThisRun(TraceRun& trace) {
                 name = Printable(options.tuningPath);
             }
         }
-        trace.recorded = RecordScript(*trace.script, *trace.game.tuning, name);
+        KeyScript script;
+        if (std::string error; !HeldScript(trace, script, error)) {
+            trace.failure = error;
+        }
+        trace.recorded = RecordScript(script, *trace.game.tuning, name);
     }
     return *trace.recorded;
 }
@@ -262,6 +288,9 @@ void CompareFinish(TraceRun& trace) {
         return;
     }
     const RecordedRun& run = RecordedThisRun(trace);
+    if (!trace.failure.empty()) {
+        return;
+    }
     const RunAlign align = trace.options->align.value_or(ALIGN_FRAME);
     int64_t at = 0, otherAt = 0;
     const bool aligned = AlignmentFrames(run, *trace.other, align, at, otherAt);

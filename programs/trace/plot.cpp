@@ -39,6 +39,9 @@ void PlotFinish(TraceRun& trace) {
         return;
     }
     const RecordedRun& run = RecordedThisRun(trace);
+    if (!trace.failure.empty()) {
+        return;
+    }
     std::vector<PlotRun> runs = {{&run, 0}};
     std::string title = run.name;
     if (trace.other) {

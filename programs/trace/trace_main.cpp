@@ -77,9 +77,11 @@ bool PrepareOutputs(TraceRun& trace, int64_t frames, std::string& error) {
     return true;
 }
 
-bool ReadScript(const Options& options, KeyScript& script, std::string& error) {
-    return options.scriptPath.empty() ? ParseKeyScript(std::cin, script, error)
-                                      : ReadKeyScriptFile(options.scriptPath, script, error);
+// The whole script is checked before the first row; it is then played from
+// the spool, which holds a fixed memory for any length.
+bool ReadScript(const Options& options, SpooledScript& script, std::string& error) {
+    return options.scriptPath.empty() ? script.Read(std::cin, error)
+                                      : script.ReadFile(options.scriptPath, error);
 }
 
 }  // namespace
@@ -98,7 +100,7 @@ int main(int argc, char** argv) {
     if (options.writeTuning) {
         return WriteTuningFile(options, error) ? 0 : Fail(error);
     }
-    KeyScript script;
+    SpooledScript script;
     if (!ReadScript(options, script, error)) {
         return Fail(error);
     }
@@ -116,7 +118,7 @@ int main(int argc, char** argv) {
     // From here on an interrupt ends the frame loop early, so the temporary
     // files are removed rather than left behind.
     InstallStopSignals();
-    if (!PrepareOutputs(trace, script.frames, error)) {
+    if (!PrepareOutputs(trace, script.frames(), error)) {
         DiscardAll(options);
         return Fail(error);
     }
@@ -146,15 +148,16 @@ int main(int argc, char** argv) {
         AfterStep(trace, 0, 0);
     }
 
-    if (trace.failure.empty() && script.frames > 0) {
+    if (trace.failure.empty() && script.frames() > 0) {
         std::string windowError;
         PlatformWindow* window = CreateMainWindow(WINDOW_WIDTH, WINDOW_HEIGHT, &windowError);
         PlatformScreen* screen =
             CreateScreen(window, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT, &windowError);
-        const int64_t ran = RunFrameLoop(screen, FrameCallback{TraceFrame, &trace}, script.frames);
+        const int64_t ran =
+            RunFrameLoop(screen, FrameCallback{TraceFrame, &trace}, script.frames());
         DestroyScreen(screen);
         DestroyMainWindow(window);
-        if (trace.failure.empty() && ran < script.frames) {
+        if (trace.failure.empty() && ran < script.frames()) {
             trace.failure = "interrupted after frame " + std::to_string(trace.frame);
         }
     }

@@ -53,11 +53,17 @@ PlatformPicture TraceFrame(void* context) {
     if (!trace.failure.empty()) {
         return PlatformPicture{};
     }
-    while (trace.inRun == trace.script->runs[trace.run].count) {
-        ++trace.run;
+    while (trace.inRun == trace.run.count) {
+        std::string error;
+        if (!trace.script->Next(trace.run, error)) {
+            // The loop asks for no more frames than the script has.
+            trace.failure = error.empty() ? "the script ended early" : error;
+            NullRequestStop();
+            return PlatformPicture{};
+        }
         trace.inRun = 0;
     }
-    const FrameKeys scriptKeys = trace.script->runs[trace.run].keys;
+    const FrameKeys scriptKeys = trace.run.keys;
     trace.keys.current = scriptKeys;
     ++trace.inRun;
     ++trace.frame;

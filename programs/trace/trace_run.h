@@ -12,6 +12,7 @@
 #include "game/gfx/display.h"
 #include "game/player/game.h"
 #include "lib/keys/key_script.h"
+#include "lib/keys/script_spool.h"
 #include "lib/sim/reach.h"
 #include "lib/sim/run_compare.h"
 #include "platform/platform.h"
@@ -20,13 +21,13 @@
 #include "programs/trace/options.h"
 
 struct TraceRun {
-    const KeyScript* script = nullptr;
+    SpooledScript* script = nullptr;
     Options* options = nullptr;
     Game game;
     ScriptedKeys keys;
     Display display;
-    size_t run = 0;     // the script run of the next frame
-    int64_t inRun = 0;  // frames of it already played
+    ScriptRun run{0, 0};  // the script run being played
+    int64_t inRun = 0;    // frames of it already played
     int64_t frame = 0;
     RowBuffer row;
     std::optional<Expectation> expect;

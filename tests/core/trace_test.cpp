@@ -880,3 +880,32 @@ TEST_F(TraceTest, TheLongestFrameDelayAGifHoldsIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// More runs than the spool keeps in memory, every line's keys unlike the
+// last's: the part read back from the temporary file plays the same frames
+// as the core does on the same script.
+TEST_F(TraceTest, ALongScriptOfChangingKeysPlaysEveryFrameInOrder) {
+    const char* lines[] = {"2 RIGHT\n", "1 X RIGHT\n", "3 LEFT\n", "1 -\n", "2 X\n", "1 DOWN\n"};
+    std::string script;
+    for (int i = 0; i < 12000; ++i) {
+        script += lines[(i * 5 + i / 7) % 6];
+    }
+    const TraceRun run = Run("", script);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto rows = Rows(run.out);
+    const CoreRecords core = RunCore(script);
+    ASSERT_EQ(rows.size(), core.records.size() + 1);
+    for (size_t frame = 0; frame < core.records.size(); ++frame) {
+        const auto& row = rows[frame + 1];
+        const Player& player = core.records[frame];
+        ASSERT_EQ(row[COLUMN_STATE], std::to_string(player.state)) << "frame " << frame;
+        ASSERT_EQ(row[COLUMN_COUNTER], std::to_string(player.counter)) << "frame " << frame;
+        ASSERT_EQ(row[COLUMN_CELL_X], std::to_string(player.cellX)) << "frame " << frame;
+        ASSERT_NEAR(std::stod(row[12]), player.x, 1e-3) << "frame " << frame;
+        ASSERT_NEAR(std::stod(row[COLUMN_Y]), player.y, 1e-3) << "frame " << frame;
+    }
+}
+
+}  // namespace

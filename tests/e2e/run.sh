@@ -8,10 +8,12 @@
 # nothing. Timings are printed as figures; the only time limits are generous
 # hang guards, so the checks hold on a loaded machine.
 #
-# usage: run.sh KESTREL KESTREL_TRACE KESTREL_FRAME_RATE OUT_DIR REFUSING_WM WAY
+# usage: run.sh KESTREL KESTREL_TRACE KESTREL_FRAME_RATE OUT_DIR REFUSING_WM WAY PROBE
 # (REFUSING_WM: a window manager that never grants full screen; WAY: how the
 # game shows its frames, "surface", the window's own pixels, which it must
-# choose by itself on Xvfb, or "renderer", asked for with KESTREL_PRESENT)
+# choose by itself on Xvfb, or "renderer", asked for with KESTREL_PRESENT;
+# PROBE: tools/first_present_probe.c built, which lists what each present
+# hands the display)
 # Leaves the captures and logs in OUT_DIR: capture-WxH-wm.png and
 # capture-WxH-nowm.png are the first frame as shown on each server, and
 # OUT_DIR/screenshot.png is its 640x480 picture at scale 1.
@@ -23,6 +25,7 @@ frameRate=$(realpath "$3")
 out=$4
 refusingWm=$(realpath "$5")
 way=${6:-surface}
+probe=$(realpath "$7")
 case $way in
     surface)
         unset KESTREL_PRESENT
@@ -156,6 +159,44 @@ for size in 640x480 1920x1080 1600x900; do
         stopServer
     done
 done
+
+# --- A large screen: the black around the frame is the X server's ---------------------
+
+# On its own pixels the game hands the display only its frame's rectangle,
+# from the first present on; the black around it the X server paints. The
+# screen is still the composed frame, pixel for pixel.
+if [ "$way" = surface ]; then
+    startServer 3840x2160
+    expectScreen "$out/expected-standing.png" "$out/expected-3840x2160-nowm.png"
+    frameRect="$frameLeft $frameTop $((640 * scale)) $((480 * scale))"
+    rects=$out/presents-3840x2160.txt
+    rm -f "$rects"
+    (cd "$(dirname "$game")" && exec env SDL_AUDIODRIVER=dummy LD_PRELOAD="$probe" \
+        KESTREL_PRESENT_RECTS_FILE="$rects" "$game") >"$out/large.out" 2>"$out/large.err" &
+    gamePid=$!
+    gameStarted=$(nowMs)
+    if waitForScreen "$out/expected-3840x2160-nowm.png" "$FIRST_FRAME_TIMEOUT" "$out/capture-3840x2160-nowm.png"; then
+        pass "3840x2160: the screen is the composed frame at scale $scale"
+    else
+        fail "3840x2160: the screen is not the composed frame at scale $scale"
+    fi
+    xdotool key Escape
+    waitForExit gamePid "$EXIT_TIMEOUT"
+    [ "$code" = 0 ] || fail "3840x2160: Escape gave exit code $code, expected 0"
+    first=$(head -n 1 "$rects" 2>/dev/null)
+    # Every rectangle handed over lies within the frame's.
+    outside=$(awk -v l="$frameLeft" -v t="$frameTop" -v w="$((640 * scale))" -v h="$((480 * scale))" '
+        $1 == "whole" { bad++; next }
+        $1 != "none" { for (i = 1; i + 3 <= NF; i += 4)
+            if ($i < l || $(i + 1) < t || $i + $(i + 2) > l + w || $(i + 1) + $(i + 3) > t + h) bad++ }
+        END { print bad + 0 }' "$rects" 2>/dev/null)
+    if [ "$first" = "$frameRect" ] && [ "$outside" = 0 ]; then
+        pass "3840x2160: the first present hands over the frame's rectangle ($first) and no present more"
+    else
+        fail "3840x2160: the first present hands over '${first:-nothing}', expected '$frameRect'; $outside presents reach outside the frame"
+    fi
+    stopServer
+fi
 
 # --- The game on a desktop: first frame, keyboard, Escape ------------------------------
 
