@@ -133,7 +133,8 @@ target_link_libraries(kestrel_key_script PUBLIC kestrel_player kestrel_outputs)
 # route search and the drawing of paths, for the trace tool, the route tool
 # and the lab. Simulates on copies of the record; draws into any ARGB buffer.
 add_library(kestrel_analysis STATIC lib/sim/reach.cpp lib/sim/route_search.cpp
-  lib/sim/route_plan.cpp lib/pictures/path_marks.cpp lib/pictures/route_marks.cpp
+  lib/sim/route_plan.cpp lib/sim/route_graph.cpp
+  lib/sim/route_leniency.cpp lib/sim/route_waypoints.cpp lib/pictures/path_marks.cpp lib/pictures/route_marks.cpp
   lib/pictures/font_3x5.cpp)
 target_link_libraries(kestrel_analysis PUBLIC kestrel_player kestrel_key_script Threads::Threads)
 

@@ -28,6 +28,7 @@
 #include "lib/sim/standing_change.h"
 #include "lib/tuning/tuning_file.h"
 #include "programs/route/route_pictures.h"
+#include "programs/route/route_playable.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ struct Options {
     Tuning tuning = DEFAULT_TUNING;
     std::string comparePath;  // --compare-tuning
     Tuning other = DEFAULT_TUNING;
+    PlayableAsk playable;
 };
 
 // printf into a string of any length.
@@ -128,6 +130,20 @@ bool ParseState(const std::string& text, int32_t& state) {
         state = row->value;
     }
     return row != nullptr;
+}
+
+bool ParseTile(const char* option, const std::string& value, RouteGoal& goal, std::string& error) {
+    std::vector<double> numbers;
+    if (!ParseNumbers(value, 2, numbers) || numbers[0] != std::trunc(numbers[0]) ||
+        numbers[1] != std::trunc(numbers[1]) || numbers[0] < 0 || numbers[0] >= STAGE_COLUMNS ||
+        numbers[1] < 0 || numbers[1] >= STAGE_ROWS) {
+        error = cli::BadValue(option, Printable(value), "COL,ROW: a column 0-15 and a row 0-13");
+        return false;
+    }
+    goal.tile = true;
+    goal.column = int32_t(numbers[0]);
+    goal.row = int32_t(numbers[1]);
+    return true;
 }
 
 bool ParseCount(const std::string& option, const std::string& value, int64_t lowest,
@@ -216,21 +232,8 @@ cli::Table OptionTable(Options& options) {
                  "box's bottom edge; on the floor that is row 12",
          .take =
              [&goal](const std::string& value, std::string& error) {
-                 std::vector<double> numbers;
-                 if (!Once("--to-tile", goal.tile, error)) {
-                     return false;
-                 }
-                 if (!ParseNumbers(value, 2, numbers) || numbers[0] != std::trunc(numbers[0]) ||
-                     numbers[1] != std::trunc(numbers[1]) || numbers[0] < 0 ||
-                     numbers[0] >= STAGE_COLUMNS || numbers[1] < 0 || numbers[1] >= STAGE_ROWS) {
-                     error = cli::BadValue("--to-tile", Printable(value),
-                                           "COL,ROW: a column 0-15 and a row 0-13");
-                     return false;
-                 }
-                 goal.tile = true;
-                 goal.column = int32_t(numbers[0]);
-                 goal.row = int32_t(numbers[1]);
-                 return true;
+                 return Once("--to-tile", goal.tile, error) &&
+                        ParseTile("--to-tile", value, goal, error);
              }},
         {.name = "--to-box",
          .value = "X0,Y0,X1,Y1",
@@ -271,6 +274,51 @@ cli::Table OptionTable(Options& options) {
                      return false;
                  }
                  goal.state = true;
+                 return true;
+             }},
+        cli::Heading("Routes a person can play (each exact over every record found):"),
+        {.name = "--min-window",
+         .value = "K",
+         .help = "the fastest route in which every key change may come\n"
+                 "anywhere in a window of at least K frames (its leniency,\n"
+                 "in the same frames)",
+         .take =
+             [&options](const std::string& value, std::string& error) {
+                 int64_t k = 0;
+                 if (!Once("--min-window", options.playable.window > 1, error) ||
+                     !ParseCount("--min-window", value, 1, 64, k, error)) {
+                     return false;
+                 }
+                 options.playable.window = int32_t(k);
+                 return true;
+             }},
+        {.name = "--curve",
+         .help = "the fewest frames at each least window K from 1 up to\n"
+                 "the largest that still reaches the goal",
+         .take =
+             [&options](const std::string&, std::string&) {
+                 options.playable.curve = true;
+                 return true;
+             }},
+        {.name = "--fewest-changes",
+         .help = "of the routes of the fewest frames (at --min-window K),\n"
+                 "one with the fewest key changes",
+         .take =
+             [&options](const std::string&, std::string&) {
+                 options.playable.fewestChanges = true;
+                 return true;
+             }},
+        {.name = "--via",
+         .value = "COL,ROW",
+         .help = "stand on this tile on the way, before the goal; given\n"
+                 "again, the waypoints are met in the order given",
+         .take =
+             [&options](const std::string& value, std::string& error) {
+                 RouteGoal waypoint;
+                 if (!ParseTile("--via", value, waypoint, error)) {
+                     return false;
+                 }
+                 options.playable.via.push_back(waypoint);
                  return true;
              }},
         cli::Heading("Output:"),
@@ -357,6 +405,19 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& help, std::stri
     }
     if (options.fromFrame && options.fromPath.empty()) {
         error = "--from-frame needs --from";
+        return false;
+    }
+    if (PlayableAsked(options.playable) && !HasGoal(options.goal)) {
+        error =
+            "--min-window, --curve, --fewest-changes and --via need a goal (--to-tile, "
+            "--to-box or --to-state)";
+        return false;
+    }
+    if (!options.playable.via.empty() &&
+        (options.playable.window > 1 || options.playable.fewestChanges || options.playable.curve)) {
+        error =
+            "--via is answered in the fewest frames only, not with --min-window, --curve or "
+            "--fewest-changes";
         return false;
     }
     if ((options.script || options.arc) && !HasGoal(options.goal)) {
@@ -588,7 +649,8 @@ int main(int argc, char** argv) {
     if (HasGoal(goal)) {
         search.goal = [&goal](const Player& p) { return MeetsGoal(goal, p); };
         // Every tile's fewest frames are wanted for a map or a comparison.
-        search.stopAtGoal = !options.map && !options.mapCsv && options.comparePath.empty();
+        search.stopAtGoal = !options.map && !options.mapCsv && options.comparePath.empty() &&
+                            !PlayableAsked(options.playable);
     }
     const RouteSearchResult result = SearchRoutes(search);
     if (!result.error.empty()) {
@@ -640,9 +702,32 @@ int main(int argc, char** argv) {
         } else {
             out += "nearest standing place: none (the search stood nowhere)\n";
         }
-    } else if (HasGoal(goal)) {
-        route = RouteKeysTo(result, result.goal);
+    }
+    PlayableAnswer playable;
+    if (status == 0 && PlayableAsked(options.playable)) {
+        options.playable.maxFrames = options.maxFrames;
+        options.playable.threads = options.threads;
+        playable = AnswerPlayable(result, goal, options.tuning, options.playable, fromFrame);
+        if (!playable.error.empty()) {
+            DiscardFiles(options);
+            return Fail(playable.error);
+        }
+        out += playable.text;
+        status = playable.found ? 0 : EXIT_UNREACHABLE;
+    }
+    if (status == 0 && HasGoal(goal)) {
+        route = PlayableAsked(options.playable) ? playable.keys : RouteKeysTo(result, result.goal);
         changes = RouteLeniency(search.start, route, goal, options.tuning);
+        for (const KeyChange& change : changes) {
+            // Measured again by the same trials the windows are printed from.
+            if (change.latest - change.earliest + 1 < options.playable.window) {
+                DiscardFiles(options);
+                return Fail("the route found has a window of " +
+                            std::to_string(change.latest - change.earliest + 1) +
+                            " frames at frame " + std::to_string(fromFrame + change.frame) +
+                            ", fewer than --min-window; this is a fault in kestrel-route");
+            }
+        }
         const std::vector<RouteRun> runs = RouteRuns(route, changes, fromFrame);
         out += "route: " + DescribeGoal(goal) + " in " + std::to_string(route.size()) +
                " frames from " + startText + ", after frame " +
