@@ -109,6 +109,9 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
 
     auto offer = [&](State&& next, uint32_t parent, uint32_t choice, int32_t frames,
                      int32_t changes) {
+        if (next.pending.empty()) {
+            next.lateKeys = 0;  // read only by pending records
+        }
         std::sort(next.pending.begin(), next.pending.end());
         std::sort(next.variants.begin(), next.variants.end());
         next.variants.erase(std::unique(next.variants.begin(), next.variants.end()),
@@ -145,8 +148,10 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
         const Open top = open.top();
         open.pop();
         if (int64_t(entries.size()) > options.maxStates) {
-            route.error = "more than " + std::to_string(options.maxStates) +
-                          " states; give a smaller window or --max-frames";
+            // Every route of fewer frames than the bound popped has been ruled out.
+            route.error = "stopped after " + std::to_string(options.maxStates) +
+                          " states: no such route has fewer than " + std::to_string(top.bound) +
+                          " frames, more are not known";
             break;
         }
         const Entry entry = entries[top.id];

@@ -31,7 +31,7 @@ struct LenientRouteOptions {
     bool fewestChanges = false;  // among the fewest frames, the fewest changes
     int32_t maxFrames = -1;      // no route longer; -1: the graph's deepest level twice over
     int64_t maxStates =
-        3'000'000;  // stops with an error beyond this many states (some 300 bytes each)
+        2'000'000;  // stops short beyond this many states (about 1 KB each)
 };
 
 struct LenientRoute {

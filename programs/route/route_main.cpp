@@ -286,7 +286,7 @@ cli::Table OptionTable(Options& options) {
              [&options](const std::string& value, std::string& error) {
                  int64_t k = 0;
                  if (!Once("--min-window", options.playable.window > 1, error) ||
-                     !ParseCount("--min-window", value, 1, 64, k, error)) {
+                     !ParseCount("--min-window", value, 1, PLAYABLE_MOST_WINDOW, k, error)) {
                      return false;
                  }
                  options.playable.window = int32_t(k);
@@ -294,7 +294,8 @@ cli::Table OptionTable(Options& options) {
              }},
         {.name = "--curve",
          .help = "the fewest frames at each least window K from 1 up to\n"
-                 "the largest that still reaches the goal",
+                 "the largest that still reaches the goal (at most 64),\n"
+                 "or to the first K whose search stops short",
          .take =
              [&options](const std::string&, std::string&) {
                  options.playable.curve = true;

@@ -44,7 +44,10 @@ PlayableAnswer AnswerPlayable(const RouteSearchResult& result, const RouteGoal& 
         char line[256];
         std::snprintf(line, sizeof(line), "  %-28s %6s %6s %s\n", "goal", "leg", "total",
                       "frame of the game");
-        answer.text = "through the waypoints in turn, like split times:\n" + std::string(line);
+        answer.text =
+            "through the waypoints in turn, like split times (the windows below ask\n"
+            "only for the last goal):\n" +
+            std::string(line);
         int32_t before = 0;
         for (size_t j = 0; j < route.legEnds.size(); ++j) {
             const std::string what =
@@ -68,12 +71,12 @@ PlayableAnswer AnswerPlayable(const RouteSearchResult& result, const RouteGoal& 
         answer.text =
             "the fewest frames with every key change's window at least K frames:\n"
             "  K    frames   states\n";
-        for (int32_t k = 1;; ++k) {
+        for (int32_t k = 1; k <= PLAYABLE_MOST_WINDOW; ++k) {
             options.window = k;
             const LenientRoute route = SearchLenientRoute(graph, targets, toTargets, options);
             if (!route.error.empty()) {
-                answer.error = "--curve at K " + std::to_string(k) + ": " + route.error;
-                return answer;
+                answer.text += "  " + std::to_string(k) + "    " + route.error + "\n";
+                break;
             }
             if (!route.found) {
                 answer.text += Line("  %-4lld none within %lld frames\n", k,

@@ -11,6 +11,9 @@
 #include "lib/sim/route_plan.h"
 #include "lib/sim/route_search.h"
 
+// The largest least window asked for, and the end of --curve.
+constexpr int32_t PLAYABLE_MOST_WINDOW = 64;
+
 struct PlayableAsk {
     int32_t window = 1;
     bool curve = false;

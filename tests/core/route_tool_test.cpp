@@ -110,6 +110,9 @@ const ReplayCase REPLAY_CASES[] = {
     {"high_in_a_jump", "--to-box 0,0,511,250 --to-state JUMP", {-1, -1, 0, 0, 511, 250, 4}, 0, 103},
     {"on_the_ladder", "--to-state LADDER", {-1, -1, 0, 0, -1, -1, 8}, 0, 126},
     {"from_a_script", "--from @DIR/lead.keys --from-frame 55 --to-tile 2,12", {2, 12}, 55, 0},
+    {"within_a_window", "--to-tile 8,12 --min-window 3", {8, 12}, 0, 79},
+    {"fewest_changes", "--to-tile 9,10 --fewest-changes", {9, 10}, 0, 93},
+    {"through_waypoints", "--to-tile 9,10 --via 4,12 --via 2,12", {9, 10}, 0, 0},
 };
 
 class RouteReplay : public RouteToolTest, public testing::WithParamInterface<ReplayCase> {};
@@ -163,6 +166,11 @@ TEST_F(RouteToolTest, BadInputIsOneLineWithStatusTwo) {
         "--threads 0",
         "--max-frames x",
         "--to-tile",
+        "--min-window 2",
+        "--to-tile 4,12 --min-window 0",
+        "--to-tile 4,12 --min-window 65",
+        "--to-tile 4,12 --via 16,2",
+        "--to-tile 4,12 --via 2,12 --fewest-changes",
     };
     for (const char* args : cases) {
         const ToolRun run = Run("kestrel-route", args);
