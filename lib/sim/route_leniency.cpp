@@ -27,7 +27,8 @@ struct State {
     std::vector<Pending> pending;
     std::vector<uint32_t> variants;
 
-    std::string Key() const {
+    // Everything but the variants.
+    std::string Core() const {
         std::vector<uint32_t> words{main, held | lateKeys << 8 | need << 16,
                                     uint32_t(history.size()), uint32_t(pending.size())};
         words.insert(words.end(), history.begin(), history.end());
@@ -35,7 +36,6 @@ struct State {
             words.push_back(p.node);
             words.push_back(p.left);
         }
-        words.insert(words.end(), variants.begin(), variants.end());
         return std::string(reinterpret_cast<const char*>(words.data()), words.size() * 4);
     }
 };
@@ -95,14 +95,14 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
         return route;
     }
 
-    std::unordered_map<std::string, uint32_t> ids;
+    std::unordered_map<std::string, std::vector<uint32_t>> cores;  // the states of each core
     std::vector<Entry> entries;
     std::vector<State> states;
     std::priority_queue<Open, std::vector<Open>, std::greater<Open>> open;
     State start;
     start.main = 0;
     start.held = trackKeys ? none : 0;
-    ids.emplace(start.Key(), 0);
+    cores[start.Core()].push_back(0);
     entries.push_back({ROUTE_NO_NODE, 0, 0, 0, toTargets[0], false});
     states.push_back(start);
     open.push({toTargets[0], 0, 0});
@@ -130,18 +130,31 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
         if (done && (!next.variants.empty() || !next.pending.empty() || next.need > 0)) {
             return;  // the route ends here, and a moved change has not met the goal
         }
-        auto [it, fresh] = ids.try_emplace(next.Key(), uint32_t(entries.size()));
-        if (fresh) {
-            entries.push_back({parent, choice, frames, changes, bound, done});
-            states.push_back(std::move(next));
-        } else {
-            Entry& entry = entries[it->second];
-            if (std::tie(frames, changes) >= std::tie(entry.frames, entry.changes)) {
+        // A state whose moved changes' records are a subset of another's,
+        // in no more frames and changes, can do all that one can: the other
+        // is not kept.
+        std::vector<uint32_t>& same = cores[next.Core()];
+        uint32_t id = uint32_t(entries.size());
+        for (uint32_t other : same) {
+            const Entry& entry = entries[other];
+            const std::vector<uint32_t>& v = states[other].variants;
+            if (entry.frames <= frames && entry.changes <= changes &&
+                std::includes(next.variants.begin(), next.variants.end(), v.begin(), v.end())) {
                 return;
             }
-            entry = {parent, choice, frames, changes, bound, done};
+            if (v == next.variants) {
+                id = other;
+            }
         }
-        open.push({frames + bound, changes, it->second});
+        const Entry entry{parent, choice, frames, changes, bound, done};
+        if (id == entries.size()) {
+            same.push_back(id);
+            entries.push_back(entry);
+            states.push_back(std::move(next));
+        } else {
+            entries[id] = entry;
+        }
+        open.push({frames + bound, changes, id});
     };
 
     while (!open.empty()) {
