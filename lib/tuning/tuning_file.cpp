@@ -532,3 +532,31 @@ std::vector<TuningChange> TuningChanges(const Tuning& before, const Tuning& afte
     }
     return changes;
 }
+
+std::vector<TuningStep> TuningSteps(const Tuning& base) {
+    std::vector<TuningStep> steps;
+    for (const Entry& e : ENTRIES) {
+        Tuning copy = base;
+        const int32_t count = e.kind == EntryKind::TABLE ? e.table(copy)->length : e.count;
+        for (int32_t i = 0; i < count; ++i) {
+            for (int32_t delta : {+1, -1}) {
+                Tuning moved = base;
+                int32_t& value =
+                    e.kind == EntryKind::TABLE ? e.table(moved)->steps[i + 1] : e.values(moved)[i];
+                value += delta;
+                // The loader's own checks decide what a file may hold.
+                Tuning checked;
+                std::string error;
+                if (!ParseTuningText(TuningFileText(moved), "step", checked, error)) {
+                    continue;
+                }
+                std::string key = FullKey(e);
+                if (e.kind != EntryKind::SCALAR) {
+                    key += "[" + std::to_string(i + 1) + "]";
+                }
+                steps.push_back({key, delta, checked});
+            }
+        }
+    }
+    return steps;
+}

@@ -29,6 +29,7 @@
 #include "lib/tuning/tuning_file.h"
 #include "programs/route/route_pictures.h"
 #include "programs/route/route_playable.h"
+#include "programs/route/route_sensitivity.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ struct Options {
     bool allKeys = false;
     RouteGoal goal;
     std::optional<OutputFile> script, arc, map, mapCsv;
+    bool sensitivity = false;
+    std::optional<OutputFile> sensitivityCsv;
     int32_t maxFrames = -1;
     int32_t threads = 0;
     std::string tuningPath;  // empty: the game's own numbers
@@ -359,6 +362,21 @@ cli::Table OptionTable(Options& options) {
                  "unreachable, and quicker or slower ones; with --map\n"
                  "the map shows those changes instead",
          .take = TakeTuning("--compare-tuning", options.comparePath, options.other)},
+        {.name = "--sensitivity",
+         .help = "search again for every tuning value (each table entry by\n"
+                 "itself) one step up and one step down, side by side on\n"
+                 "the threads, and print what each changed: tiles that\n"
+                 "became reachable or unreachable, quicker or slower, the\n"
+                 "full jump's rise and the run jump's carry",
+         .take =
+             [&options](const std::string&, std::string&) {
+                 options.sensitivity = true;
+                 return true;
+             }},
+        {.name = "--sensitivity-csv",
+         .value = "FILE.csv",
+         .help = "the same as CSV (implies --sensitivity)",
+         .take = TakeFile("--sensitivity-csv", options.sensitivityCsv)},
         {.name = "--max-frames",
          .value = "N",
          .help = "search no deeper than N frames",
@@ -408,6 +426,11 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& help, std::stri
         error = "--from-frame needs --from";
         return false;
     }
+    options.sensitivity = options.sensitivity || options.sensitivityCsv.has_value();
+    if (options.sensitivity && (!options.comparePath.empty() || options.maxFrames >= 0)) {
+        error = "--sensitivity searches every record: not with --compare-tuning or --max-frames";
+        return false;
+    }
     if (PlayableAsked(options.playable) && !HasGoal(options.goal)) {
         error =
             "--min-window, --curve, --fewest-changes and --via need a goal (--to-tile, "
@@ -443,6 +466,9 @@ std::vector<std::pair<OutputFile*, const char*>> AllFiles(Options& options) {
     }
     if (options.mapCsv) {
         files.push_back({&*options.mapCsv, ".csv"});
+    }
+    if (options.sensitivityCsv) {
+        files.push_back({&*options.sensitivityCsv, ".csv"});
     }
     return files;
 }
@@ -651,7 +677,7 @@ int main(int argc, char** argv) {
         search.goal = [&goal](const Player& p) { return MeetsGoal(goal, p); };
         // Every tile's fewest frames are wanted for a map or a comparison.
         search.stopAtGoal = !options.map && !options.mapCsv && options.comparePath.empty() &&
-                            !PlayableAsked(options.playable);
+                            !PlayableAsked(options.playable) && !options.sensitivity;
     }
     const RouteSearchResult result = SearchRoutes(search);
     if (!result.error.empty()) {
@@ -781,6 +807,20 @@ int main(int argc, char** argv) {
         out += StandingChangesText(own, other, ownName, otherName);
     }
 
+    std::string sensitivityCsv;
+    if (options.sensitivity) {
+        const SensitivityReport report = Sensitivity(
+            result, options.tuning,
+            [&](const Tuning& tuning) { return PlayScript(from, fromFrame, tuning); }, search.keys,
+            options.threads);
+        if (!report.error.empty()) {
+            DiscardFiles(options);
+            return Fail(report.error);
+        }
+        out += report.text;
+        sensitivityCsv = report.csv;
+    }
+
     // The files, each whole or not at all.
     bool ok = true;
     if (options.script && status == 0) {
@@ -799,11 +839,16 @@ int main(int argc, char** argv) {
     if (ok && options.mapCsv) {
         ok = WriteText(*options.mapCsv, MapCsv(result), error);
     }
+    if (ok && options.sensitivityCsv) {
+        ok = WriteText(*options.sensitivityCsv, sensitivityCsv, error);
+    }
     const OutputFile* map = options.map ? &*options.map : nullptr;
     const OutputFile* mapCsv = options.mapCsv ? &*options.mapCsv : nullptr;
+    const OutputFile* table = options.sensitivityCsv ? &*options.sensitivityCsv : nullptr;
     for (auto& file : AllFiles(options)) {
-        // Without a route only the map is written.
-        const bool written = status == 0 || file.first == map || file.first == mapCsv;
+        // Without a route only the map and the table are written.
+        const bool written =
+            status == 0 || file.first == map || file.first == mapCsv || file.first == table;
         if (ok && written && !CommitOutput(*file.first, error)) {
             error = CannotWrite(file.first->path, error);
             ok = false;

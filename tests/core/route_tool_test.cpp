@@ -17,6 +17,10 @@
 #include <vector>
 
 #include "game/player/states.h"
+#include "lib/sim/route_search.h"
+#include "lib/sim/standing_change.h"
+#include "lib/sim/tuning_goal.h"
+#include "lib/tuning/tuning_file.h"
 #include "tests/core/tool_run.h"
 
 namespace {
@@ -171,6 +175,8 @@ TEST_F(RouteToolTest, BadInputIsOneLineWithStatusTwo) {
         "--to-tile 4,12 --min-window 65",
         "--to-tile 4,12 --via 16,2",
         "--to-tile 4,12 --via 2,12 --fewest-changes",
+        "--sensitivity --max-frames 5",
+        "--sensitivity-csv @DIR/s.txt",
     };
     for (const char* args : cases) {
         const ToolRun run = Run("kestrel-route", args);
@@ -275,3 +281,80 @@ TEST_F(RouteToolTest, TheScriptCarriesEachChangesWindowsAsComments) {
 }
 
 }  // namespace
+
+namespace {
+
+// --compare-tuning's report, counted: reachable, unreachable, quicker (the
+// most frames), slower (the most).
+StandingSummary CountedReport(const std::string& out) {
+    StandingSummary s;
+    std::istringstream lines(out);
+    std::string line;
+    const std::regex moved(R"(: \d+ -> \d+ frames \(([-+])(\d+)\))");
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        if (line.find("became reachable") != std::string::npos) {
+            ++s.reachable;
+        } else if (line.find("became unreachable") != std::string::npos) {
+            ++s.unreachable;
+        } else if (std::regex_search(line, m, moved)) {
+            const int32_t d = std::stoi(m[2]);
+            if (m[1] == "-") {
+                ++s.quicker;
+                s.mostQuicker = std::max(s.mostQuicker, d);
+            } else {
+                ++s.slower;
+                s.mostSlower = std::max(s.mostSlower, d);
+            }
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+// A sensitivity row is the comparison of the game's tuning with that one step.
+TEST_F(RouteToolTest, TheSensitivityRowsOfFastStepAreTheComparisonOfTheSameChange) {
+    RouteSearchOptions options;
+    options.threads = 3;
+    const RouteSearchResult own = SearchRoutes(options);
+    StandingFrames before;
+    for (int32_t row = 0; row < STAGE_ROWS; ++row) {
+        for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
+            before.frames[row][column] = own.tiles[row][column].frame;
+        }
+    }
+    int32_t found = 0;
+    for (const TuningStep& step : TuningSteps(DEFAULT_TUNING)) {
+        if (step.key != "run.fast_step") {
+            continue;
+        }
+        ++found;
+        SCOPED_TRACE(step.delta);
+        const std::vector<TuningChange> changes = TuningChanges(DEFAULT_TUNING, step.tuning);
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_EQ(changes[0].key, "run.fast_step");
+        EXPECT_EQ(step.tuning.run.fastStep, DEFAULT_TUNING.run.fastStep + step.delta);
+        options.tuning = &step.tuning;
+        const RouteSearchResult moved = SearchRoutes(options);
+        StandingFrames after;
+        for (int32_t row = 0; row < STAGE_ROWS; ++row) {
+            for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
+                after.frames[row][column] = moved.tiles[row][column].frame;
+            }
+        }
+        const StandingSummary row = SummarizeStanding(before, after);
+        std::ofstream(dir / "step.toml") << TuningFileText(step.tuning);
+        const ToolRun run = Run("kestrel-route", "--compare-tuning @DIR/step.toml --threads 3");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const StandingSummary tool = CountedReport(run.out);
+        EXPECT_EQ(row.reachable, tool.reachable);
+        EXPECT_EQ(row.unreachable, tool.unreachable);
+        EXPECT_EQ(row.quicker, tool.quicker);
+        EXPECT_EQ(row.mostQuicker, tool.mostQuicker);
+        EXPECT_EQ(row.slower, tool.slower);
+        EXPECT_EQ(row.mostSlower, tool.mostSlower);
+        EXPECT_GT(row.reachable + row.unreachable + row.quicker + row.slower, 0);
+    }
+    EXPECT_EQ(found, 2) << "one step up and one down";
+}
