@@ -30,8 +30,8 @@ struct LenientRouteOptions {
     int32_t window = 1;          // K: the least window of every change
     bool fewestChanges = false;  // among the fewest frames, the fewest changes
     int32_t maxFrames = -1;      // no route longer; -1: the graph's deepest level twice over
-    int64_t maxStates =
-        2'000'000;  // stops short beyond this many states (about 1 KB each)
+    // Stops short beyond this many states (each under 1 KB).
+    int64_t maxStates = 2'000'000;
 };
 
 struct LenientRoute {

@@ -552,7 +552,7 @@ std::vector<TuningStep> TuningSteps(const Tuning& base) {
                 }
                 std::string key = FullKey(e);
                 if (e.kind != EntryKind::SCALAR) {
-                    key += "[" + std::to_string(i + 1) + "]";
+                    key.append("[").append(std::to_string(i + 1)).append("]");
                 }
                 steps.push_back({key, delta, checked});
             }
