@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -559,4 +560,35 @@ std::vector<TuningStep> TuningSteps(const Tuning& base) {
         }
     }
     return steps;
+}
+
+bool MoveTuningValue(Tuning& tuning, const std::string& key, int32_t delta) {
+    const size_t dot = key.find('.');
+    const size_t open = key.find('[');
+    if (dot == std::string::npos) {
+        return false;
+    }
+    const std::string name = key.substr(dot + 1, open == std::string::npos ? open : open - dot - 1);
+    const Entry* e = FindEntry(std::string_view(key).substr(0, dot), name);
+    if (e == nullptr || (e->kind == EntryKind::SCALAR) != (open == std::string::npos)) {
+        return false;
+    }
+    int32_t index = 0;
+    if (open != std::string::npos) {
+        index = std::atoi(key.c_str() + open + 1) - 1;
+    }
+    Tuning moved = tuning;
+    const int32_t count = e->kind == EntryKind::TABLE ? e->table(moved)->length : e->count;
+    if (index < 0 || index >= count) {
+        return false;
+    }
+    (e->kind == EntryKind::TABLE ? e->table(moved)->steps[index + 1] : e->values(moved)[index]) +=
+        delta;
+    Tuning checked;
+    std::string error;
+    if (!ParseTuningText(TuningFileText(moved), "step", checked, error)) {
+        return false;
+    }
+    tuning = checked;
+    return true;
 }

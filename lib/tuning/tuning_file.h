@@ -56,3 +56,8 @@ struct TuningStep {
 // each kept only when the file would accept it (in its range, a row still
 // rising, the hit box's edges still in order).
 std::vector<TuningStep> TuningSteps(const Tuning& base);
+
+// Moves the value named as TuningStep names it ("jump.full_rise[3]") by
+// delta; false, leaving tuning as it was, for no such value or a result the
+// file would refuse.
+bool MoveTuningValue(Tuning& tuning, const std::string& key, int32_t delta);

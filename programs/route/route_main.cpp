@@ -66,6 +66,9 @@ struct Options {
     std::optional<OutputFile> script, arc, map, mapCsv;
     bool sensitivity = false;
     std::optional<OutputFile> sensitivityCsv;
+    std::optional<RouteGoal> tuneFor;  // --tune-for's tile
+    int32_t tuneForFrames = 0;
+    std::optional<OutputFile> writeTuning;
     int32_t maxFrames = -1;
     int32_t threads = 0;
     std::string tuningPath;  // empty: the game's own numbers
@@ -377,6 +380,36 @@ cli::Table OptionTable(Options& options) {
          .value = "FILE.csv",
          .help = "the same as CSV (implies --sensitivity)",
          .take = TakeFile("--sensitivity-csv", options.sensitivityCsv)},
+        {.name = "--tune-for",
+         .value = "COL,ROW:FRAMES",
+         .help = "the fewest tuning values moved (one step each: every\n"
+                 "single step, then every two) under which the tile is\n"
+                 "stood on within FRAMES frames",
+         .take =
+             [&options](const std::string& value, std::string& error) {
+                 const size_t colon = value.find(':');
+                 RouteGoal tile;
+                 int64_t frames = 0;
+                 if (!Once("--tune-for", options.tuneFor.has_value(), error)) {
+                     return false;
+                 }
+                 if (colon == std::string::npos ||
+                     !ParseTile("--tune-for", value.substr(0, colon), tile, error) ||
+                     !ParseFrameNumber(value.substr(colon + 1), frames) || frames < 1 ||
+                     frames > 100000) {
+                     error =
+                         cli::BadValue("--tune-for", Printable(value),
+                                       "COL,ROW:FRAMES: a tile and a number of frames 1-100000");
+                     return false;
+                 }
+                 options.tuneFor = tile;
+                 options.tuneForFrames = int32_t(frames);
+                 return true;
+             }},
+        {.name = "--write-tuning",
+         .value = "FILE.toml",
+         .help = "--tune-for's answer as a tuning file",
+         .take = TakeFile("--write-tuning", options.writeTuning)},
         {.name = "--max-frames",
          .value = "N",
          .help = "search no deeper than N frames",
@@ -431,6 +464,10 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& help, std::stri
         error = "--sensitivity searches every record: not with --compare-tuning or --max-frames";
         return false;
     }
+    if (options.writeTuning && !options.tuneFor) {
+        error = "--write-tuning needs --tune-for";
+        return false;
+    }
     if (PlayableAsked(options.playable) && !HasGoal(options.goal)) {
         error =
             "--min-window, --curve, --fewest-changes and --via need a goal (--to-tile, "
@@ -469,6 +506,9 @@ std::vector<std::pair<OutputFile*, const char*>> AllFiles(Options& options) {
     }
     if (options.sensitivityCsv) {
         files.push_back({&*options.sensitivityCsv, ".csv"});
+    }
+    if (options.writeTuning) {
+        files.push_back({&*options.writeTuning, ".toml"});
     }
     return files;
 }
@@ -821,6 +861,35 @@ int main(int argc, char** argv) {
         sensitivityCsv = report.csv;
     }
 
+    std::string tunedText;
+    if (options.tuneFor) {
+        const RouteGoal tile = *options.tuneFor;
+        const TuneForAnswer tuned =
+            TuneFor([&tile](const Player& p) { return MeetsGoal(tile, p); }, options.tuneForFrames,
+                    options.tuning,
+                    [&](const Tuning& tuning) { return PlayScript(from, fromFrame, tuning); },
+                    search.keys, options.threads);
+        if (!tuned.error.empty()) {
+            DiscardFiles(options);
+            return Fail(tuned.error);
+        }
+        const std::string what =
+            DescribeGoal(tile) + " within " + std::to_string(options.tuneForFrames) + " frames";
+        if (tuned.found) {
+            std::string moved;
+            for (const std::string& m : tuned.moved) {
+                moved += (moved.empty() ? "" : ", ") + m;
+            }
+            out += "tuned to " + what + ": " + moved + " (" + std::to_string(tuned.frames) +
+                   " frames; " + std::to_string(tuned.searches) + " searches)\n";
+            tunedText = TuningFileText(tuned.tuning);
+        } else {
+            out += "no tuning of one value, or of two values by one step each, reaches " + what +
+                   " (" + std::to_string(tuned.searches) + " searches)\n";
+            status = EXIT_UNREACHABLE;
+        }
+    }
+
     // The files, each whole or not at all.
     bool ok = true;
     if (options.script && status == 0) {
@@ -839,6 +908,9 @@ int main(int argc, char** argv) {
     if (ok && options.mapCsv) {
         ok = WriteText(*options.mapCsv, MapCsv(result), error);
     }
+    if (ok && options.writeTuning && !tunedText.empty()) {
+        ok = WriteText(*options.writeTuning, tunedText, error);
+    }
     if (ok && options.sensitivityCsv) {
         ok = WriteText(*options.sensitivityCsv, sensitivityCsv, error);
     }
@@ -849,6 +921,9 @@ int main(int argc, char** argv) {
         // Without a route only the map and the table are written.
         const bool written =
             status == 0 || file.first == map || file.first == mapCsv || file.first == table;
+        if (options.writeTuning && file.first == &*options.writeTuning && tunedText.empty()) {
+            continue;
+        }
         if (ok && written && !CommitOutput(*file.first, error)) {
             error = CannotWrite(file.first->path, error);
             ok = false;

@@ -98,3 +98,88 @@ SensitivityReport Sensitivity(const RouteSearchResult& own, const Tuning& base,
     }
     return report;
 }
+
+TuneForAnswer TuneFor(const std::function<bool(const Player&)>& goal, int32_t frames,
+                      const Tuning& base, const std::function<Player(const Tuning&)>& startOf,
+                      RouteKeySet keys, int32_t threads) {
+    TuneForAnswer answer;
+    const std::vector<TuningStep> steps = TuningSteps(base);
+    if (threads <= 0) {
+        threads = int32_t(std::max(1u, std::thread::hardware_concurrency()));
+    }
+    // Candidates of one size, in order; the first that reaches the goal wins,
+    // so the answer does not depend on which search ends first.
+    auto trySize = [&](const std::vector<std::vector<size_t>>& sets) {
+        std::vector<int32_t> reached(sets.size(), -1);
+        std::vector<Tuning> tunings(sets.size(), base);
+        std::vector<std::string> errors(sets.size());
+        std::atomic<size_t> next{0};
+        std::atomic<size_t> best{sets.size()};
+        auto work = [&] {
+            for (size_t i = next.fetch_add(1); i < sets.size() && i < best.load();
+                 i = next.fetch_add(1)) {
+                Tuning& tuning = tunings[i];
+                bool valid = true;
+                for (size_t s : sets[i]) {
+                    valid = valid && MoveTuningValue(tuning, steps[s].key, steps[s].delta);
+                }
+                if (!valid) {
+                    continue;  // the two together are what the file refuses
+                }
+                RouteSearchOptions options;
+                options.start = startOf(tuning);
+                options.tuning = &tuning;
+                options.keys = keys;
+                options.threads = 1;
+                options.maxFrames = frames;
+                options.goal = goal;
+                const RouteSearchResult result = SearchRoutes(options);
+                errors[i] = result.error;
+                reached[i] = result.goal.frame;
+                if (result.goal.frame >= 0) {
+                    size_t seen = best.load();
+                    while (i < seen && !best.compare_exchange_weak(seen, i)) {
+                    }
+                }
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int32_t t = 1; t < threads; ++t) {
+            pool.emplace_back(work);
+        }
+        work();
+        for (std::thread& t : pool) {
+            t.join();
+        }
+        answer.searches += int64_t(std::min(next.load(), sets.size()));
+        for (size_t i = 0; i < sets.size(); ++i) {
+            if (!errors[i].empty()) {
+                answer.error = errors[i];
+                return true;
+            }
+            if (reached[i] >= 0) {
+                answer.found = true;
+                answer.tuning = tunings[i];
+                answer.frames = reached[i];
+                for (size_t s : sets[i]) {
+                    answer.moved.push_back(steps[s].key + (steps[s].delta > 0 ? " +1" : " -1"));
+                }
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<std::vector<size_t>> singles, pairs;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        singles.push_back({i});
+        for (size_t j = i + 1; j < steps.size(); ++j) {
+            if (steps[j].key != steps[i].key) {
+                pairs.push_back({i, j});
+            }
+        }
+    }
+    if (!trySize(singles)) {
+        trySize(pairs);
+    }
+    return answer;
+}

@@ -177,6 +177,9 @@ TEST_F(RouteToolTest, BadInputIsOneLineWithStatusTwo) {
         "--to-tile 4,12 --via 2,12 --fewest-changes",
         "--sensitivity --max-frames 5",
         "--sensitivity-csv @DIR/s.txt",
+        "--tune-for 1,2",
+        "--tune-for 1,2:0",
+        "--write-tuning @DIR/t.toml",
     };
     for (const char* args : cases) {
         const ToolRun run = Run("kestrel-route", args);
@@ -357,4 +360,33 @@ TEST_F(RouteToolTest, TheSensitivityRowsOfFastStepAreTheComparisonOfTheSameChang
         EXPECT_GT(row.reachable + row.unreachable + row.quicker + row.slower, 0);
     }
     EXPECT_EQ(found, 2) << "one step up and one down";
+}
+
+// The tuning --tune-for writes reaches the tile in the frames asked, moved by
+// exactly the values it names, and the route under it replays there.
+TEST_F(RouteToolTest, TheTuningTuneForWritesReachesTheGoalWhenReplayed) {
+    const ToolRun tuned =
+        Run("kestrel-route", "--tune-for 1,2:170 --write-tuning @DIR/tuned.toml --threads 3");
+    ASSERT_EQ(tuned.status, 0) << tuned.out << tuned.err;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(tuned.out, found,
+                                  std::regex(R"(within 170 frames: ([a-z_.\[\]0-9]+) ([-+]1) \()")))
+        << tuned.out;
+    Tuning tuning;
+    std::string error;
+    ASSERT_TRUE(LoadTuningFile((dir / "tuned.toml").string(), tuning, error)) << error;
+    const std::vector<TuningChange> changes = TuningChanges(DEFAULT_TUNING, tuning);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].key, found[1].str());
+    EXPECT_EQ(std::stoi(changes[0].after) - std::stoi(changes[0].before), std::stoi(found[2]));
+
+    const ToolRun route = Run("kestrel-route",
+                              "--tuning @DIR/tuned.toml --to-tile 1,2 --script "
+                              "@DIR/tuned.keys --threads 3");
+    ASSERT_EQ(route.status, 0) << route.err;
+    const ToolRun trace = Run("kestrel-trace", "--tuning @DIR/tuned.toml @DIR/tuned.keys");
+    ASSERT_EQ(trace.status, 0) << trace.err;
+    const std::vector<TraceRow> rows = TraceRows(trace.out);
+    EXPECT_LE(int64_t(rows.size()) - 1, 170);
+    EXPECT_TRUE((Goal{1, 2}).Met(rows.back()));
 }
