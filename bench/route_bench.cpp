@@ -19,6 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "lib/sim/route_graph.h"
+#include "lib/sim/route_leniency.h"
+#include "lib/sim/route_plan.h"
 #include "lib/sim/route_search.h"
 
 namespace {
@@ -215,6 +218,46 @@ void Compare(const char* title, RouteKeySet keys, double targetMany, double targ
     }
 }
 
+// The routes a person can play: the graph of every record (the search and
+// its edges, on threads), then the least-window search (one thread) to a
+// tile of the floor for K from 1 up, and the fewest changes to the
+// upper-left ledge.
+void Playable(int32_t threads) {
+    RouteSearchOptions options;
+    options.threads = threads;
+    const RouteSearchResult result = SearchRoutes(options);
+    const RouteGraph graph = BuildRouteGraph(result, DEFAULT_TUNING, threads);
+    std::printf("  %2d threads: search %.2f s, its edges %.2f s (%zu edges)\n", threads,
+                result.seconds, graph.seconds, graph.edgeChild.size());
+    struct Ask {
+        int32_t column, row, window;
+        bool fewest;
+    };
+    const Ask asks[] = {{8, 12, 1, false}, {8, 12, 2, false}, {8, 12, 3, false},
+                        {8, 12, 4, false}, {1, 2, 1, true},   {1, 2, 2, false}};
+    for (const Ask& a : asks) {
+        RouteGoal goal;
+        goal.tile = true;
+        goal.column = a.column;
+        goal.row = a.row;
+        const std::vector<uint8_t> targets =
+            NodesMeeting(graph, [&goal](const Player& p) { return MeetsGoal(goal, p); });
+        const std::vector<int32_t> toTargets = FramesToTargets(graph, targets);
+        LenientRouteOptions lenient;
+        lenient.window = a.window;
+        lenient.fewestChanges = a.fewest;
+        const LenientRoute route = SearchLenientRoute(graph, targets, toTargets, lenient);
+        std::printf("    tile %d,%d K %d%s: %s, %lld states, %.2f s\n", a.column, a.row, a.window,
+                    a.fewest ? " fewest changes" : "",
+                    route.found ? (std::to_string(route.keys.size()) + " frames, " +
+                                   std::to_string(route.changes) + " changes")
+                                      .c_str()
+                    : route.error.empty() ? "none"
+                                          : route.error.c_str(),
+                    static_cast<long long>(route.states), route.seconds);
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -227,5 +270,15 @@ int main() {
     const char* full = std::getenv("KESTREL_BENCH_FULL");
     Compare("18 key choices", ROUTE_KEYS_PLAIN, 2, 15, 500, true);
     Compare("32 key choices", ROUTE_KEYS_ALL, 5, 40, 1200, full != nullptr && full[0] == '1');
+    const char* playable = std::getenv("KESTREL_BENCH_PLAYABLE");
+    if (playable == nullptr || playable[0] != '0') {
+        std::printf("\nroutes a person can play (KESTREL_BENCH_PLAYABLE=0 leaves them out)\n");
+        const int32_t most = int32_t(std::max(1u, std::thread::hardware_concurrency()));
+        for (int32_t threads : {1, 6, most}) {
+            if (threads <= most) {
+                Playable(threads);
+            }
+        }
+    }
     return 0;
 }

@@ -147,6 +147,7 @@ target_link_libraries(kestrel_key_script PUBLIC kestrel_player kestrel_outputs)
 # and the lab. Simulates on copies of the record; draws into any ARGB buffer.
 add_library(kestrel_analysis STATIC lib/sim/reach.cpp lib/sim/route_search.cpp
   lib/sim/route_plan.cpp lib/sim/why_unreachable.cpp lib/sim/route_tricks.cpp
+  lib/sim/route_graph.cpp lib/sim/route_leniency.cpp lib/sim/route_waypoints.cpp
   lib/pictures/path_marks.cpp lib/pictures/route_marks.cpp
   lib/pictures/font_3x5.cpp)
 target_link_libraries(kestrel_analysis PUBLIC kestrel_player kestrel_key_script Threads::Threads)
@@ -155,6 +156,7 @@ target_link_libraries(kestrel_analysis PUBLIC kestrel_player kestrel_key_script 
 # decided it), the graphs of the motion, and what two tunings change in the
 # fewest frames to stand on each tile.
 add_library(kestrel_run_compare STATIC lib/sim/run_compare.cpp lib/pictures/motion_plot.cpp
+  lib/sim/tuning_goal.cpp
   lib/sim/standing_change.cpp lib/pictures/standing_marks.cpp)
 target_link_libraries(kestrel_run_compare PUBLIC kestrel_analysis)
 

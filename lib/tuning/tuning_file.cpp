@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -663,4 +664,63 @@ std::vector<TuningChange> TuningChanges(const Tuning& before, const Tuning& afte
         }
     }
     return changes;
+}
+
+std::vector<TuningStep> TuningSteps(const Tuning& base) {
+    std::vector<TuningStep> steps;
+    for (const Entry& e : ENTRIES) {
+        Tuning copy = base;
+        const int32_t count = e.kind == EntryKind::TABLE ? e.table(copy)->length : e.count;
+        for (int32_t i = 0; i < count; ++i) {
+            for (int32_t delta : {+1, -1}) {
+                Tuning moved = base;
+                int32_t& value =
+                    e.kind == EntryKind::TABLE ? e.table(moved)->steps[i + 1] : e.values(moved)[i];
+                value += delta;
+                // The loader's own checks decide what a file may hold.
+                Tuning checked;
+                std::string error;
+                if (!ParseTuningText(TuningFileText(moved), "step", checked, error)) {
+                    continue;
+                }
+                std::string key = FullKey(e);
+                if (e.kind != EntryKind::SCALAR) {
+                    key.append("[").append(std::to_string(i + 1)).append("]");
+                }
+                steps.push_back({key, delta, checked});
+            }
+        }
+    }
+    return steps;
+}
+
+bool MoveTuningValue(Tuning& tuning, const std::string& key, int32_t delta) {
+    const size_t dot = key.find('.');
+    const size_t open = key.find('[');
+    if (dot == std::string::npos) {
+        return false;
+    }
+    const std::string name = key.substr(dot + 1, open == std::string::npos ? open : open - dot - 1);
+    const Entry* e = FindEntry(std::string_view(key).substr(0, dot), name);
+    if (e == nullptr || (e->kind == EntryKind::SCALAR) != (open == std::string::npos)) {
+        return false;
+    }
+    int32_t index = 0;
+    if (open != std::string::npos) {
+        index = std::atoi(key.c_str() + open + 1) - 1;
+    }
+    Tuning moved = tuning;
+    const int32_t count = e->kind == EntryKind::TABLE ? e->table(moved)->length : e->count;
+    if (index < 0 || index >= count) {
+        return false;
+    }
+    (e->kind == EntryKind::TABLE ? e->table(moved)->steps[index + 1] : e->values(moved)[index]) +=
+        delta;
+    Tuning checked;
+    std::string error;
+    if (!ParseTuningText(TuningFileText(moved), "step", checked, error)) {
+        return false;
+    }
+    tuning = checked;
+    return true;
 }

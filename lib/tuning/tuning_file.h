@@ -42,3 +42,22 @@ struct TuningChange {
 
 // Every entry that differs, in the file's order.
 std::vector<TuningChange> TuningChanges(const Tuning& before, const Tuning& after);
+
+// One value of a tuning moved by one step: "run.fast_step" or
+// "jump.full_rise[3]" (a table or row entry by itself, from 1), delta +1 or
+// -1, and the whole tuning with it.
+struct TuningStep {
+    std::string key;
+    int32_t delta = 0;
+    Tuning tuning;
+};
+
+// Every value of base one step up and one step down, in the file's order,
+// each kept only when the file would accept it (in its range, a row still
+// rising, the hit box's edges still in order).
+std::vector<TuningStep> TuningSteps(const Tuning& base);
+
+// Moves the value named as TuningStep names it ("jump.full_rise[3]") by
+// delta; false, leaving tuning as it was, for no such value or a result the
+// file would refuse.
+bool MoveTuningValue(Tuning& tuning, const std::string& key, int32_t delta);

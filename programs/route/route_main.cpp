@@ -30,6 +30,8 @@
 #include "lib/sim/why_unreachable.h"
 #include "lib/tuning/tuning_file.h"
 #include "programs/route/route_pictures.h"
+#include "programs/route/route_playable.h"
+#include "programs/route/route_sensitivity.h"
 #include "programs/route/route_why.h"
 
 namespace {
@@ -74,12 +76,18 @@ struct Options {
     bool allKeys = false;
     RouteGoal goal;
     std::optional<OutputFile> script, arc, map, mapCsv;
+    bool sensitivity = false;
+    std::optional<OutputFile> sensitivityCsv;
+    std::optional<RouteGoal> tuneFor;  // --tune-for's tile
+    int32_t tuneForFrames = 0;
+    std::optional<OutputFile> writeTuning;
     int32_t maxFrames = -1;
     int32_t threads = 0;
     std::string tuningPath;  // empty: the game's own numbers
     Tuning tuning = DEFAULT_TUNING;
     std::string comparePath;  // --compare-tuning
     Tuning other = DEFAULT_TUNING;
+    PlayableAsk playable;
 };
 
 // printf into a string of any length.
@@ -140,6 +148,20 @@ bool ParseState(const std::string& text, int32_t& state) {
         state = row->value;
     }
     return row != nullptr;
+}
+
+bool ParseTile(const char* option, const std::string& value, RouteGoal& goal, std::string& error) {
+    std::vector<double> numbers;
+    if (!ParseNumbers(value, 2, numbers) || numbers[0] != std::trunc(numbers[0]) ||
+        numbers[1] != std::trunc(numbers[1]) || numbers[0] < 0 || numbers[0] >= STAGE_COLUMNS ||
+        numbers[1] < 0 || numbers[1] >= STAGE_ROWS) {
+        error = cli::BadValue(option, Printable(value), "COL,ROW: a column 0-15 and a row 0-13");
+        return false;
+    }
+    goal.tile = true;
+    goal.column = int32_t(numbers[0]);
+    goal.row = int32_t(numbers[1]);
+    return true;
 }
 
 bool ParseCount(const std::string& option, const std::string& value, int64_t lowest,
@@ -228,21 +250,8 @@ cli::Table OptionTable(Options& options) {
                  "box's bottom edge; on the floor that is row 12",
          .take =
              [&goal](const std::string& value, std::string& error) {
-                 std::vector<double> numbers;
-                 if (!Once("--to-tile", goal.tile, error)) {
-                     return false;
-                 }
-                 if (!ParseNumbers(value, 2, numbers) || numbers[0] != std::trunc(numbers[0]) ||
-                     numbers[1] != std::trunc(numbers[1]) || numbers[0] < 0 ||
-                     numbers[0] >= STAGE_COLUMNS || numbers[1] < 0 || numbers[1] >= STAGE_ROWS) {
-                     error = cli::BadValue("--to-tile", Printable(value),
-                                           "COL,ROW: a column 0-15 and a row 0-13");
-                     return false;
-                 }
-                 goal.tile = true;
-                 goal.column = int32_t(numbers[0]);
-                 goal.row = int32_t(numbers[1]);
-                 return true;
+                 return Once("--to-tile", goal.tile, error) &&
+                        ParseTile("--to-tile", value, goal, error);
              }},
         {.name = "--to-box",
          .value = "X0,Y0,X1,Y1",
@@ -285,6 +294,52 @@ cli::Table OptionTable(Options& options) {
                  goal.state = true;
                  return true;
              }},
+        cli::Heading("Routes a person can play (each exact over every record found):"),
+        {.name = "--min-window",
+         .value = "K",
+         .help = "the fastest route in which every key change may come\n"
+                 "anywhere in a window of at least K frames (its leniency,\n"
+                 "in the same frames)",
+         .take =
+             [&options](const std::string& value, std::string& error) {
+                 int64_t k = 0;
+                 if (!Once("--min-window", options.playable.window > 1, error) ||
+                     !ParseCount("--min-window", value, 1, PLAYABLE_MOST_WINDOW, k, error)) {
+                     return false;
+                 }
+                 options.playable.window = int32_t(k);
+                 return true;
+             }},
+        {.name = "--curve",
+         .help = "the fewest frames at each least window K from 1 up to\n"
+                 "the largest that still reaches the goal (at most 64),\n"
+                 "or to the first K whose search stops short",
+         .take =
+             [&options](const std::string&, std::string&) {
+                 options.playable.curve = true;
+                 return true;
+             }},
+        {.name = "--fewest-changes",
+         .help = "of the routes of the fewest frames (at --min-window K),\n"
+                 "one with the fewest key changes",
+         .take =
+             [&options](const std::string&, std::string&) {
+                 options.playable.fewestChanges = true;
+                 return true;
+             }},
+        {.name = "--via",
+         .value = "COL,ROW",
+         .help = "stand on this tile on the way, before the goal; given\n"
+                 "again, the waypoints are met in the order given",
+         .take =
+             [&options](const std::string& value, std::string& error) {
+                 RouteGoal waypoint;
+                 if (!ParseTile("--via", value, waypoint, error)) {
+                     return false;
+                 }
+                 options.playable.via.push_back(waypoint);
+                 return true;
+             }},
         cli::Heading("Output:"),
         {.name = "--script",
          .value = "FILE.keys",
@@ -322,6 +377,51 @@ cli::Table OptionTable(Options& options) {
                  "unreachable, and quicker or slower ones; with --map\n"
                  "the map shows those changes instead",
          .take = TakeTuning("--compare-tuning", options.comparePath, options.other)},
+        {.name = "--sensitivity",
+         .help = "search again for every tuning value (each table entry by\n"
+                 "itself) one step up and one step down, side by side on\n"
+                 "the threads, and print what each changed: tiles that\n"
+                 "became reachable or unreachable, quicker or slower, the\n"
+                 "full jump's rise and the run jump's carry",
+         .take =
+             [&options](const std::string&, std::string&) {
+                 options.sensitivity = true;
+                 return true;
+             }},
+        {.name = "--sensitivity-csv",
+         .value = "FILE.csv",
+         .help = "the same as CSV (implies --sensitivity)",
+         .take = TakeFile("--sensitivity-csv", options.sensitivityCsv)},
+        {.name = "--tune-for",
+         .value = "COL,ROW:FRAMES",
+         .help = "the fewest tuning values moved (one step each: every\n"
+                 "single step, then every two) under which the tile is\n"
+                 "stood on within FRAMES frames",
+         .take =
+             [&options](const std::string& value, std::string& error) {
+                 const size_t colon = value.find(':');
+                 RouteGoal tile;
+                 int64_t frames = 0;
+                 if (!Once("--tune-for", options.tuneFor.has_value(), error)) {
+                     return false;
+                 }
+                 if (colon == std::string::npos ||
+                     !ParseTile("--tune-for", value.substr(0, colon), tile, error) ||
+                     !ParseFrameNumber(value.substr(colon + 1), frames) || frames < 1 ||
+                     frames > 100000) {
+                     error =
+                         cli::BadValue("--tune-for", Printable(value),
+                                       "COL,ROW:FRAMES: a tile and a number of frames 1-100000");
+                     return false;
+                 }
+                 options.tuneFor = tile;
+                 options.tuneForFrames = int32_t(frames);
+                 return true;
+             }},
+        {.name = "--write-tuning",
+         .value = "FILE.toml",
+         .help = "--tune-for's answer as a tuning file",
+         .take = TakeFile("--write-tuning", options.writeTuning)},
         {.name = "--max-frames",
          .value = "N",
          .help = "search no deeper than N frames",
@@ -371,6 +471,28 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& help, std::stri
         error = "--from-frame needs --from";
         return false;
     }
+    options.sensitivity = options.sensitivity || options.sensitivityCsv.has_value();
+    if (options.sensitivity && (!options.comparePath.empty() || options.maxFrames >= 0)) {
+        error = "--sensitivity searches every record: not with --compare-tuning or --max-frames";
+        return false;
+    }
+    if (options.writeTuning && !options.tuneFor) {
+        error = "--write-tuning needs --tune-for";
+        return false;
+    }
+    if (PlayableAsked(options.playable) && !HasGoal(options.goal)) {
+        error =
+            "--min-window, --curve, --fewest-changes and --via need a goal (--to-tile, "
+            "--to-box or --to-state)";
+        return false;
+    }
+    if (!options.playable.via.empty() &&
+        (options.playable.window > 1 || options.playable.fewestChanges || options.playable.curve)) {
+        error =
+            "--via is answered in the fewest frames only, not with --min-window, --curve or "
+            "--fewest-changes";
+        return false;
+    }
     if ((options.script || options.arc) && !HasGoal(options.goal)) {
         error = std::string(options.script ? "--script" : "--arc") +
                 " needs a goal (--to-tile, --to-box or --to-state)";
@@ -393,6 +515,12 @@ std::vector<std::pair<OutputFile*, const char*>> AllFiles(Options& options) {
     }
     if (options.mapCsv) {
         files.push_back({&*options.mapCsv, ".csv"});
+    }
+    if (options.sensitivityCsv) {
+        files.push_back({&*options.sensitivityCsv, ".csv"});
+    }
+    if (options.writeTuning) {
+        files.push_back({&*options.writeTuning, ".toml"});
     }
     return files;
 }
@@ -607,7 +735,8 @@ int RouteMain(int argc, char** argv) {
             return MeetsGoal(goal, p) || (atStart && SameRecord(p, start));
         };
         // Every tile's fewest frames are wanted for a map or a comparison.
-        search.stopAtGoal = !options.map && !options.mapCsv && options.comparePath.empty();
+        search.stopAtGoal = !options.map && !options.mapCsv && options.comparePath.empty() &&
+                            !PlayableAsked(options.playable) && !options.sensitivity;
     }
     const RouteSearchResult result = SearchRoutes(search);
     if (!result.error.empty()) {
@@ -661,9 +790,32 @@ int RouteMain(int argc, char** argv) {
         } else {
             out += "nearest standing place: none (the search stood nowhere)\n";
         }
-    } else if (HasGoal(goal)) {
-        route = RouteKeysTo(result, result.goal);
+    }
+    PlayableAnswer playable;
+    if (status == 0 && PlayableAsked(options.playable)) {
+        options.playable.maxFrames = options.maxFrames;
+        options.playable.threads = options.threads;
+        playable = AnswerPlayable(result, goal, options.tuning, options.playable, fromFrame);
+        if (!playable.error.empty()) {
+            DiscardFiles(options);
+            return Fail(playable.error);
+        }
+        out += playable.text;
+        status = playable.found ? 0 : EXIT_UNREACHABLE;
+    }
+    if (status == 0 && HasGoal(goal)) {
+        route = PlayableAsked(options.playable) ? playable.keys : RouteKeysTo(result, result.goal);
         changes = RouteLeniency(search.start, route, goal, options.tuning);
+        for (const KeyChange& change : changes) {
+            // Measured again by the same trials the windows are printed from.
+            if (change.latest - change.earliest + 1 < options.playable.window) {
+                DiscardFiles(options);
+                return Fail("the route found has a window of " +
+                            std::to_string(change.latest - change.earliest + 1) +
+                            " frames at frame " + std::to_string(fromFrame + change.frame) +
+                            ", fewer than --min-window; this is a fault in kestrel-route");
+            }
+        }
         const std::vector<RouteRun> runs = RouteRuns(route, changes, fromFrame);
         out += "route: " + DescribeGoal(goal) + " in " + std::to_string(route.size()) +
                " frames from " + startText + ", after frame " +
@@ -719,6 +871,49 @@ int RouteMain(int argc, char** argv) {
         out += StandingChangesText(own, other, ownName, otherName);
     }
 
+    std::string sensitivityCsv;
+    if (options.sensitivity) {
+        const SensitivityReport report = Sensitivity(
+            result, options.tuning,
+            [&](const Tuning& tuning) { return PlayScript(from, fromFrame, tuning); }, search.keys,
+            options.threads);
+        if (!report.error.empty()) {
+            DiscardFiles(options);
+            return Fail(report.error);
+        }
+        out += report.text;
+        sensitivityCsv = report.csv;
+    }
+
+    std::string tunedText;
+    if (options.tuneFor) {
+        const RouteGoal tile = *options.tuneFor;
+        const TuneForAnswer tuned =
+            TuneFor([&tile](const Player& p) { return MeetsGoal(tile, p); }, options.tuneForFrames,
+                    options.tuning,
+                    [&](const Tuning& tuning) { return PlayScript(from, fromFrame, tuning); },
+                    search.keys, options.threads);
+        if (!tuned.error.empty()) {
+            DiscardFiles(options);
+            return Fail(tuned.error);
+        }
+        const std::string what =
+            DescribeGoal(tile) + " within " + std::to_string(options.tuneForFrames) + " frames";
+        if (tuned.found) {
+            std::string moved;
+            for (const std::string& m : tuned.moved) {
+                moved += (moved.empty() ? "" : ", ") + m;
+            }
+            out += "tuned to " + what + ": " + moved + " (" + std::to_string(tuned.frames) +
+                   " frames; " + std::to_string(tuned.searches) + " searches)\n";
+            tunedText = TuningFileText(tuned.tuning);
+        } else {
+            out += "no tuning of one value, or of two values by one step each, reaches " + what +
+                   " (" + std::to_string(tuned.searches) + " searches)\n";
+            status = EXIT_UNREACHABLE;
+        }
+    }
+
     // The files, each whole or not at all.
     bool ok = true;
     if (options.script && status == 0) {
@@ -737,11 +932,22 @@ int RouteMain(int argc, char** argv) {
     if (ok && options.mapCsv) {
         ok = WriteText(*options.mapCsv, MapCsv(result), error);
     }
+    if (ok && options.writeTuning && !tunedText.empty()) {
+        ok = WriteText(*options.writeTuning, tunedText, error);
+    }
+    if (ok && options.sensitivityCsv) {
+        ok = WriteText(*options.sensitivityCsv, sensitivityCsv, error);
+    }
     const OutputFile* map = options.map ? &*options.map : nullptr;
     const OutputFile* mapCsv = options.mapCsv ? &*options.mapCsv : nullptr;
+    const OutputFile* table = options.sensitivityCsv ? &*options.sensitivityCsv : nullptr;
     for (auto& file : AllFiles(options)) {
-        // Without a route only the map is written.
-        const bool written = status == 0 || file.first == map || file.first == mapCsv;
+        // Without a route only the map and the table are written.
+        const bool written =
+            status == 0 || file.first == map || file.first == mapCsv || file.first == table;
+        if (options.writeTuning && file.first == &*options.writeTuning && tunedText.empty()) {
+            continue;
+        }
         if (ok && written && !CommitOutput(*file.first, error)) {
             error = CannotWrite(file.first->path, error);
             ok = false;

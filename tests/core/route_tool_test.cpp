@@ -17,6 +17,10 @@
 #include <vector>
 
 #include "game/player/states.h"
+#include "lib/sim/route_search.h"
+#include "lib/sim/standing_change.h"
+#include "lib/sim/tuning_goal.h"
+#include "lib/tuning/tuning_file.h"
 #include "tests/core/tool_run.h"
 
 namespace {
@@ -110,6 +114,9 @@ const ReplayCase REPLAY_CASES[] = {
     {"high_in_a_jump", "--to-box 0,0,511,250 --to-state JUMP", {-1, -1, 0, 0, 511, 250, 4}, 0, 103},
     {"on_the_ladder", "--to-state LADDER", {-1, -1, 0, 0, -1, -1, 8}, 0, 126},
     {"from_a_script", "--from @DIR/lead.keys --from-frame 55 --to-tile 2,12", {2, 12}, 55, 0},
+    {"within_a_window", "--to-tile 8,12 --min-window 3", {8, 12}, 0, 79},
+    {"fewest_changes", "--to-tile 9,10 --fewest-changes", {9, 10}, 0, 93},
+    {"through_waypoints", "--to-tile 9,10 --via 4,12 --via 2,12", {9, 10}, 0, 0},
 };
 
 class RouteReplay : public RouteToolTest, public testing::WithParamInterface<ReplayCase> {};
@@ -163,6 +170,16 @@ TEST_F(RouteToolTest, BadInputIsOneLineWithStatusTwo) {
         "--threads 0",
         "--max-frames x",
         "--to-tile",
+        "--min-window 2",
+        "--to-tile 4,12 --min-window 0",
+        "--to-tile 4,12 --min-window 65",
+        "--to-tile 4,12 --via 16,2",
+        "--to-tile 4,12 --via 2,12 --fewest-changes",
+        "--sensitivity --max-frames 5",
+        "--sensitivity-csv @DIR/s.txt",
+        "--tune-for 1,2",
+        "--tune-for 1,2:0",
+        "--write-tuning @DIR/t.toml",
     };
     for (const char* args : cases) {
         const ToolRun run = Run("kestrel-route", args);
@@ -325,3 +342,109 @@ TEST_F(RouteToolTest, TheScriptCarriesEachChangesWindowsAsComments) {
 }
 
 }  // namespace
+
+namespace {
+
+// --compare-tuning's report, counted: reachable, unreachable, quicker (the
+// most frames), slower (the most).
+StandingSummary CountedReport(const std::string& out) {
+    StandingSummary s;
+    std::istringstream lines(out);
+    std::string line;
+    const std::regex moved(R"(: \d+ -> \d+ frames \(([-+])(\d+)\))");
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        if (line.find("became reachable") != std::string::npos) {
+            ++s.reachable;
+        } else if (line.find("became unreachable") != std::string::npos) {
+            ++s.unreachable;
+        } else if (std::regex_search(line, m, moved)) {
+            const int32_t d = std::stoi(m[2]);
+            if (m[1] == "-") {
+                ++s.quicker;
+                s.mostQuicker = std::max(s.mostQuicker, d);
+            } else {
+                ++s.slower;
+                s.mostSlower = std::max(s.mostSlower, d);
+            }
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+// A sensitivity row is the comparison of the game's tuning with that one step.
+TEST_F(RouteToolTest, TheSensitivityRowsOfFastStepAreTheComparisonOfTheSameChange) {
+    RouteSearchOptions options;
+    options.threads = 3;
+    const RouteSearchResult own = SearchRoutes(options);
+    StandingFrames before;
+    for (int32_t row = 0; row < STAGE_ROWS; ++row) {
+        for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
+            before.frames[row][column] = own.tiles[row][column].frame;
+        }
+    }
+    int32_t found = 0;
+    for (const TuningStep& step : TuningSteps(DEFAULT_TUNING)) {
+        if (step.key != "run.fast_step") {
+            continue;
+        }
+        ++found;
+        SCOPED_TRACE(step.delta);
+        const std::vector<TuningChange> changes = TuningChanges(DEFAULT_TUNING, step.tuning);
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_EQ(changes[0].key, "run.fast_step");
+        EXPECT_EQ(step.tuning.run.fastStep, DEFAULT_TUNING.run.fastStep + step.delta);
+        options.tuning = &step.tuning;
+        const RouteSearchResult moved = SearchRoutes(options);
+        StandingFrames after;
+        for (int32_t row = 0; row < STAGE_ROWS; ++row) {
+            for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
+                after.frames[row][column] = moved.tiles[row][column].frame;
+            }
+        }
+        const StandingSummary row = SummarizeStanding(before, after);
+        std::ofstream(dir / "step.toml") << TuningFileText(step.tuning);
+        const ToolRun run = Run("kestrel-route", "--compare-tuning @DIR/step.toml --threads 3");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const StandingSummary tool = CountedReport(run.out);
+        EXPECT_EQ(row.reachable, tool.reachable);
+        EXPECT_EQ(row.unreachable, tool.unreachable);
+        EXPECT_EQ(row.quicker, tool.quicker);
+        EXPECT_EQ(row.mostQuicker, tool.mostQuicker);
+        EXPECT_EQ(row.slower, tool.slower);
+        EXPECT_EQ(row.mostSlower, tool.mostSlower);
+        EXPECT_GT(row.reachable + row.unreachable + row.quicker + row.slower, 0);
+    }
+    EXPECT_EQ(found, 2) << "one step up and one down";
+}
+
+// The tuning --tune-for writes reaches the tile in the frames asked, moved by
+// exactly the values it names, and the route under it replays there.
+TEST_F(RouteToolTest, TheTuningTuneForWritesReachesTheGoalWhenReplayed) {
+    const ToolRun tuned =
+        Run("kestrel-route", "--tune-for 1,2:170 --write-tuning @DIR/tuned.toml --threads 3");
+    ASSERT_EQ(tuned.status, 0) << tuned.out << tuned.err;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(tuned.out, found,
+                                  std::regex(R"(within 170 frames: ([a-z_.\[\]0-9]+) ([-+]1) \()")))
+        << tuned.out;
+    Tuning tuning;
+    std::string error;
+    ASSERT_TRUE(LoadTuningFile((dir / "tuned.toml").string(), tuning, error)) << error;
+    const std::vector<TuningChange> changes = TuningChanges(DEFAULT_TUNING, tuning);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].key, found[1].str());
+    EXPECT_EQ(std::stoi(changes[0].after) - std::stoi(changes[0].before), std::stoi(found[2]));
+
+    const ToolRun route = Run("kestrel-route",
+                              "--tuning @DIR/tuned.toml --to-tile 1,2 --script "
+                              "@DIR/tuned.keys --threads 3");
+    ASSERT_EQ(route.status, 0) << route.err;
+    const ToolRun trace = Run("kestrel-trace", "--tuning @DIR/tuned.toml @DIR/tuned.keys");
+    ASSERT_EQ(trace.status, 0) << trace.err;
+    const std::vector<TraceRow> rows = TraceRows(trace.out);
+    EXPECT_LE(int64_t(rows.size()) - 1, 170);
+    EXPECT_TRUE((Goal{1, 2}).Met(rows.back()));
+}

@@ -1,0 +1,185 @@
+#include "programs/route/route_sensitivity.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "lib/sim/standing_change.h"
+#include "lib/sim/tuning_goal.h"
+#include "lib/tuning/tuning_file.h"
+
+namespace {
+
+StandingFrames FramesOf(const RouteSearchResult& result) {
+    StandingFrames frames;
+    for (int32_t row = 0; row < STAGE_ROWS; ++row) {
+        for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
+            frames.frames[row][column] = result.tiles[row][column].frame;
+        }
+    }
+    return frames;
+}
+
+struct Row {
+    StandingSummary standing;
+    JumpFigures jumps;
+    std::string error;
+};
+
+}  // namespace
+
+SensitivityReport Sensitivity(const RouteSearchResult& own, const Tuning& base,
+                              const std::function<Player(const Tuning&)>& startOf, RouteKeySet keys,
+                              int32_t threads) {
+    SensitivityReport report;
+    const std::vector<TuningStep> steps = TuningSteps(base);
+    const StandingFrames before = FramesOf(own);
+    std::vector<Row> rows(steps.size());
+    // Independent searches: one thread each, as many at once as threads.
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next.fetch_add(1); i < steps.size(); i = next.fetch_add(1)) {
+            RouteSearchOptions options;
+            options.start = startOf(steps[i].tuning);
+            options.tuning = &steps[i].tuning;
+            options.keys = keys;
+            options.threads = 1;
+            const RouteSearchResult result = SearchRoutes(options);
+            rows[i].error = result.error;
+            rows[i].standing = SummarizeStanding(before, FramesOf(result));
+            rows[i].jumps = MeasureJumps(steps[i].tuning);
+        }
+    };
+    if (threads <= 0) {
+        threads = int32_t(std::max(1u, std::thread::hardware_concurrency()));
+    }
+    std::vector<std::thread> pool;
+    for (int32_t t = 1; t < std::min<int32_t>(threads, int32_t(steps.size())); ++t) {
+        pool.emplace_back(work);
+    }
+    work();
+    for (std::thread& t : pool) {
+        t.join();
+    }
+    const JumpFigures ownJumps = MeasureJumps(base);
+    char line[256];
+    std::snprintf(line, sizeof(line),
+                  "every tuning value one step up and down (%zu searches); tiles that became\n"
+                  "reachable, unreachable, quicker or slower (with the most frames), and the full\n"
+                  "jump's rise and the run jump's carry in pixels (the tuning's own: %d, %d):\n",
+                  steps.size(), ownJumps.apex, ownJumps.runJump);
+    report.text = line;
+    std::snprintf(line, sizeof(line), "  %-28s %5s %5s %5s %9s %9s %5s %5s\n", "value", "step",
+                  "reach", "lose", "quicker", "slower", "rise", "carry");
+    report.text += line;
+    report.csv =
+        "key,step,reachable,unreachable,quicker,most_quicker,slower,most_slower,apex,run_jump\n";
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (!rows[i].error.empty()) {
+            report.error = steps[i].key + ": " + rows[i].error;
+            return report;
+        }
+        const StandingSummary& s = rows[i].standing;
+        const JumpFigures& j = rows[i].jumps;
+        const std::string quicker =
+            std::to_string(s.quicker) + " (" + std::to_string(s.mostQuicker) + ")";
+        const std::string slower =
+            std::to_string(s.slower) + " (" + std::to_string(s.mostSlower) + ")";
+        std::snprintf(line, sizeof(line), "  %-28s %+5d %5d %5d %9s %9s %5d %5d\n",
+                      steps[i].key.c_str(), steps[i].delta, s.reachable, s.unreachable,
+                      quicker.c_str(), slower.c_str(), j.apex, j.runJump);
+        report.text += line;
+        std::snprintf(line, sizeof(line), "%s,%+d,%d,%d,%d,%d,%d,%d,%d,%d\n", steps[i].key.c_str(),
+                      steps[i].delta, s.reachable, s.unreachable, s.quicker, s.mostQuicker,
+                      s.slower, s.mostSlower, j.apex, j.runJump);
+        report.csv += line;
+    }
+    return report;
+}
+
+TuneForAnswer TuneFor(const std::function<bool(const Player&)>& goal, int32_t frames,
+                      const Tuning& base, const std::function<Player(const Tuning&)>& startOf,
+                      RouteKeySet keys, int32_t threads) {
+    TuneForAnswer answer;
+    const std::vector<TuningStep> steps = TuningSteps(base);
+    if (threads <= 0) {
+        threads = int32_t(std::max(1u, std::thread::hardware_concurrency()));
+    }
+    // Candidates of one size, in order; the first that reaches the goal wins,
+    // so the answer does not depend on which search ends first.
+    auto trySize = [&](const std::vector<std::vector<size_t>>& sets) {
+        std::vector<int32_t> reached(sets.size(), -1);
+        std::vector<Tuning> tunings(sets.size(), base);
+        std::vector<std::string> errors(sets.size());
+        std::atomic<size_t> next{0};
+        std::atomic<size_t> best{sets.size()};
+        auto work = [&] {
+            for (size_t i = next.fetch_add(1); i < sets.size() && i < best.load();
+                 i = next.fetch_add(1)) {
+                Tuning& tuning = tunings[i];
+                bool valid = true;
+                for (size_t s : sets[i]) {
+                    valid = valid && MoveTuningValue(tuning, steps[s].key, steps[s].delta);
+                }
+                if (!valid) {
+                    continue;  // the two together are what the file refuses
+                }
+                RouteSearchOptions options;
+                options.start = startOf(tuning);
+                options.tuning = &tuning;
+                options.keys = keys;
+                options.threads = 1;
+                options.maxFrames = frames;
+                options.goal = goal;
+                const RouteSearchResult result = SearchRoutes(options);
+                errors[i] = result.error;
+                reached[i] = result.goal.frame;
+                if (result.goal.frame >= 0) {
+                    size_t seen = best.load();
+                    while (i < seen && !best.compare_exchange_weak(seen, i)) {
+                    }
+                }
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int32_t t = 1; t < threads; ++t) {
+            pool.emplace_back(work);
+        }
+        work();
+        for (std::thread& t : pool) {
+            t.join();
+        }
+        answer.searches += int64_t(std::min(next.load(), sets.size()));
+        for (size_t i = 0; i < sets.size(); ++i) {
+            if (!errors[i].empty()) {
+                answer.error = errors[i];
+                return true;
+            }
+            if (reached[i] >= 0) {
+                answer.found = true;
+                answer.tuning = tunings[i];
+                answer.frames = reached[i];
+                for (size_t s : sets[i]) {
+                    answer.moved.push_back(steps[s].key + (steps[s].delta > 0 ? " +1" : " -1"));
+                }
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<std::vector<size_t>> singles, pairs;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        singles.push_back({i});
+        for (size_t j = i + 1; j < steps.size(); ++j) {
+            if (steps[j].key != steps[i].key) {
+                pairs.push_back({i, j});
+            }
+        }
+    }
+    if (!trySize(singles)) {
+        trySize(pairs);
+    }
+    return answer;
+}
