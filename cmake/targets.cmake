@@ -1,13 +1,13 @@
-# The libraries and programs, written once for both builds: the Linux one
-# (CMakeLists.txt) and the Windows cross build (cmake/windows-build.cmake).
-# The platform chooses the parts that differ: the backend (platform/sdl/ or
-# platform/win32/), the POSIX files or their Windows counterparts, and the
-# PNG and GIF writers with the tools that need them, where libpng and giflib
+# The libraries and programs, written once for every build: the Linux one
+# (CMakeLists.txt), the Windows cross build (cmake/windows-build.cmake) and
+# the page (cmake/web-build.cmake). The platform chooses the parts that
+# differ: the backend (platform/sdl/, platform/win32/ or platform/web/), the
+# POSIX files or their Windows counterparts, and the PNG and GIF writers with the tools that need them, where libpng and giflib
 # are found (Debian ships them for Linux only).
 #
 # The caller hands over KESTREL_RESOURCES_CPP, the embedded resources (made
 # by the Linux build), and KESTREL_GEN_DIR, where generated sources go; on
-# Windows also KESTREL_TOMLPP_DIR, the folder that holds toml++/toml.h.
+# Windows and for the page also KESTREL_TOMLPP_DIR, the folder that holds toml++/toml.h.
 #
 # The dependency rule: app -> gfx -> player <- platform. Each library links
 # only what its arrows allow, and the include rule test
@@ -16,6 +16,10 @@ find_package(Threads REQUIRED)
 if(WIN32)
   find_package(PNG QUIET)
   find_package(GIF QUIET)
+elseif(EMSCRIPTEN)
+  # The page: no PNG or GIF files, no tuning files.
+  set(PNG_FOUND OFF)
+  set(GIF_FOUND OFF)
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_mixer)
@@ -68,6 +72,11 @@ if(WIN32)
   set(KESTREL_PLATFORM_SYSTEM_NAMES program_folder stop_requests text)
   list(TRANSFORM KESTREL_PLATFORM_SYSTEM_NAMES REPLACE "(.+)"
     "${CMAKE_SOURCE_DIR}/platform/win32/\\1.cpp" OUTPUT_VARIABLE KESTREL_PLATFORM_SYSTEM_SOURCES)
+elseif(EMSCRIPTEN)
+  # A page has neither stop signals nor a program folder (platform/web/
+  # answers both), and its frame loop is the browser's animation frames.
+  set(KESTREL_PLATFORM_SYSTEM_SOURCES "")
+  list(REMOVE_ITEM KESTREL_PLATFORM_COMMON_SOURCES ${CMAKE_SOURCE_DIR}/platform/common/frame_loop.cpp)
 else()
   file(GLOB KESTREL_PLATFORM_SYSTEM_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/platform/posix/*.cpp)
@@ -91,6 +100,12 @@ if(WIN32)
   # Direct3D 9 and XInput are loaded at run time, so that the game starts
   # (through GDI, without pads) where they are missing.
   target_link_libraries(${KESTREL_BACKEND} PUBLIC user32 gdi32 winmm msacm32)
+elseif(EMSCRIPTEN)
+  # platform/web/, over html5.h, the 2D canvas and Web Audio.
+  file(GLOB KESTREL_BACKEND_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
+  set(KESTREL_BACKEND kestrel_platform_web)
+  add_library(${KESTREL_BACKEND} STATIC ${KESTREL_BACKEND_SOURCES}
+    $<TARGET_OBJECTS:kestrel_platform_common>)
 else()
   # platform/sdl/, over SDL2 and SDL2_mixer.
   file(GLOB KESTREL_BACKEND_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/sdl/*.cpp)
@@ -150,7 +165,7 @@ target_link_libraries(kestrel_run_compare PUBLIC kestrel_analysis)
 file(GLOB KESTREL_TUNING_FILE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/lib/tuning/*.cpp)
 add_library(kestrel_tuning_file STATIC ${KESTREL_TUNING_FILE_SOURCES})
 target_link_libraries(kestrel_tuning_file PUBLIC kestrel_player)
-if(WIN32)
+if(WIN32 OR EMSCRIPTEN)
   # Header-only: Debian's toml++ is a compiled Linux library, but its headers
   # carry the whole parser. Only the toml++ folder is put on the include
   # path (a link to it in the build folder), not the Linux system headers
@@ -181,9 +196,16 @@ target_link_libraries(kestrel_app PUBLIC kestrel_frame)
 
 # On Windows a console program: Ctrl-C and the console's close reach it as
 # on Linux; started from Explorer it lets go of its console at once.
-add_executable(kestrel programs/kestrel/main.cpp)
-target_link_libraries(kestrel PRIVATE kestrel_app kestrel_sound ${KESTREL_BACKEND} kestrel_cli
-  kestrel_outputs)
+# In a page the game takes a take from its link and has no command line.
+if(EMSCRIPTEN)
+  add_executable(kestrel programs/kestrel/web_main.cpp)
+  target_link_libraries(kestrel PRIVATE kestrel_app kestrel_sound ${KESTREL_BACKEND}
+    kestrel_key_script)
+else()
+  add_executable(kestrel programs/kestrel/main.cpp)
+  target_link_libraries(kestrel PRIVATE kestrel_app kestrel_sound ${KESTREL_BACKEND} kestrel_cli
+    kestrel_outputs)
+endif()
 
 # Presents frames through the same start-up and loop as the game and
 # reports the frame rate; run by the real-window tests.

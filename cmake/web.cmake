@@ -1,0 +1,43 @@
+# The page: the game built with emscripten into BUILD/web (a project of its
+# own, cmake/web-build.cmake, fed with the resources this build generates),
+# and its tests in a real browser (Debian's chromium, driven by Playwright
+# from tests/web/) as part of this build's tests. Skipped, with a note,
+# where emscripten is missing; the browser tests skip themselves where
+# chromium or the npm packages are.
+if(KESTREL_SANITIZE OR KESTREL_SANITIZE_THREAD OR KESTREL_FUZZ)
+  return()
+endif()
+find_file(KESTREL_EMSCRIPTEN_TOOLCHAIN Emscripten.cmake
+  PATHS /usr/share/emscripten/cmake/Modules/Platform NO_DEFAULT_PATH)
+find_program(KESTREL_NODE node)
+if(NOT KESTREL_EMSCRIPTEN_TOOLCHAIN OR NOT KESTREL_NODE)
+  message(STATUS "No emscripten or node: the page is left out")
+  return()
+endif()
+
+set(KESTREL_WEB_PAGE_DIR ${CMAKE_BINARY_DIR}/web)
+# Debian's emscripten finds its node modules (acorn, for the optimised
+# link) only through NODE_PATH.
+set(KESTREL_EMSCRIPTEN_ENV ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+find_path(KESTREL_TOMLPP_DIR toml++/toml.h REQUIRED)
+include(ExternalProject)
+ExternalProject_Add(kestrel-web
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}
+  BINARY_DIR ${CMAKE_BINARY_DIR}/web-build
+  CMAKE_COMMAND ${KESTREL_EMSCRIPTEN_ENV} ${CMAKE_COMMAND}
+  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${KESTREL_EMSCRIPTEN_TOOLCHAIN}
+             -DCMAKE_BUILD_TYPE=Release
+             -DKESTREL_RESOURCES_CPP=${KESTREL_RESOURCES_CPP}
+             -DKESTREL_WEB_PAGE_DIR=${KESTREL_WEB_PAGE_DIR}
+             -DKESTREL_TOMLPP_DIR=${KESTREL_TOMLPP_DIR}
+  BUILD_COMMAND ${KESTREL_EMSCRIPTEN_ENV} ${CMAKE_COMMAND} --build <BINARY_DIR> --target kestrel-page
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  DEPENDS kestrel_resources)
+
+# The page in headless chromium against the trace tool's frames and
+# records (tests/web/page.test.mjs, on node's test runner).
+add_test(NAME web.page
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/web/run.sh)
+set_tests_properties(web.page PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
+  ENVIRONMENT "KESTREL_WEB_PAGE=${KESTREL_WEB_PAGE_DIR};KESTREL_TRACE=$<TARGET_FILE:kestrel-trace>;KESTREL_SOURCE_DIR=${CMAKE_SOURCE_DIR};KESTREL_WEB_OUT=${CMAKE_BINARY_DIR}/web-test")
