@@ -64,9 +64,38 @@ EM_JS(int, LoadWebSound, (const void* data, int size), {
     }
     const sound = {buffer: null, source: null};
     audio.sounds.push(sound);
-    const bytes = HEAPU8.slice(data, data + size).buffer;
-    audio.context.decodeAudioData(bytes).then((buffer) => { sound.buffer = buffer; },
-                                              () => {});
+    const bytes = HEAPU8.slice(data, data + size);
+    // Plain PCM is read here, at its own rate, so the buffer holds the
+    // file's samples as they are; decodeAudioData would resample them to
+    // the context's rate. Anything else is the browser's to decode.
+    const view = new DataView(bytes.buffer);
+    const tag = (at) => String.fromCharCode(bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]);
+    let format = null;
+    for (let at = 12; size >= 12 && tag(0) === "RIFF" && tag(8) === "WAVE" && at + 8 <= size;) {
+        const length = view.getUint32(at + 4, true);
+        if (tag(at) === "fmt " && length >= 16) {
+            format = {pcm: view.getUint16(at + 8, true) === 1, channels: view.getUint16(at + 10, true),
+                      rate: view.getUint32(at + 12, true), bits: view.getUint16(at + 22, true)};
+        } else if (tag(at) === "data" && format && format.pcm && format.channels > 0 &&
+                   (format.bits === 8 || format.bits === 16)) {
+            const step = format.bits / 8;
+            const frames = Math.floor(Math.min(length, size - at - 8) / (step * format.channels));
+            const buffer = audio.context.createBuffer(format.channels, Math.max(frames, 1), format.rate);
+            for (let c = 0; c < format.channels; ++c) {
+                const samples = buffer.getChannelData(c);
+                for (let i = 0; i < frames; ++i) {
+                    const offset = at + 8 + (i * format.channels + c) * step;
+                    samples[i] = step === 1 ? (bytes[offset] - 128) / 128
+                                            : view.getInt16(offset, true) / 32768;
+                }
+            }
+            sound.buffer = buffer;
+            return audio.sounds.length - 1;
+        }
+        at += 8 + length + (length & 1);
+    }
+    audio.context.decodeAudioData(bytes.buffer).then((buffer) => { sound.buffer = buffer; },
+                                                     () => {});
     return audio.sounds.length - 1;
 });
 

@@ -158,3 +158,149 @@ test("a golden take from the link ends with the trace's record and its screen", 
     await context.close();
   }
 });
+
+// Holds key for at least `frames` frames of the page.
+async function holdKey(page, key, frames) {
+  await page.keyboard.down(key);
+  const from = await framesRun(page);
+  await waitForFrame(page, from + frames);
+  await page.keyboard.up(key);
+}
+
+// The runs of a script's keys, in order, without the frames with none.
+function keyRuns(script) {
+  return script.split("\n").map((line) => line.replace(/#.*/, "").trim()).filter(Boolean)
+    .map((line) => line.split(/\s+/)).filter((tokens) => tokens[1] !== "-")
+    .map((tokens) => ({ count: Number(tokens[0]), keys: tokens.slice(1).join(" ") }));
+}
+
+test("keys through the DevTools protocol move the character as the trace does, and C puts the take in the link", async () => {
+  const { context, page, errors } = await openPage(1920, 1080, 1);
+  await context.grantPermissions(["clipboard-read", "clipboard-write"]);
+  await page.focus("#canvas");
+  await holdKey(page, "ArrowRight", 40);
+  await holdKey(page, "x", 30);
+  await holdKey(page, "ArrowLeft", 6);
+  // Long enough for the jump to land and the character to stand.
+  await waitForFrame(page, (await framesRun(page)) + 120);
+  const shot = join(out, "keys-screen.png");
+  await page.screenshot({ path: shot });
+  const standing = await record(page, false);
+
+  await page.keyboard.press("c");
+  await page.waitForFunction(() => window.kestrelPage.lastShare !== undefined, null, { timeout: WAIT_MS });
+  const link = await page.evaluate(() => window.kestrelPage.lastShare);
+  assert.equal(link, await page.evaluate(() => location.href), "the address bar shows the link");
+  assert.equal(link, await page.evaluate(() => navigator.clipboard.readText()), "the clipboard holds it");
+  const script = unpackTake(new URL(link).hash.replace(/^#take=/, ""));
+  writeFileSync(join(out, "keys.keys"), script);
+
+  // Each key held from the frame after its press to the frame of its
+  // release, alone, in the order pressed.
+  const runs = keyRuns(script);
+  assert.deepEqual(runs.map((run) => run.keys), ["RIGHT", "X", "LEFT"], script);
+  for (const [index, frames] of [40, 30, 6].entries()) {
+    assert.ok(runs[index].count >= frames, `${runs[index].keys} held ${runs[index].count} frames`);
+  }
+  const frames = frameCount(script);
+  assert.ok(frames >= Number(standing[0]), "the link holds every frame before the screenshot");
+  const rows = traceRows(script);
+  // The character stands: the page's record when the screen was taken is the
+  // trace's at the take's end but for the frame number.
+  assertRecord([String(frames), ...standing.slice(1)], rows, frames, "the keys' take");
+  assert.ok(Number(standing[16]) >= 1, "the jump landed with its sound");
+  assert.ok(rgb(shot).equals(rgb(expectedScreen(script, frames, 1920, 1080, "keys"))),
+    `${shot} differs from the trace's frame`);
+
+  // The link played back in a new page ends where the keys did.
+  const replay = await openPage(1280, 720, 1, new URL(link).hash);
+  await waitForFrame(replay.page, frames + 1);
+  assertRecord(await record(replay.page, true), rows, frames, "the take from the link");
+  await replay.context.close();
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("the first key starts the looping music and the landing sound plays in Web Audio", async () => {
+  const reference = readFileSync(process.env.KESTREL_MP3_REFERENCE);
+  const wave = readFileSync(process.env.KESTREL_LANDING_WAVE);
+  const script = readFileSync(join(sourceDir, "tests/golden/full_jump.keys")).toString();
+  const frames = frameCount(script);
+  const { context, page, errors } = await openPage(640, 480, 1, "#take=" + packTake(script));
+  await page.route("**/reference/*", (route) =>
+    route.fulfill({ body: route.request().url().endsWith("bgm.s16") ? reference : wave }));
+  await page.waitForFunction(() => Boolean(Module.kestrelAudio?.music), null, { timeout: WAIT_MS });
+  // Headless chromium lets a page sound without a gesture whatever the
+  // flag says, so what is checked is that the page asks at the first key.
+  assert.equal(await page.evaluate(() => Module.kestrelAudio.unlocked), false);
+  // A key the game does not use: the take plays on undisturbed.
+  await page.keyboard.press("Shift");
+  await page.waitForFunction(() => Module.kestrelAudio.unlocked &&
+    Module.kestrelAudio.context.state === "running", null, { timeout: WAIT_MS });
+  await waitForFrame(page, frames);
+
+  const music = await page.evaluate(async () => {
+    const audio = Module.kestrelAudio;
+    const buffer = audio.music.buffer;
+    const reference = new Int16Array(await (await fetch("reference/bgm.s16")).arrayBuffer());
+    const channels = buffer.numberOfChannels;
+    let worst = 0;
+    for (let c = 0; c < channels; ++c) {
+      const samples = buffer.getChannelData(c);
+      for (let i = 0; i < buffer.length; ++i) {
+        worst = Math.max(worst, Math.abs(samples[i] * 32768 - reference[i * channels + c]));
+      }
+    }
+    // The loop's seam rendered offline: the last second runs straight into
+    // the first.
+    const rate = buffer.sampleRate;
+    const offline = new OfflineAudioContext(channels, 2 * rate, rate);
+    const source = offline.createBufferSource();
+    source.buffer = buffer;
+    source.loop = audio.music.source.loop;
+    source.connect(offline.destination);
+    source.start(0, (buffer.length - rate) / rate);
+    const rendered = await offline.startRendering();
+    let seam = 0;
+    for (let c = 0; c < channels; ++c) {
+      const out = rendered.getChannelData(c);
+      const samples = buffer.getChannelData(c);
+      for (let i = 0; i < 2 * rate; ++i) {
+        seam = Math.max(seam, Math.abs(out[i] - samples[(buffer.length - rate + i) % buffer.length]));
+      }
+    }
+    return { frames: buffer.length, rate, referenceFrames: reference.length / channels, worst, seam,
+      loop: audio.music.source.loop };
+  });
+  assert.equal(music.rate, 44100);
+  assert.equal(music.frames, music.referenceFrames, "as many frames as libmpg123's gapless decoding");
+  assert.ok(music.worst <= 1, `within one 16-bit step of libmpg123 (${music.worst})`);
+  assert.ok(music.loop, "the music loops");
+  assert.equal(music.seam, 0, "the loop's seam has no gap");
+
+  const landing = await page.evaluate(async () => {
+    const audio = Module.kestrelAudio;
+    const sound = audio.sounds[0];
+    const bytes = new Uint8Array(await (await fetch("reference/landing.wav")).arrayBuffer());
+    const channels = sound.buffer.numberOfChannels;
+    let worst = 0;
+    const data = 44;  // the generated file's samples follow its 44-byte header
+    for (let c = 0; c < channels; ++c) {
+      const samples = sound.buffer.getChannelData(c);
+      for (let i = 0; i < sound.buffer.length; ++i) {
+        worst = Math.max(worst, Math.abs(samples[i] * 128 + 128 - bytes[data + i * channels + c]));
+      }
+    }
+    return { started: audio.landings, playing: sound.source !== null, frames: sound.buffer.length,
+      fileFrames: (bytes.length - data) / channels, worst };
+  });
+  const rows = traceRows(script);
+  const landings = rows.reduce((sum, row) => sum + Number(row[16]), 0);
+  assert.ok(landings >= 1);
+  assert.equal(landing.started, landings, "a landing sound for each landing of the trace");
+  assert.ok(landing.playing, "the landing sound was started in the running context");
+  assert.equal(landing.frames, landing.fileFrames, "the embedded WAVE at its own rate");
+  assert.equal(landing.worst, 0, "sample for sample");
+  assert.deepEqual(errors, []);
+  await context.close();
+});
