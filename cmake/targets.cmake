@@ -125,13 +125,15 @@ target_link_libraries(kestrel_sound PUBLIC kestrel_resources Threads::Threads)
 # lib/: what the programs and the tests share.
 # ---------------------------------------------------------------------------
 # lib/files/: the files the tools write (the safe output file, PNG, GIF) and
-# the one way they quote the user's text.
+# the one way they quote the user's text, and the one way they write a
+# float.
 if(WIN32)
   set(KESTREL_OUTPUT_FILE lib/files/output_file_win32.cpp)
 else()
   set(KESTREL_OUTPUT_FILE lib/files/output_file.cpp)
 endif()
-add_library(kestrel_outputs STATIC ${KESTREL_OUTPUT_FILE} lib/files/printable.cpp)
+add_library(kestrel_outputs STATIC ${KESTREL_OUTPUT_FILE} lib/files/printable.cpp
+  lib/files/float_text.cpp)
 target_include_directories(kestrel_outputs PUBLIC ${CMAKE_SOURCE_DIR})
 if(KESTREL_PICTURE_FILES)
   target_sources(kestrel_outputs PRIVATE lib/files/png_writer.cpp lib/files/gif_writer.cpp)
