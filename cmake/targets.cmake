@@ -238,14 +238,20 @@ const size_t GOLDEN_SCRIPT_COUNT = sizeof(GOLDEN_SCRIPTS) / sizeof(GOLDEN_SCRIPT
 # on the null backend; it links no backend, the program and the tests choose
 # one), and the lab.
 file(GLOB KESTREL_LAB_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/programs/lab/*.cpp)
-list(FILTER KESTREL_LAB_CORE_SOURCES EXCLUDE REGEX "/(lab|picture)_main\\.cpp$")
+list(FILTER KESTREL_LAB_CORE_SOURCES EXCLUDE REGEX "/(lab|lab_web|picture)_main\\.cpp$")
 add_library(kestrel_lab_core STATIC ${KESTREL_LAB_CORE_SOURCES}
   ${KESTREL_GEN_DIR}/golden_scripts.cpp)
 target_link_libraries(kestrel_lab_core PUBLIC kestrel_frame kestrel_analysis kestrel_key_script
   kestrel_tuning_file kestrel_run_compare kestrel_cli)
 target_include_directories(kestrel_lab_core PUBLIC ${CMAKE_SOURCE_DIR})
 
-add_executable(kestrel-lab programs/lab/lab_main.cpp)
+# In a page the lab takes its take from the link and keeps its takes in the
+# browser's storage.
+if(EMSCRIPTEN)
+  add_executable(kestrel-lab programs/lab/lab_web_main.cpp)
+else()
+  add_executable(kestrel-lab programs/lab/lab_main.cpp)
+endif()
 target_link_libraries(kestrel-lab PRIVATE kestrel_lab_core kestrel_sound ${KESTREL_BACKEND})
 
 # The programs that write PNGs and GIFs, on the null backend's core.

@@ -1,6 +1,6 @@
-# The page: the game built with emscripten into BUILD/web (a project of its
-# own, cmake/web-build.cmake, fed with the resources this build generates),
-# and its tests in a real browser (Debian's chromium, driven by Playwright
+# The pages: the game and the lab built with emscripten into BUILD/web
+# (projects of their own, cmake/web-build.cmake, fed with the resources
+# this build generates), and their tests in a real browser (Debian's chromium, driven by Playwright
 # from tests/web/) as part of this build's tests. Skipped, with a note,
 # where emscripten is missing; the browser tests skip themselves where
 # chromium or the npm packages are.
@@ -22,22 +22,29 @@ include(cmake/mp3-reference.cmake)
 set(KESTREL_EMSCRIPTEN_ENV ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 find_path(KESTREL_TOMLPP_DIR toml++/toml.h REQUIRED)
 include(ExternalProject)
-ExternalProject_Add(kestrel-web
-  SOURCE_DIR ${CMAKE_SOURCE_DIR}
-  BINARY_DIR ${CMAKE_BINARY_DIR}/web-build
-  CMAKE_COMMAND ${KESTREL_EMSCRIPTEN_ENV} ${CMAKE_COMMAND}
-  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${KESTREL_EMSCRIPTEN_TOOLCHAIN}
-             -DCMAKE_BUILD_TYPE=Release
-             -DKESTREL_RESOURCES_CPP=${KESTREL_RESOURCES_CPP}
-             -DKESTREL_WEB_PAGE_DIR=${KESTREL_WEB_PAGE_DIR}
-             -DKESTREL_TOMLPP_DIR=${KESTREL_TOMLPP_DIR}
-  BUILD_COMMAND ${KESTREL_EMSCRIPTEN_ENV} ${CMAKE_COMMAND} --build <BINARY_DIR> --target kestrel-page
-  BUILD_ALWAYS ON
-  INSTALL_COMMAND ""
-  DEPENDS kestrel_resources)
+# The game and the lab: one emscripten project each, as the lab's threads
+# need every object built for shared memory and the game is better off
+# without (a page with threads must be served cross-origin isolated).
+foreach(program game lab)
+  ExternalProject_Add(kestrel-web-${program}
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${CMAKE_BINARY_DIR}/web-build-${program}
+    CMAKE_COMMAND ${KESTREL_EMSCRIPTEN_ENV} ${CMAKE_COMMAND}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${KESTREL_EMSCRIPTEN_TOOLCHAIN}
+               -DCMAKE_BUILD_TYPE=Release
+               -DKESTREL_WEB_PROGRAM=${program}
+               -DKESTREL_RESOURCES_CPP=${KESTREL_RESOURCES_CPP}
+               -DKESTREL_WEB_PAGE_DIR=${KESTREL_WEB_PAGE_DIR}
+               -DKESTREL_TOMLPP_DIR=${KESTREL_TOMLPP_DIR}
+    BUILD_COMMAND ${KESTREL_EMSCRIPTEN_ENV} ${CMAKE_COMMAND} --build <BINARY_DIR> --target kestrel-page
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    DEPENDS kestrel_resources)
+endforeach()
+add_custom_target(kestrel-web DEPENDS kestrel-web-game kestrel-web-lab)
 
-# The page in headless chromium against the trace tool's frames and
-# records (tests/web/page.test.mjs, on node's test runner).
+# The pages in headless chromium (tests/web/*.test.mjs, on node's test
+# runner): the game against the trace tool's frames and records, the lab.
 add_test(NAME web.page
   COMMAND sh ${CMAKE_SOURCE_DIR}/tests/web/run.sh)
 set_tests_properties(web.page PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77

@@ -1,8 +1,11 @@
-// The game's page: keeps the canvas at the display's own pixels, reads the
-// take from the link (#take=, the key script deflated and in base64url),
-// puts the link of what was played on the clipboard, and starts the game.
+// The game's page and the lab's: keeps the canvas at the display's own
+// pixels, reads the take from the link (#take=, the key script deflated and
+// in base64url), puts the link of a take on the clipboard, and starts the
+// program its script tag names (data-program). The lab's page also opens
+// take files, by its button or dropped on it.
 "use strict";
 
+const program = document.currentScript.dataset.program || "kestrel";
 const canvas = document.getElementById("canvas");
 const say = document.getElementById("say");
 const share = document.getElementById("share");
@@ -63,15 +66,41 @@ async function shareTake(script) {
 
 // The button shows while the mouse moves, and goes a little after.
 let shareTimer = 0;
+const buttons = document.getElementById("buttons");
 window.addEventListener("mousemove", () => {
-  share.style.display = "block";
+  buttons.style.display = "block";
   clearTimeout(shareTimer);
-  shareTimer = setTimeout(() => { share.style.display = "none"; }, 3000);
+  shareTimer = setTimeout(() => { buttons.style.display = "none"; }, 3000);
 });
 share.addEventListener("click", () => {
   Module._kestrel_share();
   canvas.focus();
 });
+
+// The lab's: a take file opened becomes a new take.
+const open = document.getElementById("open");
+async function openTake(file) {
+  Module.kestrelOpened = await file.text();
+  Module._kestrel_lab_open();
+  canvas.focus();
+}
+if (open) {
+  const picker = document.getElementById("picker");
+  open.addEventListener("click", () => picker.click());
+  picker.addEventListener("change", () => {
+    if (picker.files.length > 0) {
+      openTake(picker.files[0]);
+    }
+    picker.value = "";
+  });
+  window.addEventListener("dragover", (event) => event.preventDefault());
+  window.addEventListener("drop", (event) => {
+    event.preventDefault();
+    if (event.dataTransfer.files.length > 0) {
+      openTake(event.dataTransfer.files[0]);
+    }
+  });
+}
 
 // A link pasted over this one is a new take: start again with it.
 window.addEventListener("hashchange", () => location.reload());
@@ -99,6 +128,6 @@ var Module = {
   }
   canvas.focus();
   const script = document.createElement("script");
-  script.src = "kestrel.js";
+  script.src = program + ".js";
   document.body.appendChild(script);
 })();

@@ -24,7 +24,12 @@ EM_JS(void, ClearCanvas, (), {
 
 EM_JS(void, PutPixels, (const void* pixels, int x, int y, int width, int height), {
     const context = Module["canvas"].getContext("2d", {alpha: false});
-    const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
+    // An ImageData cannot lie over a threaded program's shared memory: there
+    // the pixels are copied out first.
+    const size = width * height * 4;
+    const bytes = HEAPU8.buffer instanceof ArrayBuffer
+        ? new Uint8ClampedArray(HEAPU8.buffer, pixels, size)
+        : new Uint8ClampedArray(HEAPU8.slice(pixels, pixels + size).buffer);
     context.putImageData(new ImageData(bytes, width, height), x, y);
 });
 
