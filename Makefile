@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test windows web serve-web first-frame present-bench sanitize tsan clean \
+.PHONY: all deps configure build run test windows web serve-web web-bench first-frame present-bench sanitize tsan clean \
 	format fuzz soak bench docs-pictures package
 
 all: build
@@ -53,6 +53,12 @@ web: configure
 
 serve-web: web
 	@node tools/serve-web.mjs $(BUILD)/web $(WEB_PORT)
+
+# The page's figures (tools/web-bench.mjs): download sizes, the first frame
+# with a cold cache, frames per second and processor time per frame at
+# 1920x1080, and the length of a take's link.
+web-bench: web
+	@node tools/web-bench.mjs $(BUILD)/web
 
 # Exec to first frame, the game against the least SDL2 program, on Xvfb: the
 # game on the way it chooses there (the window's own pixels), then with a

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/common/changed_part.h"
 #include "platform/platform.h"
 
 // The canvas the page draws on, by its CSS selector.
@@ -21,7 +22,8 @@ struct PlatformScreen {
     int32_t pictureHeight = 0;
     int32_t canvasWidth = 0;  // the canvas's size when it was last cleared
     int32_t canvasHeight = 0;
-    std::vector<uint32_t> rgba;  // the placed picture as the canvas takes it
+    KeptPicture shownPicture;    // the last picture, to find what the next one changes
+    std::vector<uint32_t> rgba;  // the part of the canvas to write, as the canvas takes it
 };
 
 // The canvas's size in the display's own pixels: the page (platform/web/

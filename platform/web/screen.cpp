@@ -1,7 +1,8 @@
 // The web backend's screen: each picture is placed and scaled by our own
-// scaler into the part of the canvas it covers and put there whole, pixel
-// for pixel; the browser scales nothing (the canvas has the display's own
-// pixels) and smooths nothing.
+// scaler into the part of the canvas it covers and put there pixel for
+// pixel (at a whole scale only the part that changed since the last); the
+// browser scales nothing (the canvas has the display's own pixels) and
+// smooths nothing.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -99,8 +100,9 @@ bool DrawPicture(PlatformScreen* screen, const PlatformPicture& picture) {
     }
     const PixelRect placed =
         PlacePicture(width, height, picture.width, picture.height, picture.shown, picture.scaling);
-    if (width != screen->canvasWidth || height != screen->canvasHeight ||
-        !(placed == screen->placed)) {
+    const bool whole = width != screen->canvasWidth || height != screen->canvasHeight ||
+                       !(placed == screen->placed);
+    if (whole) {
         ClearCanvas();
         screen->canvasWidth = width;
         screen->canvasHeight = height;
@@ -108,7 +110,17 @@ bool DrawPicture(PlatformScreen* screen, const PlatformPicture& picture) {
     screen->placed = placed;
     screen->pictureWidth = picture.width;
     screen->pictureHeight = picture.height;
-    const PixelRect part = ClipToTarget(placed, width, height);
+    // Kept current on every draw, so that the next one knows what changed.
+    const PixelRect changed =
+        TakeChangedPart(&screen->shownPicture, picture.pixels, picture.width, picture.height);
+    const int32_t scale = WholeScaleOf(placed, picture.width, picture.height);
+    PixelRect part = ClipToTarget(placed, width, height);
+    if (!whole && scale > 0) {
+        // Outside the part that changed the canvas holds the last picture.
+        part = ClipToTarget(PixelRect{placed.x + changed.x * scale, placed.y + changed.y * scale,
+                                      changed.width * scale, changed.height * scale},
+                            width, height);
+    }
     if (part.width <= 0 || part.height <= 0) {
         return true;
     }
