@@ -87,6 +87,10 @@ target_include_directories(kestrel_platform_common PUBLIC ${CMAKE_SOURCE_DIR})
 
 add_library(kestrel_platform_null STATIC platform/null/null_backend.cpp
   $<TARGET_OBJECTS:kestrel_platform_common>)
+if(EMSCRIPTEN)
+  # The page's frame loop is its own; the null backend's tests run this one.
+  target_sources(kestrel_platform_null PRIVATE platform/common/frame_loop.cpp)
+endif()
 target_include_directories(kestrel_platform_null PUBLIC ${CMAKE_SOURCE_DIR})
 
 # The backend the game and the lab run on.

@@ -65,3 +65,32 @@ if(KESTREL_WEB_PROGRAM STREQUAL "game")
   list(APPEND KESTREL_PAGE_OUTPUTS ${KESTREL_WEB_PAGE_DIR}/bgm.mp3)
 endif()
 add_custom_target(kestrel-page ALL DEPENDS ${KESTREL_PAGE_TARGET} ${KESTREL_PAGE_OUTPUTS})
+
+# The core's tests under node, in the threaded build (the route search's
+# tests start threads): as on Windows, without the trace tool's own tests,
+# those of the POSIX output file, the tuning tests (which run the tools as
+# processes), the stop signals' and the float text's (checked against the
+# floating-point std::to_chars, which emscripten's library lacks). main runs on a thread of its own, so
+# that the threads it starts can come up while it waits for them; the files
+# are the machine's own (NODERAWFS).
+if(KESTREL_WEB_PROGRAM STREQUAL "lab")
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  file(GLOB KESTREL_CORE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/core/*_test.cpp)
+  list(FILTER KESTREL_CORE_TEST_SOURCES EXCLUDE REGEX
+    "/(trace|output_file|route_tool|tuning|route_tuning|stop_signals|float_text)_test\\.cpp$")
+  add_executable(kestrel-tests ${KESTREL_CORE_TEST_SOURCES})
+  target_link_libraries(kestrel-tests PRIVATE kestrel_frame kestrel_platform_null
+    kestrel_analysis kestrel_key_script kestrel_tuning_file kestrel_run_compare kestrel_cli
+    gtest_main gtest)
+  target_compile_definitions(kestrel-tests PRIVATE
+    KESTREL_BUILD_DIR="${CMAKE_BINARY_DIR}" KESTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_options(kestrel-tests PRIVATE -sENVIRONMENT=node,worker -sNODERAWFS=1
+    -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sPROXY_TO_PTHREAD=1 -sWASM_ASYNC_COMPILATION=0)
+  enable_testing()
+  include(GoogleTest)
+  gtest_discover_tests(kestrel-tests TEST_PREFIX web. DISCOVERY_TIMEOUT 300 NO_PRETTY_VALUES
+    PROPERTIES TIMEOUT 300)
+  add_dependencies(kestrel-page kestrel-tests)
+endif()

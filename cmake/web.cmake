@@ -43,6 +43,14 @@ foreach(program game lab)
 endforeach()
 add_custom_target(kestrel-web DEPENDS kestrel-web-game kestrel-web-lab)
 
+# The core's tests under node, built by the lab's project, are this
+# build's tests too, once they exist.
+file(WRITE ${CMAKE_BINARY_DIR}/web-tests.cmake
+  "if(EXISTS \"${CMAKE_BINARY_DIR}/web-build-lab/CTestTestfile.cmake\")\n"
+  "  include(\"${CMAKE_BINARY_DIR}/web-build-lab/CTestTestfile.cmake\")\n"
+  "endif()\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/web-tests.cmake)
+
 # The pages in headless chromium (tests/web/*.test.mjs, on node's test
 # runner): the game against the trace tool's frames and records, the lab.
 add_test(NAME web.page

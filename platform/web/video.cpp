@@ -28,9 +28,9 @@ void DestroyMainWindow(PlatformWindow* window) {
 
 void SetWindowFullScreen(PlatformWindow*, bool fullScreen) {
     if (fullScreen) {
-        // Granted only within a key press or a click, which is when the lab
-        // asks for it.
-        emscripten_request_fullscreen(PAGE_CANVAS, false);
+        // Granted only within a key press or a click; the lab acts on its
+        // keys after the event, so the request waits for the next one.
+        emscripten_request_fullscreen(PAGE_CANVAS, true);
     } else {
         emscripten_exit_fullscreen();
     }
