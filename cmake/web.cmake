@@ -36,7 +36,10 @@ foreach(program game lab)
                -DKESTREL_RESOURCES_CPP=${KESTREL_RESOURCES_CPP}
                -DKESTREL_WEB_PAGE_DIR=${KESTREL_WEB_PAGE_DIR}
                -DKESTREL_TOMLPP_DIR=${KESTREL_TOMLPP_DIR}
+    # Make's job server does not reach a build started this way: the two
+    # build side by side, a few jobs each.
     BUILD_COMMAND ${KESTREL_EMSCRIPTEN_ENV} ${CMAKE_COMMAND} --build <BINARY_DIR> --target kestrel-page
+                  --parallel 3
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     DEPENDS kestrel_resources)
