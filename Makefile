@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test windows first-frame present-bench sanitize tsan clean \
+.PHONY: all deps configure build run test windows web serve-web web-bench first-frame present-bench sanitize tsan clean \
 	format fuzz soak bench docs-pictures package
 
 all: build
@@ -40,6 +40,25 @@ test: build
 windows: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target kestrel-windows
 	@echo "Built $(BUILD)/windows/kestrel-setup.exe (the installer) and $(BUILD)/windows/kestrel-windows.zip"
+
+# The page: the game built with emscripten into $(BUILD)/web (index.html,
+# page.js, kestrel.js, kestrel.wasm, bgm.mp3: any static host serves it);
+# `make serve-web` serves it on 127.0.0.1 (WEB_PORT) with the headers it
+# wants (tools/serve-web.mjs). `make test` builds it too and tests it in
+# headless chromium.
+WEB_PORT ?= 8080
+web: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kestrel-web
+	@echo "Built the page in $(BUILD)/web"
+
+serve-web: web
+	@node tools/serve-web.mjs $(BUILD)/web $(WEB_PORT)
+
+# The page's figures (tools/web-bench.mjs): download sizes, the first frame
+# with a cold cache, frames per second and processor time per frame at
+# 1920x1080, and the length of a take's link.
+web-bench: web
+	@node tools/web-bench.mjs $(BUILD)/web
 
 # Exec to first frame, the game against the least SDL2 program, on Xvfb: the
 # game on the way it chooses there (the window's own pixels), then with a

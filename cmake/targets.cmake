@@ -1,15 +1,16 @@
-# The libraries and programs, written once for both builds: the Linux one
-# (CMakeLists.txt) and the Windows cross build (cmake/windows-build.cmake).
-# The platform chooses the parts that differ: the backend (platform/sdl/ or
-# platform/win32/), the POSIX files or their Windows counterparts, and the
-# PNG and GIF writers: libpng and giflib on Linux; on Windows, where Debian
-# ships neither, stb's header-only PNG encoder and our own GIF coder.
+# The libraries and programs, written once for every build: the Linux one
+# (CMakeLists.txt), the Windows cross build (cmake/windows-build.cmake) and
+# the page (cmake/web-build.cmake). The platform chooses the parts that
+# differ: the backend (platform/sdl/, platform/win32/ or platform/web/), the
+# POSIX files or their Windows counterparts, and the PNG and GIF writers:
+# libpng and giflib on Linux; on Windows, where Debian ships neither, stb's
+# header-only PNG encoder and our own GIF coder; none in the page.
 #
 # The caller hands over KESTREL_RESOURCES_CPP, the embedded resources (made
 # by the Linux build), and KESTREL_GEN_DIR, where generated sources go; on
-# Windows also KESTREL_TOMLPP_DIR, the folder that holds toml++/toml.h, and
-# KESTREL_STB_DIR, the one that holds stb_image_write.h (without it the
-# trace and route tools are left out).
+# Windows and for the page also KESTREL_TOMLPP_DIR, the folder that holds
+# toml++/toml.h; on Windows KESTREL_STB_DIR, the one that holds
+# stb_image_write.h (without it the trace and route tools are left out).
 #
 # The dependency rule: app -> gfx -> player <- platform. Each library links
 # only what its arrows allow, and the include rule test
@@ -23,6 +24,9 @@ if(WIN32)
   else()
     set(KESTREL_PICTURE_FILES OFF)
   endif()
+elseif(EMSCRIPTEN)
+  # The page: no PNG or GIF files, no tuning files.
+  set(KESTREL_PICTURE_FILES OFF)
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_mixer)
@@ -71,6 +75,11 @@ if(WIN32)
   set(KESTREL_PLATFORM_SYSTEM_NAMES program_folder stop_requests text)
   list(TRANSFORM KESTREL_PLATFORM_SYSTEM_NAMES REPLACE "(.+)"
     "${CMAKE_SOURCE_DIR}/platform/win32/\\1.cpp" OUTPUT_VARIABLE KESTREL_PLATFORM_SYSTEM_SOURCES)
+elseif(EMSCRIPTEN)
+  # A page has neither stop signals nor a program folder (platform/web/
+  # answers both), and its frame loop is the browser's animation frames.
+  set(KESTREL_PLATFORM_SYSTEM_SOURCES "")
+  list(REMOVE_ITEM KESTREL_PLATFORM_COMMON_SOURCES ${CMAKE_SOURCE_DIR}/platform/common/frame_loop.cpp)
 else()
   file(GLOB KESTREL_PLATFORM_SYSTEM_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/platform/posix/*.cpp)
@@ -81,6 +90,10 @@ target_include_directories(kestrel_platform_common PUBLIC ${CMAKE_SOURCE_DIR})
 
 add_library(kestrel_platform_null STATIC platform/null/null_backend.cpp
   $<TARGET_OBJECTS:kestrel_platform_common>)
+if(EMSCRIPTEN)
+  # The page's frame loop is its own; the null backend's tests run this one.
+  target_sources(kestrel_platform_null PRIVATE platform/common/frame_loop.cpp)
+endif()
 target_include_directories(kestrel_platform_null PUBLIC ${CMAKE_SOURCE_DIR})
 
 # The backend the game and the lab run on.
@@ -94,6 +107,12 @@ if(WIN32)
   # Direct3D 9 and XInput are loaded at run time, so that the game starts
   # (through GDI, without pads) where they are missing.
   target_link_libraries(${KESTREL_BACKEND} PUBLIC user32 gdi32 winmm msacm32)
+elseif(EMSCRIPTEN)
+  # platform/web/, over html5.h, the 2D canvas and Web Audio.
+  file(GLOB KESTREL_BACKEND_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
+  set(KESTREL_BACKEND kestrel_platform_web)
+  add_library(${KESTREL_BACKEND} STATIC ${KESTREL_BACKEND_SOURCES}
+    $<TARGET_OBJECTS:kestrel_platform_common>)
 else()
   # platform/sdl/, over SDL2 and SDL2_mixer.
   file(GLOB KESTREL_BACKEND_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/sdl/*.cpp)
@@ -113,13 +132,15 @@ target_link_libraries(kestrel_sound PUBLIC kestrel_resources Threads::Threads)
 # lib/: what the programs and the tests share.
 # ---------------------------------------------------------------------------
 # lib/files/: the files the tools write (the safe output file, PNG, GIF) and
-# the one way they quote the user's text.
+# the one way they quote the user's text, and the one way they write a
+# float.
 if(WIN32)
   set(KESTREL_OUTPUT_FILE lib/files/output_file_win32.cpp)
 else()
   set(KESTREL_OUTPUT_FILE lib/files/output_file.cpp)
 endif()
-add_library(kestrel_outputs STATIC ${KESTREL_OUTPUT_FILE} lib/files/printable.cpp)
+add_library(kestrel_outputs STATIC ${KESTREL_OUTPUT_FILE} lib/files/printable.cpp
+  lib/files/float_text.cpp)
 target_include_directories(kestrel_outputs PUBLIC ${CMAKE_SOURCE_DIR})
 if(KESTREL_PICTURE_FILES AND WIN32)
   # Only stb_image_write.h on the include path (a link in the build folder),
@@ -166,7 +187,7 @@ target_link_libraries(kestrel_run_compare PUBLIC kestrel_analysis)
 file(GLOB KESTREL_TUNING_FILE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/lib/tuning/*.cpp)
 add_library(kestrel_tuning_file STATIC ${KESTREL_TUNING_FILE_SOURCES})
 target_link_libraries(kestrel_tuning_file PUBLIC kestrel_player)
-if(WIN32)
+if(WIN32 OR EMSCRIPTEN)
   # Header-only: Debian's toml++ is a compiled Linux library, but its headers
   # carry the whole parser. Only the toml++ folder is put on the include
   # path (a link to it in the build folder), not the Linux system headers
@@ -195,9 +216,18 @@ target_include_directories(kestrel_cli PUBLIC ${CMAKE_SOURCE_DIR})
 add_library(kestrel_app STATIC programs/kestrel/startup.cpp)
 target_link_libraries(kestrel_app PUBLIC kestrel_frame)
 
-add_executable(kestrel programs/kestrel/main.cpp)
-target_link_libraries(kestrel PRIVATE kestrel_app kestrel_sound ${KESTREL_BACKEND} kestrel_cli
-  kestrel_outputs)
+# On Windows a console program: Ctrl-C and the console's close reach it as
+# on Linux; started from Explorer it lets go of its console at once.
+# In a page the game takes a take from its link and has no command line.
+if(EMSCRIPTEN)
+  add_executable(kestrel programs/kestrel/web_main.cpp)
+  target_link_libraries(kestrel PRIVATE kestrel_app kestrel_sound ${KESTREL_BACKEND}
+    kestrel_key_script)
+else()
+  add_executable(kestrel programs/kestrel/main.cpp)
+  target_link_libraries(kestrel PRIVATE kestrel_app kestrel_sound ${KESTREL_BACKEND} kestrel_cli
+    kestrel_outputs)
+endif()
 
 # Presents frames through the same start-up and loop as the game and
 # reports the frame rate; run by the real-window tests.
@@ -228,14 +258,20 @@ const size_t GOLDEN_SCRIPT_COUNT = sizeof(GOLDEN_SCRIPTS) / sizeof(GOLDEN_SCRIPT
 # on the null backend; it links no backend, the program and the tests choose
 # one), and the lab.
 file(GLOB KESTREL_LAB_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/programs/lab/*.cpp)
-list(FILTER KESTREL_LAB_CORE_SOURCES EXCLUDE REGEX "/(lab|picture)_main\\.cpp$")
+list(FILTER KESTREL_LAB_CORE_SOURCES EXCLUDE REGEX "/(lab|lab_web|picture)_main\\.cpp$")
 add_library(kestrel_lab_core STATIC ${KESTREL_LAB_CORE_SOURCES}
   ${KESTREL_GEN_DIR}/golden_scripts.cpp)
 target_link_libraries(kestrel_lab_core PUBLIC kestrel_frame kestrel_analysis kestrel_key_script
   kestrel_tuning_file kestrel_run_compare kestrel_cli)
 target_include_directories(kestrel_lab_core PUBLIC ${CMAKE_SOURCE_DIR})
 
-add_executable(kestrel-lab programs/lab/lab_main.cpp)
+# In a page the lab takes its take from the link and keeps its takes in the
+# browser's storage.
+if(EMSCRIPTEN)
+  add_executable(kestrel-lab programs/lab/lab_web_main.cpp)
+else()
+  add_executable(kestrel-lab programs/lab/lab_main.cpp)
+endif()
 target_link_libraries(kestrel-lab PRIVATE kestrel_lab_core kestrel_sound ${KESTREL_BACKEND})
 if(KESTREL_PICTURE_FILES)
   # The commands' shots are PNGs.

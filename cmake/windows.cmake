@@ -18,16 +18,8 @@ endif()
 set(KESTREL_WINDOWS_DIR ${CMAKE_BINARY_DIR}/windows)
 
 # What the Windows backend's MP3 decoding must give: libmpg123's gapless
-# decoding of bgm.mp3.
-add_executable(kestrel-mp3-reference tests/windows/mp3_reference.cpp)
-target_link_libraries(kestrel-mp3-reference PRIVATE PkgConfig::MPG123)
-set(KESTREL_MP3_REFERENCE ${CMAKE_BINARY_DIR}/bgm-reference.s16)
-add_custom_command(
-  OUTPUT ${KESTREL_MP3_REFERENCE}
-  COMMAND kestrel-mp3-reference ${CMAKE_SOURCE_DIR}/game/res/bgm.mp3 ${KESTREL_MP3_REFERENCE}
-  DEPENDS kestrel-mp3-reference ${CMAKE_SOURCE_DIR}/game/res/bgm.mp3
-  COMMENT "Decoding bgm.mp3 with libmpg123 for the Windows tests")
-add_custom_target(kestrel-mp3-reference-pcm DEPENDS ${KESTREL_MP3_REFERENCE})
+# decoding of bgm.mp3 (cmake/mp3-reference.cmake).
+include(cmake/mp3-reference.cmake)
 # The programs' icon: the character standing, the sheet's second cell.
 set(KESTREL_ICON ${CMAKE_BINARY_DIR}/kestrel.ico)
 add_custom_command(

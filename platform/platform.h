@@ -1,9 +1,11 @@
 // The platform contract: everything a backend provides to the program.
-// Three backends implement it, one file set each: platform/sdl/ (SDL2 and
+// Four backends implement it, one file set each: platform/sdl/ (SDL2 and
 // SDL2_mixer: the real window, keyboard and sound on Linux), platform/win32/
 // (the same on Windows through its own calls: Direct3D 9 or GDI, waveOut,
-// XInput) and platform/null/ (no window, no sound, a fake clock: for the
-// trace tool and the tests). A program links exactly one of them.
+// XInput), platform/web/ (a web page: the 2D canvas, Web Audio, the
+// browser's events; its frame loop hands the thread back to the browser)
+// and platform/null/ (no window, no sound, a fake clock: for the trace tool
+// and the tests). A program links exactly one of them.
 //
 // Of the core a backend sees only game/player/seams.h. It never calls up into
 // the program: the frame loop (platform/common/frame_loop.h) is handed a callback.

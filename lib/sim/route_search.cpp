@@ -33,6 +33,34 @@ static_assert(sizeof(Player) == 17 * 4, "a record is 17 fields of 4 bytes, with 
 
 namespace {
 
+// The table's cells are shared by the search's threads. These are
+// std::atomic_ref's load, store and compare-exchange, on the compiler's
+// builtins: every standard library the search is built with has them,
+// not all have atomic_ref.
+template <class T>
+T SharedLoad(T& cell) {
+    return __atomic_load_n(&cell, __ATOMIC_RELAXED);
+}
+
+template <class T>
+void SharedStore(T& cell, T value) {
+    __atomic_store_n(&cell, value, __ATOMIC_RELAXED);
+}
+
+// compare_exchange_strong, sequentially consistent.
+template <class T>
+bool SharedClaim(T& cell, T& expected, T desired) {
+    return __atomic_compare_exchange_n(&cell, &expected, desired, false, __ATOMIC_SEQ_CST,
+                                       __ATOMIC_SEQ_CST);
+}
+
+// compare_exchange_weak, relaxed.
+template <class T>
+bool SharedRaise(T& cell, T& expected, T desired) {
+    return __atomic_compare_exchange_n(&cell, &expected, desired, true, __ATOMIC_RELAXED,
+                                       __ATOMIC_RELAXED);
+}
+
 // The keys a route holds: the arrows and X.
 constexpr FrameKeys ROUTE_KEYS[] = {FRAME_KEY_LEFT, FRAME_KEY_RIGHT, FRAME_KEY_UP, FRAME_KEY_DOWN,
                                     FRAME_KEY_X};
@@ -262,9 +290,8 @@ struct RecordTable {
     uint64_t SlotOf(PackedRecord record) {
         uint64_t i = Mix(record) & (capacity - 1);
         while (true) {
-            std::atomic_ref<uint64_t> slot(keys[i]);
-            uint64_t found = slot.load(std::memory_order_relaxed);
-            if (found == 0 && slot.compare_exchange_strong(found, record)) {
+            uint64_t found = SharedLoad(keys[i]);
+            if (found == 0 && SharedClaim(keys[i], found, record)) {
                 return i;
             }
             if (found == record) {
@@ -279,10 +306,9 @@ struct RecordTable {
     // earlier way has claimed it.
     int64_t Offer(PackedRecord record, uint32_t claim) {
         const uint64_t i = SlotOf(record);
-        std::atomic_ref<uint32_t> held(claims[i]);
-        uint32_t current = held.load(std::memory_order_relaxed);
+        uint32_t current = SharedLoad(claims[i]);
         while (current < claim) {
-            if (held.compare_exchange_weak(current, claim, std::memory_order_relaxed)) {
+            if (SharedRaise(claims[i], current, claim)) {
                 return int64_t(i);
             }
         }
@@ -515,11 +541,10 @@ struct Search {
         const uint64_t frame = uint64_t(level) + 1;
         size_t kept = 0;
         for (const Candidate& c : found) {
-            std::atomic_ref<uint32_t> held(table.claims[c.slot]);
-            if (held.load(std::memory_order_relaxed) != c.claim) {
+            if (SharedLoad(table.claims[c.slot]) != c.claim) {
                 continue;
             }
-            held.store(CLAIM_OLD, std::memory_order_relaxed);
+            SharedStore(table.claims[c.slot], CLAIM_OLD);
             const uint64_t place = PlaceInChunk(chunk, kept);
             found[kept++] = c;
             const Player p = UnpackRecord(c.record);

@@ -1,13 +1,13 @@
 #include "lib/sim/run_compare.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "game/player/handlers.h"
 #include "game/player/stage.h"
 #include "game/player/states.h"
+#include "lib/files/float_text.h"
 
 namespace {
 
@@ -44,9 +44,7 @@ std::string Coordinate(float value) {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e18f) {
         return std::to_string(static_cast<int64_t>(value));
     }
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
+    return ShortestFloatText(value);
 }
 
 const char* KeyName(int32_t virtualKey) {

@@ -1,7 +1,6 @@
 #include "programs/lab/lab_draw.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "game/player/stage.h"
 #include "game/player/states.h"
+#include "lib/files/float_text.h"
 #include "lib/keys/key_script.h"
 #include "lib/keys/key_script_writer.h"
 #include "lib/pictures/path_marks.h"
@@ -38,9 +38,7 @@ int32_t CanvasY(int32_t playfieldY) {
 }
 
 std::string Number(float value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return ShortestFloatText(value);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -14,6 +13,7 @@
 #include <sstream>
 
 #include "game/player/states.h"
+#include "lib/files/float_text.h"
 #include "lib/files/output_file.h"
 #include "lib/files/printable.h"
 #include "lib/keys/key_script.h"
@@ -41,9 +41,7 @@ constexpr const char* RECOVERY_HEADING = "# kestrel-lab recovery file: ";
 constexpr int64_t RECOVERY_MAX_FRAMES = 16 * LAB_MAX_FRAMES;
 
 std::string Coordinate(float value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return ShortestFloatText(value);
 }
 
 std::vector<size_t> UnsavedTakes(const Lab& lab) {

@@ -54,6 +54,15 @@ TEST(KeyScriptParse, AFolderIsAReadErrorOnLine1) {
     return;
 #endif
     ASSERT_TRUE(in.is_open());
+#ifdef __EMSCRIPTEN__
+    // Emscripten's file system reads a folder as an empty file: no frames,
+    // and no error to report (ReadKeyScriptFile refuses a folder before).
+    KeyScript empty;
+    std::string none;
+    EXPECT_TRUE(ParseKeyScript(in, empty, none));
+    EXPECT_EQ(empty.frames, 0);
+    return;
+#endif
     KeyScript script;
     std::string error;
     EXPECT_FALSE(ParseKeyScript(in, script, error));
