@@ -88,9 +88,27 @@ if(KESTREL_WEB_PROGRAM STREQUAL "lab")
     KESTREL_BUILD_DIR="${CMAKE_BINARY_DIR}" KESTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_link_options(kestrel-tests PRIVATE -sENVIRONMENT=node,worker -sNODERAWFS=1
     -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sPROXY_TO_PTHREAD=1 -sWASM_ASYNC_COMPILATION=0)
+  # A few tests of them all, a node each: a node and the wasm's compile for
+  # each of some 300 tests cost more than the tests themselves (290 s of the
+  # processors against some 30), and GoogleTest's output names any that
+  # fail. The groups are of about the same length, the rest last.
   enable_testing()
-  include(GoogleTest)
-  gtest_discover_tests(kestrel-tests TEST_PREFIX web. DISCOVERY_TIMEOUT 300 NO_PRETTY_VALUES
-    PROPERTIES TIMEOUT 300)
+  set(KESTREL_WEB_TEST_GROUPS
+    "frames=Seeds/ScriptedFrames.*"
+    "routes=PlayableStage.*:WholeSearch.*:Starts/*:RouteRecord.*:RouteMap.*"
+    "runs=SpooledScript.*:Seeds/RandomDraws.*:RouteSearch.*:MovementProbe.*")
+  set(KESTREL_WEB_TESTS_GROUPED "")
+  foreach(group IN LISTS KESTREL_WEB_TEST_GROUPS)
+    string(REPLACE "=" ";" group "${group}")
+    list(GET group 0 name)
+    list(GET group 1 filter)
+    add_test(NAME web.core_tests.${name} COMMAND kestrel-tests --gtest_brief=1
+      --gtest_filter=${filter})
+    set_tests_properties(web.core_tests.${name} PROPERTIES TIMEOUT 600 COST 1000)
+    string(APPEND KESTREL_WEB_TESTS_GROUPED ":${filter}")
+  endforeach()
+  add_test(NAME web.core_tests.rest COMMAND kestrel-tests --gtest_brief=1
+    --gtest_filter=*-${KESTREL_WEB_TESTS_GROUPED})
+  set_tests_properties(web.core_tests.rest PROPERTIES TIMEOUT 600 COST 1000)
   add_dependencies(kestrel-page kestrel-tests)
 endif()
