@@ -10,26 +10,6 @@
 
 namespace {
 
-struct PolledKeys {
-    uint32_t held = 0;
-    uint32_t polled = 0;
-};
-
-bool PolledHeld(void* context, int32_t virtualKey) {
-    PolledKeys& keys = *static_cast<PolledKeys*>(context);
-    keys.polled |= FrameKeyOf(virtualKey);
-    return FrameKeysHold(keys.held, virtualKey);
-}
-
-uint64_t Mix(uint64_t k) {
-    k ^= k >> 33;
-    k *= 0xff51afd7ed558ccdull;
-    k ^= k >> 33;
-    k *= 0xc4ceb9fe1a85ec53ull;
-    k ^= k >> 33;
-    return k;
-}
-
 // Packed record -> node, open addressing; filled once, then only read.
 struct NodeTable {
     std::vector<PackedRecord> keys;
@@ -44,7 +24,7 @@ struct NodeTable {
         nodes.assign(size, ROUTE_NO_NODE);
         mask = size - 1;
         for (uint32_t n = 0; n < records.size(); ++n) {
-            uint64_t slot = Mix(records[n]) & mask;
+            uint64_t slot = MixRecord(records[n]) & mask;
             while (keys[slot] != 0) {
                 slot = (slot + 1) & mask;
             }
@@ -53,7 +33,7 @@ struct NodeTable {
         }
     }
     uint32_t Find(PackedRecord packed) const {
-        for (uint64_t slot = Mix(packed) & mask; keys[slot] != 0; slot = (slot + 1) & mask) {
+        for (uint64_t slot = MixRecord(packed) & mask; keys[slot] != 0; slot = (slot + 1) & mask) {
             if (keys[slot] == packed) {
                 return nodes[slot];
             }
@@ -95,9 +75,7 @@ RouteGraph BuildRouteGraph(const RouteSearchResult& result, const Tuning& tuning
         graph.frames.insert(graph.frames.end(), level.records.size(), int32_t(f));
     }
     const NodeTable table(graph.records);
-    if (threads <= 0) {
-        threads = int32_t(std::max(1u, std::thread::hardware_concurrency()));
-    }
+    threads = RouteThreads(threads);
     const size_t count = graph.records.size();
     constexpr size_t CHUNK = 4096;
     struct Found {
@@ -106,10 +84,7 @@ RouteGraph BuildRouteGraph(const RouteSearchResult& result, const Tuning& tuning
     std::vector<Found> found((count + CHUNK - 1) / CHUNK);
     const std::vector<uint32_t>& choices = graph.choices;
     Parallel(count, threads, [&](size_t begin, size_t end) {
-        PolledKeys keys;
-        Game game;
-        game.keys = {PolledHeld, &keys};
-        game.tuning = &tuning;
+        RouteStepper stepper(tuning);
         Found& out = found[begin / CHUNK];
         for (size_t n = begin; n < end; ++n) {
             const size_t first = out.child.size();
@@ -127,12 +102,10 @@ RouteGraph BuildRouteGraph(const RouteSearchResult& result, const Tuning& tuning
                         ++s;
                     }
                     if (s == steps) {
-                        keys = {choices[c], 0};
-                        game.player = from;
-                        UpdatePlayer(game);
                         PackedRecord packed = 0;
-                        const uint32_t child =
-                            PackRecord(game.player, packed) ? table.Find(packed) : ROUTE_NO_NODE;
+                        const uint32_t child = PackRecord(stepper.Step(from, choices[c]), packed)
+                                                   ? table.Find(packed)
+                                                   : ROUTE_NO_NODE;
                         size_t e = first;
                         while (e < out.child.size() && out.child[e] != child) {
                             ++e;
@@ -142,7 +115,7 @@ RouteGraph BuildRouteGraph(const RouteSearchResult& result, const Tuning& tuning
                             out.choices.push_back(0);
                         }
                         stepHeld[s] = choices[c];
-                        stepPolled[s] = keys.polled;
+                        stepPolled[s] = stepper.polled;
                         stepEdge[s] = e;
                         ++steps;
                     }

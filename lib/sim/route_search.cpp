@@ -69,6 +69,38 @@ constexpr FrameKeys ROUTE_KEYS_ANY =
 
 }  // namespace
 
+bool RouteStepper::Held(void* context, int32_t virtualKey) {
+    RouteStepper& stepper = *static_cast<RouteStepper*>(context);
+    stepper.polled |= FrameKeyOf(virtualKey) & ROUTE_KEYS_ANY;
+    return FrameKeysHold(stepper.held, virtualKey);
+}
+
+RouteStepper::RouteStepper(const Tuning& tuning) {
+    game.keys = {Held, this};
+    game.tuning = &tuning;
+}
+
+const Player& RouteStepper::Step(const Player& from, uint32_t choice) {
+    held = choice;
+    polled = 0;
+    game.player = from;
+    UpdatePlayer(game);
+    return game.player;
+}
+
+int32_t RouteThreads(int32_t asked) {
+    return asked > 0 ? asked : int32_t(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+uint64_t MixRecord(uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    k *= 0xc4ceb9fe1a85ec53ULL;
+    k ^= k >> 33;
+    return k;
+}
+
 std::vector<uint32_t> RouteKeyChoices(RouteKeySet set) {
     std::vector<uint32_t> choices;
     if (set == ROUTE_KEYS_ALL) {
@@ -104,39 +136,6 @@ std::vector<uint32_t> RouteKeyChoices(RouteKeySet set) {
 }
 
 namespace {
-
-// The keys of one simulated frame, and which of them the rules asked about.
-// The letters of the directions are never held: each direction is its
-// arrow, so a poll of a letter tells nothing about the choice.
-struct ChoiceKeys {
-    uint32_t held = 0;
-    uint32_t polled = 0;
-};
-
-bool ChoiceHeld(void* context, int32_t virtualKey) {
-    ChoiceKeys& keys = *static_cast<ChoiceKeys*>(context);
-    keys.polled |= FrameKeyOf(virtualKey) & ROUTE_KEYS_ANY;
-    return FrameKeysHold(keys.held, virtualKey);
-}
-
-// A game of its own for one thread: a record is stepped with one choice.
-struct Stepper {
-    ChoiceKeys keys;
-    Game game;
-    explicit Stepper(const Tuning& tuning) {
-        game.keys = {ChoiceHeld, &keys};
-        game.tuning = &tuning;
-    }
-    Stepper(const Stepper&) = delete;  // game.keys points at keys
-    // The record after one frame from `from` with `held`; polled says which
-    // keys the frame's rules read.
-    const Player& Step(const Player& from, uint32_t held) {
-        keys = {held, 0};
-        game.player = from;
-        UpdatePlayer(game);
-        return game.player;
-    }
-};
 
 // ---------------------------------------------------------------------------
 // Packing. Bit fields, low to high, each a field minus its lowest value.
@@ -216,15 +215,6 @@ uint8_t ChoiceOfClaim(uint32_t claim) {
     return uint8_t((CLAIM_OLD - 1 - uint64_t(claim)) % CLAIM_CHOICES);
 }
 
-uint64_t Mix(uint64_t k) {
-    k ^= k >> 33;
-    k *= 0xff51afd7ed558ccdULL;
-    k ^= k >> 33;
-    k *= 0xc4ceb9fe1a85ec53ULL;
-    k ^= k >> 33;
-    return k;
-}
-
 // Zeroed memory from the system. The table is touched all over at once, so
 // on Linux it asks for huge pages: a five-hundredth of the page faults.
 struct ZeroedBlock {
@@ -281,14 +271,14 @@ struct RecordTable {
     }
 
     void Prefetch(PackedRecord record) const {
-        const uint64_t i = Mix(record) & (capacity - 1);
+        const uint64_t i = MixRecord(record) & (capacity - 1);
         __builtin_prefetch(&keys[i]);
         __builtin_prefetch(&claims[i]);
     }
 
     // The slot of record, claimed for it if it was not there.
     uint64_t SlotOf(PackedRecord record) {
-        uint64_t i = Mix(record) & (capacity - 1);
+        uint64_t i = MixRecord(record) & (capacity - 1);
         while (true) {
             uint64_t found = SharedLoad(keys[i]);
             if (found == 0 && SharedClaim(keys[i], found, record)) {
@@ -451,7 +441,7 @@ struct Search {
 
     // Expands one chunk of plan's level into found; true once found holds
     // the whole chunk.
-    bool ExpandChunk(Stepper& stepper, const Plan& plan, size_t chunk,
+    bool ExpandChunk(RouteStepper& stepper, const Plan& plan, size_t chunk,
                      std::vector<Candidate>& found, int64_t& stepped) {
         const std::vector<uint32_t>& choices = result.choices;
         const size_t n = plan.recordCount;
@@ -484,7 +474,7 @@ struct Search {
                     }
                     const Player& next = stepper.Step(parent, choices[c]);
                     ++stepped;
-                    tried[triedCount++] = {choices[c], stepper.keys.polled};
+                    tried[triedCount++] = {choices[c], stepper.polled};
                     if (SameRecord(next, parent)) {
                         continue;
                     }
@@ -647,7 +637,7 @@ struct Search {
         }
     }
 
-    void RunChunk(Stepper& stepper, const Plan& plan, size_t chunk,
+    void RunChunk(RouteStepper& stepper, const Plan& plan, size_t chunk,
                   std::vector<Candidate>& buffer) {
         switch (plan.phase) {
             case PHASE_EXPAND: {
@@ -682,7 +672,7 @@ struct Search {
         FinishChunk(plan);
     }
 
-    void RunChunks(Stepper& stepper, const Plan& plan, std::vector<Candidate>& buffer) {
+    void RunChunks(RouteStepper& stepper, const Plan& plan, std::vector<Candidate>& buffer) {
         size_t chunk = 0;
         while (true) {
             busy.fetch_add(1);
@@ -708,7 +698,7 @@ struct Search {
     // running, and is done again by this one.
     static constexpr std::chrono::microseconds REDO_AFTER{500};
 
-    void RedoOverdue(Stepper& stepper, const Plan& plan, std::vector<Candidate>& buffer) {
+    void RedoOverdue(RouteStepper& stepper, const Plan& plan, std::vector<Candidate>& buffer) {
         const int64_t after =
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(REDO_AFTER).count();
         size_t from = 0;  // the chunks before it are done
@@ -767,7 +757,7 @@ struct Search {
     }
 
     void Help() {
-        Stepper stepper(*options.tuning);
+        RouteStepper stepper(*options.tuning);
         std::vector<Candidate> buffer;
         uint64_t seen = 0;
         while (true) {
@@ -792,7 +782,7 @@ struct Search {
     }
 
     void Lead() {
-        Stepper stepper(*options.tuning);
+        RouteStepper stepper(*options.tuning);
         std::vector<Candidate> buffer;
         while (phase != PHASE_DONE) {
             const Plan plan = Publish();
@@ -996,9 +986,7 @@ RouteSearchResult SearchRoutes(const RouteSearchOptions& options) {
     const auto start = std::chrono::steady_clock::now();
     RouteSearchResult result;
     result.choices = RouteKeyChoices(options.keys);
-    result.threads = options.threads > 0
-                         ? options.threads
-                         : int32_t(std::max(1u, std::thread::hardware_concurrency()));
+    result.threads = RouteThreads(options.threads);
     PackedRecord first = 0;
     if (!PackRecord(options.start, first)) {
         result.error = "the start record lies outside the packed ranges";
@@ -1079,7 +1067,7 @@ struct RecordHash {
         std::memcpy(words, &p, sizeof(words));
         uint64_t h = 0;
         for (uint32_t w : words) {
-            h = Mix(h ^ w);
+            h = MixRecord(h ^ w);
         }
         return size_t(h);
     }
@@ -1098,7 +1086,7 @@ PlainSearchResult PlainSearchRoutes(const Player& start, RouteKeySet keys, int32
     std::unordered_set<Player, RecordHash, RecordEqual> seen{start};
     std::vector<Player> frontier{start}, next;
     result.levelSizes.push_back(1);
-    Stepper stepper(tuning);
+    RouteStepper stepper(tuning);
     for (int32_t frame = 1; !frontier.empty() && (maxFrames < 0 || frame <= maxFrames); ++frame) {
         next.clear();
         for (const Player& p : frontier) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "game/player/game.h"
 #include "game/player/player.h"
 #include "game/player/stage.h"
 #include "game/player/tuning.h"
@@ -41,6 +42,28 @@ std::vector<uint32_t> RouteKeyChoices(RouteKeySet set);
 // ---------------------------------------------------------------------------
 // Records
 // ---------------------------------------------------------------------------
+
+// One thread's game for stepping records by key choices: Step gives the
+// record after one frame from `from` with `choice` held, and leaves in
+// polled the keys that frame's rules read (never the letters: each
+// direction is its arrow, so a poll of a letter tells nothing about the
+// choice). Two choices that agree on every key polled give the same record.
+struct RouteStepper {
+    uint32_t held = 0;
+    uint32_t polled = 0;
+    Game game;
+    explicit RouteStepper(const Tuning& tuning);
+    RouteStepper(const RouteStepper&) = delete;  // game.keys points at this
+    const Player& Step(const Player& from, uint32_t choice);
+    static bool Held(void* context, int32_t virtualKey);
+};
+
+// The hash of a packed record the search's tables place it by.
+uint64_t MixRecord(uint64_t record);
+
+// The threads to search on: those asked for, or one per core when 0 or
+// fewer are asked for.
+int32_t RouteThreads(int32_t asked);
 
 // A whole record in 64 bits; never 0, so 0 can mark an empty slot.
 using PackedRecord = uint64_t;

@@ -52,9 +52,7 @@ SensitivityReport Sensitivity(const RouteSearchResult& own, const Tuning& base,
             rows[i].jumps = MeasureJumps(steps[i].tuning);
         }
     };
-    if (threads <= 0) {
-        threads = int32_t(std::max(1u, std::thread::hardware_concurrency()));
-    }
+    threads = RouteThreads(threads);
     std::vector<std::thread> pool;
     for (int32_t t = 1; t < std::min<int32_t>(threads, int32_t(steps.size())); ++t) {
         pool.emplace_back(work);
@@ -104,9 +102,7 @@ TuneForAnswer TuneFor(const std::function<bool(const Player&)>& goal, int32_t fr
                       RouteKeySet keys, int32_t threads) {
     TuneForAnswer answer;
     const std::vector<TuningStep> steps = TuningSteps(base);
-    if (threads <= 0) {
-        threads = int32_t(std::max(1u, std::thread::hardware_concurrency()));
-    }
+    threads = RouteThreads(threads);
     // Candidates of one size, in order; the first that reaches the goal wins,
     // so the answer does not depend on which search ends first.
     auto trySize = [&](const std::vector<std::vector<size_t>>& sets) {
