@@ -38,11 +38,260 @@ struct State {
         }
         return std::string(reinterpret_cast<const char*>(words.data()), words.size() * 4);
     }
+    std::string Whole() const {
+        std::string whole = Core();
+        whole.append(reinterpret_cast<const char*>(variants.data()), variants.size() * 4);
+        return whole;
+    }
 };
 
-struct Entry {
+// One frame of a route under construction, for the way back to the start.
+struct Step {
     uint32_t parent;
     uint32_t choice;
+};
+
+// The rules of the state space, shared by the beam that finds a route and
+// the best-first search that proves it the fastest.
+class Space {
+public:
+    Space(const RouteGraph& graph, const std::vector<uint8_t>& targets,
+          const std::vector<int32_t>& toTargets, const LenientRouteOptions& options)
+        : graph_(graph), targets_(targets), toTargets_(toTargets) {
+        window_ = uint32_t(std::max(1, options.window));
+        trackKeys_ = window_ > 1 || options.fewestChanges;
+        cap_ = options.maxFrames >= 0 ? options.maxFrames
+               : graph.complete       ? 2 * graph.deepest
+                                      : graph.deepest;
+        choiceCount_ = uint32_t(graph.choices.size());
+        while (none_ < choiceCount_ && graph.choices[none_] != 0) {
+            ++none_;
+        }
+    }
+
+    bool Usable() const {
+        return !graph_.records.empty() && none_ < choiceCount_ && toTargets_[0] >= 0;
+    }
+    bool StartMeets() const { return targets_[0] != 0; }
+    int32_t Cap() const { return cap_; }
+
+    State Start() const {
+        State start;
+        start.held = trackKeys_ ? none_ : 0;
+        return start;
+    }
+    int32_t StartBound() const { return toTargets_[0]; }
+
+    // Puts a successor in its normal form and gives the most frames its
+    // records still need; false when it cannot end within the cap in
+    // frames, or ends while a moved change has not met the goal.
+    bool Settle(State& next, int32_t frames, int32_t& bound, bool& done) const {
+        if (next.pending.empty()) {
+            next.lateKeys = 0;  // read only by pending records
+        }
+        std::sort(next.pending.begin(), next.pending.end());
+        std::sort(next.variants.begin(), next.variants.end());
+        next.variants.erase(std::unique(next.variants.begin(), next.variants.end()),
+                            next.variants.end());
+        bound = std::max(toTargets_[next.main], int32_t(next.need));
+        for (uint32_t v : next.variants) {
+            bound = toTargets_[v] < 0 ? cap_ + 1 : std::max(bound, toTargets_[v]);
+        }
+        for (const Pending& p : next.pending) {
+            bound = toTargets_[p.node] < 0 ? cap_ + 1 : std::max(bound, toTargets_[p.node]);
+        }
+        if (toTargets_[next.main] < 0 || frames + bound > cap_) {
+            return false;
+        }
+        done = targets_[next.main] != 0;
+        return !done || (next.variants.empty() && next.pending.empty() && next.need == 0);
+    }
+
+    // Every successor of state: emit(State&& next, choice, change).
+    template <typename Emit>
+    void Expand(const State& state, Emit&& emit) const {
+        for (uint32_t choice = 0; choice < choiceCount_; ++choice) {
+            const uint32_t main = RouteChild(graph_, state.main, choice);
+            if (main == ROUTE_NO_NODE) {
+                continue;
+            }
+            if (!trackKeys_) {
+                // Only the record matters: one choice per edge.
+                uint64_t e = graph_.edgeBegin[state.main];
+                while ((graph_.edgeChoices[e] & (1u << choice)) == 0) {
+                    ++e;
+                }
+                if ((graph_.edgeChoices[e] & ((1u << choice) - 1)) != 0) {
+                    continue;
+                }
+            }
+            const bool change = trackKeys_ && choice != state.held;
+            if (change && state.need > 0) {
+                continue;
+            }
+            State next;
+            next.main = main;
+            next.held = trackKeys_ ? choice : 0;
+            next.lateKeys = state.lateKeys;
+            next.need = state.need > 0 ? state.need - 1 : 0;
+            bool valid = true;
+            for (uint32_t v : state.variants) {
+                const uint32_t after = RouteChild(graph_, v, choice);
+                valid = valid && after != ROUTE_NO_NODE;
+                if (valid && targets_[after] == 0 && after != main) {
+                    next.variants.push_back(after);
+                }
+            }
+            for (const Pending& p : state.pending) {
+                const uint32_t after = RouteChild(graph_, p.node, state.lateKeys);
+                valid = valid && after != ROUTE_NO_NODE;
+                if (!valid || targets_[after] != 0) {
+                    continue;
+                }
+                if (p.left > 1) {
+                    next.pending.push_back({after, p.left - 1});
+                } else if (after != main) {
+                    next.variants.push_back(after);
+                }
+            }
+            if (!valid) {
+                continue;
+            }
+            if (!change) {
+                if (window_ > 1) {
+                    next.history.push_back(state.main);
+                    next.history.insert(next.history.end(), state.history.begin(),
+                                        state.history.end());
+                    next.history.resize(std::min<size_t>(next.history.size(), window_ - 1));
+                }
+                emit(std::move(next), choice, false);
+                continue;
+            }
+            // The change may move `early` frames earlier and window-1-early later.
+            const uint32_t lateStart = RouteChild(graph_, state.main, state.held);
+            const size_t most = std::min<size_t>(window_ - 1, state.history.size());
+            for (size_t early = 0; early <= most; ++early) {
+                State split = next;
+                split.lateKeys = state.held;
+                split.need = uint32_t(window_ - 1 - early);
+                bool ok = true;
+                for (size_t s = 1; s <= early && ok; ++s) {
+                    // From s frames before the change, the new keys held s+1 frames.
+                    uint32_t at = state.history[s - 1];
+                    bool met = false;
+                    for (size_t f = 0; f <= s && ok && !met; ++f) {
+                        at = RouteChild(graph_, at, choice);
+                        ok = at != ROUTE_NO_NODE;
+                        met = ok && targets_[at] != 0;
+                    }
+                    if (ok && !met && at != main) {
+                        split.variants.push_back(at);
+                    }
+                }
+                if (split.need > 0) {
+                    ok = ok && lateStart != ROUTE_NO_NODE;
+                    if (ok && targets_[lateStart] == 0) {
+                        for (uint32_t s = 1; s <= split.need; ++s) {
+                            if (s > 1) {
+                                split.pending.push_back({lateStart, s - 1});
+                            } else if (lateStart != main) {
+                                split.variants.push_back(lateStart);
+                            }
+                        }
+                    }
+                }
+                if (ok) {
+                    emit(std::move(split), choice, true);
+                }
+            }
+        }
+    }
+
+    std::vector<uint32_t> Keys(const std::vector<Step>& steps, uint32_t last) const {
+        std::vector<uint32_t> keys;
+        for (uint32_t id = last; steps[id].parent != ROUTE_NO_NODE; id = steps[id].parent) {
+            keys.push_back(graph_.choices[steps[id].choice]);
+        }
+        std::reverse(keys.begin(), keys.end());
+        return keys;
+    }
+
+private:
+    const RouteGraph& graph_;
+    const std::vector<uint8_t>& targets_;
+    const std::vector<int32_t>& toTargets_;
+    uint32_t window_ = 1;
+    bool trackKeys_ = false;
+    int32_t cap_ = 0;
+    uint32_t choiceCount_ = 0;
+    uint32_t none_ = 0;
+};
+
+// A route quickly, not always the fastest: frame by frame, only the `width`
+// states whose records need the fewest frames go on (then the fewest
+// changes). Every route it gives meets the windows; none may mean only that
+// the beam was too narrow.
+std::vector<uint32_t> BeamRoute(const Space& space, int32_t width, int64_t& held) {
+    struct Live {
+        State state;
+        uint32_t step;
+        int32_t changes;
+        int32_t bound;
+    };
+    std::vector<Step> steps{{ROUTE_NO_NODE, 0}};
+    std::vector<Live> level{{space.Start(), 0, 0, space.StartBound()}};
+    for (int32_t frames = 1; frames <= space.Cap() && !level.empty(); ++frames) {
+        std::vector<Live> next;
+        std::unordered_map<std::string, size_t> seen;
+        int32_t doneAt = -1, doneChanges = 0;
+        uint32_t doneParent = 0, doneChoice = 0;
+        for (const Live& live : level) {
+            space.Expand(live.state, [&](State&& s, uint32_t choice, bool change) {
+                int32_t bound = 0;
+                bool done = false;
+                if (!space.Settle(s, frames, bound, done)) {
+                    return;
+                }
+                const int32_t changes = live.changes + (change ? 1 : 0);
+                if (done) {
+                    if (doneAt < 0 || changes < doneChanges) {
+                        doneAt = frames;
+                        doneChanges = changes;
+                        doneParent = live.step;
+                        doneChoice = choice;
+                    }
+                    return;
+                }
+                auto [it, fresh] = seen.try_emplace(s.Whole(), next.size());
+                if (fresh) {
+                    next.push_back({std::move(s), live.step, changes, bound});
+                    steps.push_back({live.step, choice});
+                    next.back().step = uint32_t(steps.size() - 1);
+                } else if (changes < next[it->second].changes) {
+                    next[it->second].changes = changes;
+                    steps[next[it->second].step] = {live.step, choice};
+                }
+            });
+        }
+        held += int64_t(next.size());
+        if (doneAt >= 0) {
+            steps.push_back({doneParent, doneChoice});
+            return space.Keys(steps, uint32_t(steps.size() - 1));
+        }
+        if (int32_t(next.size()) > width) {
+            std::nth_element(next.begin(), next.begin() + width, next.end(),
+                             [](const Live& a, const Live& b) {
+                                 return std::tie(a.bound, a.changes) < std::tie(b.bound, b.changes);
+                             });
+            next.resize(size_t(width));
+        }
+        level = std::move(next);
+    }
+    return {};
+}
+
+struct Entry {
+    uint32_t step;  // in the steps, for the way back
     int32_t frames;
     int32_t changes;
     int32_t bound;  // the most frames the state's records still need
@@ -52,9 +301,10 @@ struct Entry {
 struct Open {
     int32_t bound;
     int32_t changes;
+    int32_t depth;  // frames, negated: among equals the deeper first
     uint32_t id;
     bool operator>(const Open& o) const {
-        return std::tie(bound, changes, id) > std::tie(o.bound, o.changes, o.id);
+        return std::tie(bound, changes, depth, id) > std::tie(o.bound, o.changes, o.depth, o.id);
     }
 };
 
@@ -74,71 +324,65 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
                                 const std::vector<int32_t>& toTargets,
                                 const LenientRouteOptions& options) {
     const auto began = std::chrono::steady_clock::now();
-    LenientRoute route;
-    const uint32_t window = uint32_t(std::max(1, options.window));
-    const bool trackKeys = window > 1 || options.fewestChanges;
-    const int32_t cap = options.maxFrames >= 0 ? options.maxFrames
-                        : graph.complete       ? 2 * graph.deepest
-                                               : graph.deepest;
-    const uint32_t choiceCount = uint32_t(graph.choices.size());
-    uint32_t none = 0;
-    while (none < choiceCount && graph.choices[none] != 0) {
-        ++none;
-    }
-    if (graph.records.empty() || none == choiceCount || toTargets[0] < 0) {
+    auto finish = [&began](LenientRoute& route) {
         route.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        route.changes = KeyChangeCount(route.keys);
         return route;
+    };
+    LenientRoute route;
+    const Space space(graph, targets, toTargets, options);
+    if (!space.Usable()) {
+        return finish(route);
     }
-    if (targets[0] != 0) {
+    if (space.StartMeets()) {
         route.found = true;
-        return route;
+        route.proven = true;
+        return finish(route);
     }
+
+    // A route first, from a narrow beam: the best-first search below needs
+    // to look only at states that could beat it, and if it must stop short
+    // the route still stands, with what is proven of it.
+    std::vector<uint32_t> known;
+    if (options.beamWidth > 0) {
+        known = BeamRoute(space, options.beamWidth, route.states);
+    }
+    // Beating it: fewer frames; with fewest changes, as few frames and fewer changes.
+    const int32_t knownFrames = known.empty() ? space.Cap() + 1 : int32_t(known.size());
+    const int32_t knownChanges = known.empty() ? 0 : KeyChangeCount(known);
+    auto beats = [&](int32_t total, int32_t changes) {
+        return total < knownFrames ||
+               (options.fewestChanges && total == knownFrames && changes < knownChanges);
+    };
 
     std::unordered_map<std::string, std::vector<uint32_t>> cores;  // the states of each core
     std::vector<Entry> entries;
     std::vector<State> states;
+    std::vector<Step> steps{{ROUTE_NO_NODE, 0}};
     std::priority_queue<Open, std::vector<Open>, std::greater<Open>> open;
-    State start;
-    start.main = 0;
-    start.held = trackKeys ? none : 0;
+    State start = space.Start();
     cores[start.Core()].push_back(0);
-    entries.push_back({ROUTE_NO_NODE, 0, 0, 0, toTargets[0], false});
-    states.push_back(start);
-    open.push({toTargets[0], 0, 0});
+    entries.push_back({0, 0, 0, space.StartBound(), false});
+    states.push_back(std::move(start));
+    open.push({space.StartBound(), 0, 0, 0});
 
     auto offer = [&](State&& next, uint32_t parent, uint32_t choice, int32_t frames,
                      int32_t changes) {
-        if (next.pending.empty()) {
-            next.lateKeys = 0;  // read only by pending records
-        }
-        std::sort(next.pending.begin(), next.pending.end());
-        std::sort(next.variants.begin(), next.variants.end());
-        next.variants.erase(std::unique(next.variants.begin(), next.variants.end()),
-                            next.variants.end());
-        int32_t bound = std::max(toTargets[next.main], int32_t(next.need));
-        for (uint32_t v : next.variants) {
-            bound = toTargets[v] < 0 ? cap + 1 : std::max(bound, toTargets[v]);
-        }
-        for (const Pending& p : next.pending) {
-            bound = toTargets[p.node] < 0 ? cap + 1 : std::max(bound, toTargets[p.node]);
-        }
-        if (toTargets[next.main] < 0 || frames + bound > cap) {
+        int32_t bound = 0;
+        bool done = false;
+        if (!space.Settle(next, frames, bound, done) || !beats(frames + bound, changes)) {
             return;
         }
-        const bool done = targets[next.main] != 0;
-        if (done && (!next.variants.empty() || !next.pending.empty() || next.need > 0)) {
-            return;  // the route ends here, and a moved change has not met the goal
-        }
         // A state whose moved changes' records are a subset of another's,
-        // in no more frames and changes, can do all that one can: the other
-        // is not kept.
+        // in no more frames (and changes, when they count), can do all that
+        // one can: the other is not kept.
         std::vector<uint32_t>& same = cores[next.Core()];
         uint32_t id = uint32_t(entries.size());
         for (uint32_t other : same) {
             const Entry& entry = entries[other];
             const std::vector<uint32_t>& v = states[other].variants;
-            if (entry.frames <= frames && entry.changes <= changes &&
+            if (entry.frames <= frames && (!options.fewestChanges || entry.changes <= changes) &&
                 std::includes(next.variants.begin(), next.variants.end(), v.begin(), v.end())) {
                 return;
             }
@@ -146,7 +390,8 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
                 id = other;
             }
         }
-        const Entry entry{parent, choice, frames, changes, bound, done};
+        steps.push_back({entries[parent].step, choice});
+        const Entry entry{uint32_t(steps.size() - 1), frames, changes, bound, done};
         if (id == entries.size()) {
             same.push_back(id);
             entries.push_back(entry);
@@ -154,134 +399,53 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
         } else {
             entries[id] = entry;
         }
-        open.push({frames + bound, changes, id});
+        open.push({frames + bound, changes, -frames, id});
     };
 
+    bool exhausted = true;
     while (!open.empty()) {
         const Open top = open.top();
         open.pop();
         if (int64_t(entries.size()) > options.maxStates) {
             // Every route of fewer frames than the bound popped has been ruled out.
-            route.error = "stopped after " + std::to_string(options.maxStates) +
-                          " states: no such route has fewer than " + std::to_string(top.bound) +
-                          " frames, more are not known";
+            route.lowerBound = top.bound;
+            exhausted = false;
             break;
         }
         const Entry entry = entries[top.id];
-        if (top.bound != entry.frames + entry.bound || top.changes != entry.changes) {
+        if (top.bound != entry.frames + entry.bound || top.depth != -entry.frames ||
+            top.changes != entry.changes) {
             continue;  // offered again since, with fewer frames or changes
         }
-        const State state = states[top.id];
         if (entry.done) {
             route.found = true;
-            for (uint32_t id = top.id; entries[id].parent != ROUTE_NO_NODE;
-                 id = entries[id].parent) {
-                route.keys.push_back(graph.choices[entries[id].choice]);
-            }
-            std::reverse(route.keys.begin(), route.keys.end());
-            route.changes = KeyChangeCount(route.keys);
-            break;
+            route.proven = true;
+            route.keys = space.Keys(steps, entry.step);
+            route.lowerBound = int32_t(route.keys.size());
+            route.states += int64_t(entries.size());
+            return finish(route);
         }
-        for (uint32_t choice = 0; choice < choiceCount; ++choice) {
-            const uint32_t main = RouteChild(graph, state.main, choice);
-            if (main == ROUTE_NO_NODE) {
-                continue;
-            }
-            if (!trackKeys) {
-                // Only the record matters: one choice per edge.
-                const uint64_t e0 = graph.edgeBegin[state.main];
-                uint64_t e = e0;
-                while ((graph.edgeChoices[e] & (1u << choice)) == 0) {
-                    ++e;
-                }
-                if ((graph.edgeChoices[e] & ((1u << choice) - 1)) != 0) {
-                    continue;
-                }
-            }
-            const bool change = trackKeys && choice != state.held;
-            if (change && state.need > 0) {
-                continue;
-            }
-            State next;
-            next.main = main;
-            next.held = trackKeys ? choice : 0;
-            next.lateKeys = state.lateKeys;
-            next.need = state.need > 0 ? state.need - 1 : 0;
-            bool valid = true;
-            for (uint32_t v : state.variants) {
-                const uint32_t after = RouteChild(graph, v, choice);
-                valid = valid && after != ROUTE_NO_NODE;
-                if (valid && targets[after] == 0 && after != main) {
-                    next.variants.push_back(after);
-                }
-            }
-            for (const Pending& p : state.pending) {
-                const uint32_t after = RouteChild(graph, p.node, state.lateKeys);
-                valid = valid && after != ROUTE_NO_NODE;
-                if (!valid || targets[after] != 0) {
-                    continue;
-                }
-                if (p.left > 1) {
-                    next.pending.push_back({after, p.left - 1});
-                } else if (after != main) {
-                    next.variants.push_back(after);
-                }
-            }
-            if (!valid) {
-                continue;
-            }
-            const int32_t frames = entry.frames + 1;
-            const int32_t changes = entry.changes + (change ? 1 : 0);
-            if (!change) {
-                if (window > 1) {
-                    next.history.push_back(state.main);
-                    next.history.insert(next.history.end(), state.history.begin(),
-                                        state.history.end());
-                    next.history.resize(std::min<size_t>(next.history.size(), window - 1));
-                }
-                offer(std::move(next), top.id, choice, frames, changes);
-                continue;
-            }
-            // The change may move `early` frames earlier and window-1-early later.
-            const uint32_t lateStart = RouteChild(graph, state.main, state.held);
-            const size_t most = std::min<size_t>(window - 1, state.history.size());
-            for (size_t early = 0; early <= most; ++early) {
-                State split = next;
-                split.lateKeys = state.held;
-                split.need = uint32_t(window - 1 - early);
-                bool ok = true;
-                for (size_t s = 1; s <= early && ok; ++s) {
-                    // From s frames before the change, the new keys held s+1 frames.
-                    uint32_t at = state.history[s - 1];
-                    bool met = false;
-                    for (size_t f = 0; f <= s && ok && !met; ++f) {
-                        at = RouteChild(graph, at, choice);
-                        ok = at != ROUTE_NO_NODE;
-                        met = ok && targets[at] != 0;
-                    }
-                    if (ok && !met && at != main) {
-                        split.variants.push_back(at);
-                    }
-                }
-                if (split.need > 0) {
-                    ok = ok && lateStart != ROUTE_NO_NODE;
-                    if (ok && targets[lateStart] == 0) {
-                        for (uint32_t s = 1; s <= split.need; ++s) {
-                            if (s > 1) {
-                                split.pending.push_back({lateStart, s - 1});
-                            } else if (lateStart != main) {
-                                split.variants.push_back(lateStart);
-                            }
-                        }
-                    }
-                }
-                if (ok) {
-                    offer(std::move(split), top.id, choice, frames, changes);
-                }
-            }
-        }
+        const State state = states[top.id];
+        space.Expand(state, [&](State&& next, uint32_t choice, bool change) {
+            offer(std::move(next), top.id, choice, entry.frames + 1,
+                  entry.changes + (change ? 1 : 0));
+        });
     }
-    route.states = int64_t(entries.size());
-    route.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    return route;
+    route.states += int64_t(entries.size());
+    if (exhausted) {
+        // Nothing beats the beam's route: it is the answer, or there is none.
+        route.found = !known.empty();
+        route.proven = true;
+        route.keys = known;
+        route.lowerBound = route.found ? int32_t(known.size()) : -1;
+        return finish(route);
+    }
+    route.found = !known.empty();
+    route.keys = known;
+    route.error = "stopped after " + std::to_string(options.maxStates) +
+                  " states: no such route has fewer than " + std::to_string(route.lowerBound) +
+                  " frames" +
+                  (known.empty() ? ", more are not known"
+                                 : "; one of " + std::to_string(known.size()) + " is known");
+    return finish(route);
 }

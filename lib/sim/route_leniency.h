@@ -32,15 +32,23 @@ struct LenientRouteOptions {
     int32_t maxFrames = -1;      // no route longer; -1: the graph's deepest level twice over
     // Stops short beyond this many states (each under 1 KB).
     int64_t maxStates = 2'000'000;
+    // States the beam that finds a first route keeps each frame; 0: none.
+    int32_t beamWidth = 2000;
 };
 
 struct LenientRoute {
     bool found = false;
+    // The route is the fastest (or, asked for, the simplest of those), or
+    // there is none: every state that could beat it was searched.
+    bool proven = false;
+    int32_t lowerBound = -1;     // no such route has fewer frames
     std::vector<uint32_t> keys;  // each frame's keys from the start
     int32_t changes = 0;         // changes of keys in it
     int64_t states = 0;          // states the search held
     double seconds = 0.0;
-    std::string error;  // empty unless it stopped short (maxStates)
+    // Empty unless the search stopped short (maxStates); keys may then
+    // hold a route that meets the windows, not proven the fastest.
+    std::string error;
 };
 
 // targets: the nodes that meet the goal (NodesMeeting); toTargets: the
