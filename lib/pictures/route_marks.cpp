@@ -98,6 +98,72 @@ void DrawStandingMap(PathCanvas& canvas, const RouteSearchResult& result) {
     }
 }
 
+namespace {
+
+uint32_t ReasonColour(UnreachableKind kind) {
+    switch (kind) {
+        case WHY_NO_SURFACE:
+            return 0xFF8C9AA8u;  // the most of any map: quiet
+        case WHY_FOOT_NEVER_THERE:
+            return 0xFFC0C0C0u;
+        case WHY_NO_FIT:
+            return 0xFFFF9040u;
+        case WHY_TOO_HIGH:
+            return 0xFFFFE030u;
+        case WHY_BOTH_DIRECTIONS:
+            return 0xFFFF70D0u;
+        default:
+            return 0xFFFFFFFFu;
+    }
+}
+
+constexpr UnreachableKind REASON_ORDER[] = {WHY_FOOT_NEVER_THERE, WHY_NO_SURFACE,
+                                            WHY_NO_FIT,           WHY_TOO_HIGH,
+                                            WHY_BOTH_DIRECTIONS,  WHY_UNPROVEN};
+
+}  // namespace
+
+void DrawUnreachableMarks(PathCanvas& canvas, const UnreachableMap& why) {
+    const int32_t size = std::max(1, int32_t(std::lround(canvas.scale)));
+    for (int32_t row = 0; row < STAGE_ROWS; ++row) {
+        for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
+            const UnreachableKind kind = why.tiles[row][column].kind;
+            if (kind == WHY_REACHED) {
+                continue;
+            }
+            const PathFoot middle = ToCanvas(canvas, {float(column * TILE_SIZE + TILE_SIZE / 2),
+                                                      float(row * TILE_SIZE + TILE_SIZE / 2)});
+            const std::string letter(1, UnreachableLetter(kind));
+            DrawLabel(canvas, int32_t(std::lround(middle.x)) - LabelWidth(letter, size) / 2,
+                      int32_t(std::lround(middle.y)) - 5 * size / 2, letter, ReasonColour(kind),
+                      size);
+        }
+    }
+}
+
+int32_t DrawUnreachableLegend(PathCanvas& canvas, const UnreachableMap& why, int32_t x, int32_t y,
+                              int32_t width) {
+    const int32_t size = std::max(1, int32_t(std::lround(canvas.scale)));
+    for (const UnreachableKind kind : REASON_ORDER) {
+        bool used = false;
+        for (const auto& row : why.tiles) {
+            for (const UnreachableReason& r : row) {
+                used = used || r.kind == kind;
+            }
+        }
+        if (!used) {
+            continue;
+        }
+        const std::string letter(1, UnreachableLetter(kind));
+        const int32_t nameX = x + LabelWidth(letter + " ", size);
+        DrawLabel(canvas, x, y, letter, ReasonColour(kind), size);
+        DrawLabel(canvas, nameX, y, FitLabel(UnreachableLegendName(kind), x + width - nameX, size),
+                  0xFFD0D0D0u, size);
+        y += 7 * size;
+    }
+    return y;
+}
+
 void DrawLeniencyBands(PathCanvas& canvas, const std::vector<PathPoint>& points,
                        const std::vector<KeyChange>& changes) {
     if (points.empty()) {

@@ -10,6 +10,7 @@
 #include "lib/sim/route_plan.h"
 #include "lib/sim/route_search.h"
 #include "lib/sim/route_tricks.h"
+#include "lib/sim/why_unreachable.h"
 
 // What darkens a tile the search never stood on, ARGB.
 constexpr uint32_t MAP_NEVER_STANDS = 0xA0000000u;
@@ -18,6 +19,15 @@ constexpr uint32_t MAP_NEVER_STANDS = 0xA0000000u;
 // its fewest frames and labelled with them; the tiles it never stood on
 // darkened. The stage is expected under it.
 void DrawStandingMap(PathCanvas& canvas, const RouteSearchResult& result);
+
+// On each tile never stood on, at its middle, the letter of its reason
+// (UnreachableLetter) in the colour of its kind.
+void DrawUnreachableMarks(PathCanvas& canvas, const UnreachableMap& why);
+
+// The key to those letters from (x, y) down, one line for each kind the map
+// holds, names cut to width canvas pixels; returns the y under it.
+int32_t DrawUnreachableLegend(PathCanvas& canvas, const UnreachableMap& why, int32_t x, int32_t y,
+                              int32_t width);
 
 // The colour of a tile's shade for frames out of the map's most.
 uint32_t MapShade(int32_t frames, int32_t most);

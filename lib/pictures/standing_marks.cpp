@@ -28,8 +28,7 @@ std::string Frames(int32_t frames) {
 }  // namespace
 
 void DrawStandingChanges(PathCanvas& canvas, const StandingFrames& before,
-                         const StandingFrames& after, const std::string& beforeName,
-                         const std::string& afterName) {
+                         const StandingFrames& after) {
     const auto size = int32_t(float(TILE_SIZE) * canvas.scale);
     for (int32_t r = 0; r < STAGE_ROWS; ++r) {
         for (int32_t c = 0; c < STAGE_COLUMNS; ++c) {
@@ -53,18 +52,29 @@ void DrawStandingChanges(PathCanvas& canvas, const StandingFrames& before,
             DrawLabel(canvas, x + 4, y + size - 16, same ? "=" : Frames(a), COLOUR_TEXT, 2);
         }
     }
-    int32_t line = canvas.height - 6 * 16 - 8;
+}
+
+int32_t DrawStandingChangeKey(PathCanvas& canvas, const std::string& beforeName,
+                              const std::string& afterName, int32_t x, int32_t y, int32_t width) {
+    constexpr int32_t SIZE = 2, LINE = 14;
     const struct {
         uint32_t colour;
         std::string text;
-    } key[] = {{COLOUR_TEXT, "TOP " + beforeName + ", BOTTOM " + afterName},
-               {COLOUR_REACHABLE, "BECAME REACHABLE"},
-               {COLOUR_UNREACHABLE, "BECAME UNREACHABLE"},
+    } key[] = {{COLOUR_TEXT, "TOP:"},
+               {COLOUR_TEXT, " " + beforeName},
+               {COLOUR_TEXT, "BOTTOM:"},
+               {COLOUR_TEXT, " " + afterName},
+               {0, ""},
+               {COLOUR_REACHABLE, "NOW REACHABLE"},
+               {COLOUR_UNREACHABLE, "NOW UNREACHABLE"},
                {COLOUR_QUICKER, "QUICKER"},
                {COLOUR_SLOWER, "SLOWER"},
                {COLOUR_SAME, "THE SAME"}};
     for (const auto& k : key) {
-        DrawLabel(canvas, 6, line, k.text, k.colour, 2);
-        line += 16;
+        if (!k.text.empty()) {
+            DrawLabel(canvas, x, y, FitLabel(k.text, width, SIZE), k.colour, SIZE);
+        }
+        y += k.text.empty() ? LINE / 2 : LINE;
     }
+    return y;
 }

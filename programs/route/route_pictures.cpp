@@ -18,6 +18,8 @@ namespace {
 
 constexpr uint32_t WHITE = 0xFFFFFFFFu;
 constexpr uint32_t GREY = 0xFFD0D0D0u;
+// The legends' column left of the stage, from x 6.
+constexpr int32_t LEGEND_WIDTH = PLAYFIELD_SCREEN_X * PICTURE_SCALE - 8;
 
 // The stage alone, at twice the size, as the trace tool draws its paths on.
 std::vector<uint32_t> RouteStage() {
@@ -77,10 +79,12 @@ bool WriteRouteArc(const OutputFile& file, const Player& start, const std::vecto
 }
 
 bool WriteStandingMap(const OutputFile& file, const RouteSearchResult& result,
-                      const std::string& startText, std::string& error) {
+                      const UnreachableMap& why, const std::string& startText,
+                      std::string& error) {
     std::vector<uint32_t> pixels = RouteStage();
     PathCanvas canvas = BigCanvas(pixels);
     DrawStandingMap(canvas, result);
+    DrawUnreachableMarks(canvas, why);
     int32_t most = 0;
     for (const auto& row : result.tiles) {
         for (const RouteNode& node : row) {
@@ -112,6 +116,9 @@ bool WriteStandingMap(const OutputFile& file, const RouteSearchResult& result,
     DrawLabel(canvas, 6, 258, "DARK:", GREY, 2);
     DrawLabel(canvas, 6, 272, "NEVER", GREY, 2);
     DrawLabel(canvas, 6, 286, "STANDS", GREY, 2);
+    DrawLabel(canvas, 6, 310, "WHY, AT THE", GREY, 2);
+    DrawLabel(canvas, 6, 324, "FOOT'S TILE:", GREY, 2);
+    DrawUnreachableLegend(canvas, why, 6, 342, LEGEND_WIDTH);
     return WriteBig(file, pixels, error);
 }
 
@@ -120,7 +127,7 @@ bool WriteStandingChangeMap(const OutputFile& file, const StandingFrames& before
                             const std::string& afterName, std::string& error) {
     std::vector<uint32_t> pixels = RouteStage();
     PathCanvas canvas = BigCanvas(pixels);
-    DrawStandingChanges(canvas, before, after, beforeName, afterName);
+    DrawStandingChanges(canvas, before, after);
     DrawLabel(canvas, 6, 40, "STANDING", WHITE, 2);
     DrawLabel(canvas, 6, 54, "FRAMES", WHITE, 2);
     DrawLabel(canvas, 6, 76, "TWO", GREY, 2);
@@ -128,5 +135,6 @@ bool WriteStandingChangeMap(const OutputFile& file, const StandingFrames& before
     const size_t changed = StandingChanges(before, after).size();
     DrawLabel(canvas, 6, 112, std::to_string(changed) + " TILES", WHITE, 2);
     DrawLabel(canvas, 6, 126, "CHANGED", WHITE, 2);
+    DrawStandingChangeKey(canvas, beforeName, afterName, 6, 152, LEGEND_WIDTH);
     return WriteBig(file, pixels, error);
 }
