@@ -29,6 +29,24 @@ void DrawUnreachableMarks(PathCanvas& canvas, const UnreachableMap& why);
 int32_t DrawUnreachableLegend(PathCanvas& canvas, const UnreachableMap& why, int32_t x, int32_t y,
                               int32_t width);
 
+// The map as kestrel-route --map draws it on a canvas whose legends'
+// column is left of the playfield (canvas.originX wide): DrawStandingMap,
+// the reasons' letters, and in the column what the search was, the shades
+// and the key to the letters. fromStart: the search began at the game's
+// start, not after a script.
+void DrawStandingMapPicture(PathCanvas& canvas, const RouteSearchResult& result,
+                            const UnreachableMap& why, bool fromStart);
+
+// The route's picture as kestrel-route --arc draws it, on a canvas whose
+// legends' column is left of the playfield and whose canvas.labels is set:
+// the goal outlined, DrawRouteArc over points (the route played from its
+// start, points[0] the start), and in the column the route's frames, the
+// path's key, the windows' and the tricks'.
+void DrawRouteArcPicture(PathCanvas& canvas, const std::vector<PathPoint>& points,
+                         const std::vector<KeyChange>& changes,
+                         const std::vector<RouteTrick>& tricks, const RouteGoal& goal,
+                         int64_t firstFrame);
+
 // The colour of a tile's shade for frames out of the map's most.
 uint32_t MapShade(int32_t frames, int32_t most);
 

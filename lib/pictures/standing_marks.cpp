@@ -78,3 +78,17 @@ int32_t DrawStandingChangeKey(PathCanvas& canvas, const std::string& beforeName,
     }
     return y;
 }
+
+void DrawStandingChangePicture(PathCanvas& canvas, const StandingFrames& before,
+                               const StandingFrames& after, const std::string& beforeName,
+                               const std::string& afterName) {
+    DrawStandingChanges(canvas, before, after);
+    DrawLabel(canvas, 6, 40, "STANDING", COLOUR_TEXT, 2);
+    DrawLabel(canvas, 6, 54, "FRAMES", COLOUR_TEXT, 2);
+    DrawLabel(canvas, 6, 76, "TWO", 0xFFD0D0D0u, 2);
+    DrawLabel(canvas, 6, 90, "TUNINGS", 0xFFD0D0D0u, 2);
+    const size_t changed = StandingChanges(before, after).size();
+    DrawLabel(canvas, 6, 112, std::to_string(changed) + " TILES", COLOUR_TEXT, 2);
+    DrawLabel(canvas, 6, 126, "CHANGED", COLOUR_TEXT, 2);
+    DrawStandingChangeKey(canvas, beforeName, afterName, 6, 152, int32_t(canvas.originX) - 8);
+}

@@ -18,3 +18,10 @@ void DrawStandingChanges(PathCanvas& canvas, const StandingFrames& before,
 // pixels (the tunings' names cut with "..."); returns the y under it.
 int32_t DrawStandingChangeKey(PathCanvas& canvas, const std::string& beforeName,
                               const std::string& afterName, int32_t x, int32_t y, int32_t width);
+
+// The change map as kestrel-route --compare-tuning --map draws it on a
+// canvas whose legends' column is left of the playfield: the tiles, and in
+// the column how many changed and the key.
+void DrawStandingChangePicture(PathCanvas& canvas, const StandingFrames& before,
+                               const StandingFrames& after, const std::string& beforeName,
+                               const std::string& afterName);

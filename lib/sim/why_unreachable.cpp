@@ -72,7 +72,8 @@ std::vector<double> HighestFeet(const RouteSearchResult& result) {
             const Player p = UnpackRecord(packed);
             const int32_t column = FootColumn(p);
             if (column >= 0 && column < STAGE_COLUMNS) {
-                highest[size_t(column)] = std::min(highest[size_t(column)], double(p.y) + HIT_BOTTOM);
+                highest[size_t(column)] =
+                    std::min(highest[size_t(column)], double(p.y) + HIT_BOTTOM);
             }
         }
     }

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "game/player/player.h"
-#include "game/player/tuning.h"
 #include "game/player/stage.h"
+#include "game/player/tuning.h"
 #include "lib/sim/route_search.h"
 
 enum UnreachableKind : int32_t {

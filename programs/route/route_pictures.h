@@ -28,8 +28,7 @@ bool WriteRouteArc(const OutputFile& file, const Player& start, const std::vecto
 // The fewest frames to stand on each tile; each tile never stood on marked
 // with the letter of its reason, and a key to them.
 bool WriteStandingMap(const OutputFile& file, const RouteSearchResult& result,
-                      const UnreachableMap& why, const std::string& startText,
-                      std::string& error);
+                      const UnreachableMap& why, const std::string& startText, std::string& error);
 
 // The map of what a change of tuning does: each tile stood on under either
 // tuning framed in the colour of its change, with its fewest frames before
