@@ -139,6 +139,26 @@ TEST(LabelPlacement, TheStandingMapsKeepTheirLabelsApartAndTheirLegendsInTheColu
     EXPECT_EQ(OutOfPlace(change), "");
 }
 
+// A name too long for its room is cut with "...": as much of it as fits.
+TEST(LabelPlacement, ALongLabelIsCutWithAnEllipsis) {
+    const struct {
+        const char* text;
+        int32_t width;
+        const char* fitted;
+    } cases[] = {
+        {"GAME", 120, "GAME"},                                   // fits: as it is
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 120, "ABCDEFGHIJKL..."},  // 15 letters of 8 pixels
+        {"A VERY LONG NAME", 90, "A VERY L..."},
+        {"TOP ONLY", 10, "."},  // room for one dot alone
+        {"X", 6, ""},           // for nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FitLabel(c.text, c.width, 2), c.fitted);
+        EXPECT_LE(LabelWidth(FitLabel(c.text, c.width, 2), 2), c.width);
+    }
+}
+
 TEST(LabelPlacement, TheTraceArcAndTheReachKeepTheirLabelsApart) {
     Picture arc;
     DrawPath(arc.canvas, SimulatePath(Player{}, ScriptFrames("ladder_climb.keys")));
