@@ -179,6 +179,9 @@ void ShowCurve(Lab& lab, const LabRouteJob& job) {
                                     : "curve to " + target + ": K 1 to " +
                                           std::to_string(playable.curve.back().window) +
                                           " reach it (" + Seconds(job.seconds) + " searching)");
+    for (const std::string& line : lines) {
+        std::fprintf(stderr, "kestrel-lab:   %s\n", line.c_str());
+    }
 }
 
 // The frames of each leg, like split times, and a marker where each ends.
@@ -315,6 +318,66 @@ std::vector<std::string> LabRoutePanelLines(const Lab& lab) {
     return lines;
 }
 
+bool SetLabRouteWindow(Lab& lab, int32_t window) {
+    LabRoute& route = lab.route;
+    // A waypoint route is the fewest frames only, as kestrel-route's --via.
+    if (!route.via.empty() && window > 1) {
+        lab.message = "K is 1 through waypoints: A on each takes them away";
+        return false;
+    }
+    route.window = std::clamp(window, 1, LAB_ROUTE_MOST_WINDOW);
+    lab.message = "K " + std::to_string(route.window) + ": every key change's window at least " +
+                  std::to_string(route.window) + " frame" + (route.window > 1 ? "s" : "");
+    return true;
+}
+
+bool AddLabWaypoint(Lab& lab, int32_t column, int32_t row) {
+    LabRoute& route = lab.route;
+    const LabRoute::Tile tile{column, row};
+    if (std::find(route.via.begin(), route.via.end(), tile) != route.via.end()) {
+        lab.message = TileText(column, row) + " is a waypoint already";
+        return false;
+    }
+    route.via.push_back(tile);
+    route.window = 1;
+    lab.message = TileText(column, row) + " is waypoint " + std::to_string(route.via.size()) +
+                  " (K 1 through waypoints)";
+    return true;
+}
+
+bool RemoveLabWaypoint(Lab& lab, int32_t column, int32_t row) {
+    LabRoute& route = lab.route;
+    const auto at = std::find(route.via.begin(), route.via.end(), LabRoute::Tile{column, row});
+    if (at == route.via.end()) {
+        return false;
+    }
+    route.via.erase(at);
+    lab.message = TileText(column, row) + " is no waypoint now";
+    return true;
+}
+
+void PickLabRouteTarget(Lab& lab, int32_t column, int32_t row) {
+    lab.route.choosing = true;
+    lab.paused = true;
+    lab.route.column = std::clamp(column, 0, STAGE_COLUMNS - 1);
+    lab.route.row = std::clamp(row, 0, STAGE_ROWS - 1);
+}
+
+bool RunLabRoute(Lab& lab, bool curve) {
+    if (lab.route.job) {
+        FinishLabSearch(lab, true);
+    }
+    const size_t takes = lab.takes.list.size();
+    if (curve) {
+        lab.route.curve.clear();
+    } else {
+        lab.route.choosing = false;
+    }
+    StartSearch(lab, false, curve);
+    FinishLabSearch(lab, true);
+    return curve ? !lab.route.curve.empty() : lab.takes.list.size() > takes;
+}
+
 bool LabRouteControl(Lab& lab, int32_t control) {
     LabRoute& route = lab.route;
     if (control == CONTROL_Q) {
@@ -359,29 +422,13 @@ bool LabRouteControl(Lab& lab, int32_t control) {
             StartSearch(lab, false);
             return true;
         case CONTROL_U:
-            // A waypoint route is the fewest frames only, as kestrel-route's --via.
-            if (!route.via.empty()) {
-                lab.message = "K is 1 through waypoints: A on each takes them away";
-                return true;
-            }
-            route.window = route.window % LAB_ROUTE_MOST_WINDOW + 1;
-            lab.message = "K " + std::to_string(route.window) +
-                          ": every key change's window at least " + std::to_string(route.window) +
-                          " frame" + (route.window > 1 ? "s" : "");
+            SetLabRouteWindow(lab, route.window % LAB_ROUTE_MOST_WINDOW + 1);
             return true;
-        case CONTROL_A: {
-            const auto at = std::find(route.via.begin(), route.via.end(), here);
-            if (at != route.via.end()) {
-                route.via.erase(at);
-                lab.message = TileText(here.column, here.row) + " is no waypoint now";
-            } else {
-                route.via.push_back(here);
-                route.window = 1;
-                lab.message = TileText(here.column, here.row) + " is waypoint " +
-                              std::to_string(route.via.size()) + " (K 1 through waypoints)";
+        case CONTROL_A:
+            if (!RemoveLabWaypoint(lab, here.column, here.row)) {
+                AddLabWaypoint(lab, here.column, here.row);
             }
             return true;
-        }
         case CONTROL_D:
             StartSearch(lab, false, true);
             return true;

@@ -48,6 +48,20 @@ std::vector<std::string> LabRoutePanelLines(const Lab& lab);
 // target is picked: true when the control was the route's.
 bool LabRouteControl(Lab& lab, int32_t control);
 
+// What U, A and the picking do, and the commands too (programs/lab/commands.h).
+// K from 1 to LAB_ROUTE_MOST_WINDOW; with waypoints only 1. False (the
+// message saying why) when refused.
+bool SetLabRouteWindow(Lab& lab, int32_t window);
+// A waypoint after the others; false when the tile is one already.
+bool AddLabWaypoint(Lab& lab, int32_t column, int32_t row);
+bool RemoveLabWaypoint(Lab& lab, int32_t column, int32_t row);
+// The target picked, as P and the arrows pick it.
+void PickLabRouteTarget(Lab& lab, int32_t column, int32_t row);
+// Searches the picked target's route (played as Return plays it) or its
+// curve (as D) and waits for it; false, the message saying why, when no
+// route was played or no curve found.
+bool RunLabRoute(Lab& lab, bool curve);
+
 // A press of the pointer at canvas pixel (x, y) while a target is picked:
 // on a tile of the stage area, that tile is the target and its route is
 // played as Return plays it. True when the press was the route's.
