@@ -25,7 +25,7 @@
 namespace {
 
 constexpr uint32_t TARGET = 0xFFFFFFFFu;
-constexpr uint32_t WAYPOINT = 0xFF40E0FFu;
+constexpr uint32_t WAYPOINT = 0xFFD000D0u;
 
 const Player& Shown(const Lab& lab) {
     return lab.timeline.records[size_t(lab.timeline.frame)];
@@ -300,13 +300,15 @@ std::vector<std::string> LabRoutePanelLines(const Lab& lab) {
     std::vector<std::string> lines;
     lines.push_back("to " + TileText(route.column, route.row));
     lines.push_back("K " + std::to_string(route.window) +
-                    (route.via.empty() ? "" : " (waypoints: K 1 only)"));
+                    (route.via.empty() ? "" : " through waypoints"));
     for (size_t i = 0; i < route.via.size(); ++i) {
         lines.push_back(std::to_string(i + 1) + ". " +
                         TileText(route.via[i].column, route.via[i].row));
     }
     if (searching) {
-        lines.push_back(route.job->curve ? "searching the curve..." : "searching the route...");
+        lines.push_back(route.job->stopped ? "stopping the search..."
+                        : route.job->curve ? "searching the curve..."
+                                           : "searching the route...");
     }
     const bool curveHere = route.curveFrame == lab.timeline.frame &&
                            route.curveTake == ShownTake(lab).number &&
@@ -384,8 +386,13 @@ bool LabRouteControl(Lab& lab, int32_t control) {
         if (!route.job) {
             return false;
         }
-        route.job.reset();  // cancelled, and its thread waited for
-        Say(lab, "search stopped: nothing played");
+        // The search ends at its next check (a window search at K ends
+        // first); the ticks go on meanwhile and FinishLabSearch drops it.
+        if (!route.job->stopped) {
+            route.job->stopped = true;
+            route.job->cancel.store(true);
+            Say(lab, "stopping the search...");
+        }
         return true;
     }
     if (control == CONTROL_P) {
@@ -482,6 +489,10 @@ void FinishLabSearch(Lab& lab, bool wait) {
     }
     job->worker.join();
     lab.route.job.reset();
+    if (job->stopped) {
+        Say(lab, "search stopped: nothing played");
+        return;
+    }
     // A route branches off the take it was searched in; the map is labelled
     // with its frame and holds wherever the lab has gone since.
     if (job->map) {
@@ -535,7 +546,7 @@ void DrawLabRouteTarget(Lab& lab, PathCanvas& view) {
         const int32_t steps = int32_t(std::max(std::abs(b.x - a.x), std::abs(b.y - a.y))) / 3;
         for (int32_t k = 0; k <= steps; ++k) {
             const float t = steps > 0 ? float(k) / float(steps) : 0.0f;
-            FillRect(view, int32_t(a.x + (b.x - a.x) * t), int32_t(a.y + (b.y - a.y) * t), 1, 1,
+            FillRect(view, int32_t(a.x + (b.x - a.x) * t), int32_t(a.y + (b.y - a.y) * t), 2, 2,
                      WAYPOINT);
         }
     }

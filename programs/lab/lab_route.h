@@ -96,6 +96,7 @@ struct LabRouteJob {
     // of every record of the search (built and freed within the job).
     PlayableRoutes playable;
     double seconds = 0.0;  // the whole job's
+    bool stopped = false;  // Q: cancelled, dropped unplayed once it ends
     ~LabRouteJob();        // cancels the search and waits for its thread
 };
 

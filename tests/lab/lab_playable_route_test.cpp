@@ -276,12 +276,15 @@ TEST_F(LabPlayableTest, QStopsTheSearchLeavingNoThreadAndNoTake) {
         ASSERT_TRUE(lab.route.job);
         const std::weak_ptr<LabRouteJob> job = lab.route.job;
         Press(CONTROL_Q);
-        // The job is gone, its thread joined by its end; whether or not the
-        // search had ended, nothing of it is played or shown.
+        EXPECT_TRUE(lab.route.job->cancel.load());
+        EXPECT_EQ(lab.message, "stopping the search...");
+        EXPECT_TRUE(PanelSays(lab, "stopping the search..."));
+        // Once it has ended the job is gone, its thread joined; whether or
+        // not the search had ended before Q, nothing of it is played or shown.
+        FinishLabSearch(lab, true);
         EXPECT_TRUE(job.expired());
         EXPECT_FALSE(lab.route.job);
         EXPECT_EQ(lab.message, "search stopped: nothing played");
-        FinishLabSearch(lab, true);
         for (int tick = 0; tick < 3; ++tick) {
             LabTick(lab);
         }
