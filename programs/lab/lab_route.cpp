@@ -79,6 +79,7 @@ void RunJob(LabRouteJob& job) {
         ask.maxFrames = job.options.maxFrames;
         ask.cancel = &job.cancel;
         job.playable = SolvePlayable(result, job.goal, job.tuning, ask);
+        job.result.levels = {};  // answered: the records need not wait for the next tick
         keys = job.playable.keys;
         if (job.curve || !job.playable.found || job.cancel.load()) {
             return;
