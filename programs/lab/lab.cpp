@@ -225,7 +225,6 @@ int32_t LabControlOfKey(int32_t keyCode) {
         {'W', CONTROL_W},
         {KEY_F1 + 8, CONTROL_F9},
         {KEY_F1 + 10, CONTROL_F11},
-        {'P', CONTROL_P},
         {VK_LEFT, CONTROL_ARROW_LEFT},
         {VK_RIGHT, CONTROL_ARROW_RIGHT},
         {VK_UP, CONTROL_ARROW_UP},
@@ -255,6 +254,11 @@ int32_t LabControlOfKey(int32_t keyCode) {
     for (const KeyControl& entry : KEY_CONTROLS) {
         if (entry.keyCode == keyCode) {
             return entry.control;
+        }
+    }
+    for (int32_t i = 0; i < LAB_ROUTE_KEY_COUNT; ++i) {
+        if (LAB_ROUTE_KEYS[i].keyCode != 0 && LAB_ROUTE_KEYS[i].keyCode == keyCode) {
+            return LAB_ROUTE_KEYS[i].control;
         }
     }
     return CONTROL_NONE;

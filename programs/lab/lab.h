@@ -67,11 +67,24 @@ struct LabDrawings {
 };
 
 // P and the arrows pick a tile; Return finds the fastest route from the
-// shown frame to standing on it (kestrel-route's search) and plays it as a
-// new take branching at the shown frame (StartTakeFrom).
+// shown frame to standing on it (kestrel-route's search), with every key
+// change's window at least K frames and through the waypoints in turn, and
+// plays it as a new take branching at the shown frame (StartTakeFrom).
 struct LabRoute {
     bool choosing = false;  // the target is shown and the arrows move it
     int32_t column = 0, row = 0;
+    int32_t window = 1;  // K (LAB_ROUTE_MOST_WINDOW at most)
+    struct Tile {
+        int32_t column = 0, row = 0;
+        bool operator==(const Tile&) const = default;
+    };
+    std::vector<Tile> via;  // the waypoints, stood on in turn before the target
+    // The last curve (lab_route.cpp): its lines for the panel, and the
+    // target, frame and take it is of.
+    std::vector<std::string> curve;
+    Tile curveTarget;
+    int64_t curveFrame = -1;
+    int32_t curveTake = 0;
     // The search of the map drawing (F6), its levels dropped: the tiles,
     // the counts. mapFrame: the frame it was searched from; -1 for none.
     RouteSearchResult map;
@@ -207,6 +220,11 @@ enum LabControlKey : int32_t {
     CONTROL_ARROW_RIGHT,
     CONTROL_ARROW_UP,
     CONTROL_ARROW_DOWN,
+    // The route's, while its target is picked (programs/lab/lab_route.h).
+    CONTROL_U,
+    CONTROL_A,
+    CONTROL_D,
+    CONTROL_Q,
     // The editor's, while its grid is on (programs/lab/editor.h).
     CONTROL_S,
     CONTROL_C,

@@ -204,21 +204,18 @@ constexpr const char* HELP_BEFORE[] = {
     "PgUp PgDn  the take before / after",
     "M       mute",
 };
+// Those after the drawings' lines: the editor's, then the route's
+// (LAB_ROUTE_KEYS), then these last.
 constexpr const char* HELP_AFTER[] = {
     "  E: arrows lane/frame, - = zoom",
     "  Return toggle, S C set/clear",
     "  [ ] select, B copy, V paste",
     "  Del Ins, Z Y undo redo, N note",
-    "P       route to a tile: arrows,",
-    "        Return plays it as a take",
-    "W       write the default tuning",
-    "tile a,b c,d: box corner's, foot's",
-    "F9      save the keys",
-    "F11     full screen",
-    "Esc     quit (unsaved takes kept)",
-    "click or drag the timeline: seek",
-    "",
-    "H L K J / arrows / pad: move",
+};
+constexpr const char* HELP_LAST[] = {
+    "W       write the default tuning",   "tile a,b c,d: box corner's, foot's",
+    "F9 F11  save the keys, full screen", "Esc     quit (unsaved takes kept)",
+    "click or drag the timeline: seek",   "H L K J / arrows / pad: move",
     "X / pad south button: jump",
 };
 
@@ -386,6 +383,9 @@ std::vector<std::string> LabHelpLines() {
         lines.push_back(LabDrawingHelpLine(LAB_DRAWINGS[i]));
     }
     lines.insert(lines.end(), std::begin(HELP_AFTER), std::end(HELP_AFTER));
+    const std::vector<std::string> route = LabRouteHelpLines();
+    lines.insert(lines.end(), route.begin(), route.end());
+    lines.insert(lines.end(), std::begin(HELP_LAST), std::end(HELP_LAST));
     return lines;
 }
 
@@ -450,6 +450,12 @@ void DrawLabPanel(Lab& lab) {
                           std::to_string(lab.graph.data.last),
                       TEXT_DIM);
             text.Line("F8 graph on (F1 help)", "F8 on (F1 help)", TEXT);
+        }
+    } else if (const std::vector<std::string> route = LabRoutePanelLines(lab); !route.empty()) {
+        // While a target is picked or searched for: the route in place of the record.
+        text.Line("route (P)", TEXT_HEAD);
+        for (const std::string& line : route) {
+            text.Line(line);
         }
     } else {
         DrawKeysAndRecord(lab, text, layout.compact);
