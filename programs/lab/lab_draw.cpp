@@ -188,7 +188,6 @@ constexpr const char* HELP_AFTER[] = {
     "F11     full screen",
     "Esc     quit (unsaved takes kept)",
     "click or drag the timeline: seek",
-    "",
     "H L K J / arrows / pad: move",
     "X / pad south button: jump",
 };
@@ -433,8 +432,10 @@ void DrawLabPanel(Lab& lab) {
             text.Line("F8 graph on (F1 help)", "F8 on (F1 help)", TEXT);
         }
     } else if (layout.compact && d.moved) {
-        // The one column has room for what moved only in place of the record.
+        // The one column has room for what moved only in place of the
+        // record and the drawings' keys.
         text.Line("record: F10 off", TEXT_DIM);
+        text.Line("keys: F1 help", TEXT_DIM);
     } else {
         DrawKeysAndRecord(lab, text, layout.compact);
     }
@@ -443,7 +444,7 @@ void DrawLabPanel(Lab& lab) {
     // the panel's and the legends' column beside it.
     const size_t messageColumns = size_t(std::max(1, (layout.messageWidth - 6) / LAB_TEXT_ADVANCE));
     const std::vector<std::string> message = WrapLabText(lab.message, messageColumns);
-    if (!d.graph || layout.compact) {
+    if ((!d.graph || layout.compact) && !(layout.compact && d.moved)) {
         text.y += 4;
         DrawToggles(lab, text, layout.compact);
     }

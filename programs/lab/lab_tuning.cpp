@@ -175,7 +175,7 @@ std::vector<std::string> WhatMoved(const Tuning& before, const Tuning& after) {
     // of 14 characters.
     auto figure = [&](const std::string& name, JumpKind kind, auto value, const char* unit) {
         const std::string open = Change(value(b.open[kind]), value(a.open[kind]));
-        lines.push_back(" " + name + " " + open + unit);
+        lines.push_back(name + " " + open + unit);
         const std::string stage = Change(value(b.stage[kind]), value(a.stage[kind]));
         if (stage != open) {
             const JumpMeasure& cut = a.stage[kind].cutFrame >= 0 ? a.stage[kind] : b.stage[kind];
@@ -185,14 +185,11 @@ std::vector<std::string> WhatMoved(const Tuning& before, const Tuning& after) {
     auto apex = [](const JumpMeasure& m) { return Number(m.apex); };
     auto air = [](const JumpMeasure& m) { return AirText(m.air); };
     auto distance = [](const JumpMeasure& m) { return Number(m.distance); };
-    lines.push_back("full jump");
-    figure("apex", JUMP_FULL, apex, "");
-    figure("air", JUMP_FULL, air, "");
-    lines.push_back("hop");
-    figure("apex", JUMP_HOP, apex, "");
-    figure("air", JUMP_HOP, air, "");
-    lines.push_back("run jump");
-    figure("length", JUMP_RUNNING, distance, " px");
+    figure("jump apex", JUMP_FULL, apex, "");
+    figure("jump air", JUMP_FULL, air, "");
+    figure("hop apex", JUMP_HOP, apex, "");
+    figure("hop air", JUMP_HOP, air, "");
+    figure("run jump", JUMP_RUNNING, distance, " px");
     lines.push_back("golden traces");
     for (size_t i = 0; i < GOLDEN_SCRIPT_COUNT; ++i) {
         std::istringstream in(GOLDEN_SCRIPTS[i].keys);
