@@ -390,7 +390,8 @@ cli::Table OptionTable(Options& options) {
                  "itself) one step up and one step down, side by side on\n"
                  "the threads, and print what each changed: tiles that\n"
                  "became reachable or unreachable, quicker or slower, the\n"
-                 "full jump's rise and the run jump's carry",
+                 "full jump's rise and the run jump's carry (on an open\n"
+                 "floor: the stage's floor alone, no block to cut a jump)",
          .take =
              [&options](const std::string&, std::string&) {
                  options.sensitivity = true;

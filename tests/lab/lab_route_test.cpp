@@ -30,6 +30,7 @@ struct LabRouteTest : testing::Test {
         NullUseKeys(reader.keys);
         lab.live = LiveKeyReader();
         StartLab(lab, KeyScript{});
+        lab.waitsForFirstKey = false;  // the frames go on with no key, as a script's "-"
     }
     void TearDown() override { NullReset(); }
     void Press(int32_t control) {
