@@ -169,6 +169,7 @@ target_link_libraries(kestrel_key_script PUBLIC kestrel_player kestrel_outputs)
 add_library(kestrel_analysis STATIC lib/sim/reach.cpp lib/sim/route_search.cpp
   lib/sim/route_plan.cpp lib/sim/why_unreachable.cpp lib/sim/route_tricks.cpp
   lib/sim/route_graph.cpp lib/sim/route_leniency.cpp lib/sim/route_waypoints.cpp
+  lib/sim/route_playable.cpp lib/sim/jump_measure.cpp
   lib/pictures/path_marks.cpp lib/pictures/route_marks.cpp
   lib/pictures/font_3x5.cpp)
 target_link_libraries(kestrel_analysis PUBLIC kestrel_player kestrel_key_script Threads::Threads)

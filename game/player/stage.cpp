@@ -1,6 +1,5 @@
 #include "game/player/stage.h"
 
-#include <array>
 #include <atomic>
 #include <cstddef>
 
@@ -59,22 +58,33 @@ constexpr bool SolidCode(int32_t code) {
     return code == 0 || code == 1 || code == TILE_BLOCK || code == TILE_GROUND;
 }
 
-// The solid tiles of each row, in column order: all the push-out visits.
-struct SolidRow {
-    int32_t count = 0;
-    int32_t columns[STAGE_COLUMNS] = {};
-};
-constexpr std::array<SolidRow, STAGE_ROWS> SolidTiles = [] {
-    std::array<SolidRow, STAGE_ROWS> rows{};
+constexpr StageTiles MakeTiles(const int32_t (&codes)[STAGE_ROWS][STAGE_COLUMNS]) {
+    StageTiles tiles{};
     for (int32_t row = 0; row < STAGE_ROWS; ++row) {
         for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
-            if (SolidCode(StageMap[row][column])) {
-                rows[size_t(row)].columns[rows[size_t(row)].count++] = column;
+            tiles.codes[row][column] = codes[row][column];
+            if (SolidCode(codes[row][column])) {
+                tiles.solidColumns[row][tiles.solidCount[row]++] = column;
             }
         }
     }
-    return rows;
-}();
+    return tiles;
+}
+
+constexpr StageTiles GameTiles = MakeTiles(StageMap);
+
+// This thread's override; read only while some override lives, so the
+// game and the route search's threads test one plain word per probe.
+thread_local const StageTiles* overrideTiles = nullptr;
+
+const StageTiles& Tiles() {
+    if (liveStageOverrides.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+        if (const StageTiles* tiles = overrideTiles) {
+            return *tiles;
+        }
+    }
+    return GameTiles;
+}
 
 }  // namespace
 
@@ -96,6 +106,22 @@ ProbeRecorder::~ProbeRecorder() {
     probeLog = outer;
 }
 
+std::atomic<int32_t> liveStageOverrides{0};
+
+StageTiles MakeStageTiles(const int32_t (&codes)[STAGE_ROWS][STAGE_COLUMNS]) {
+    return MakeTiles(codes);
+}
+
+StageOverride::StageOverride(const StageTiles* tiles) : outer(overrideTiles) {
+    overrideTiles = tiles;
+    liveStageOverrides.fetch_add(1, std::memory_order_relaxed);
+}
+
+StageOverride::~StageOverride() {
+    liveStageOverrides.fetch_sub(1, std::memory_order_relaxed);
+    overrideTiles = outer;
+}
+
 void NoteTuningRead(int32_t entry, int32_t index, int32_t value) {
     if (ProbeLog* log = Recording(); log != nullptr && log->tuningReads) {
         log->marks.push_back({PROBE_TUNING, entry, index, value});
@@ -108,7 +134,7 @@ int32_t Truncate(float value) {
 
 int32_t TileAt(int32_t row, int32_t column) {
     const bool inside = row >= 0 && row < STAGE_ROWS && column >= 0 && column < STAGE_COLUMNS;
-    const int32_t code = inside ? StageMap[row][column] : TILE_EMPTY;
+    const int32_t code = inside ? Tiles().codes[row][column] : TILE_EMPTY;
     NoteProbe(PROBE_TILE, row, column, code);
     return code;
 }
@@ -126,15 +152,15 @@ int32_t ResolveCollision(Player& player, const CollisionTuning& collision, int32
     const float step = static_cast<float>(collision.pushOutStep);
     int32_t result = 0;
     bool boxNoted = false;  // the box's numbers, noted at its first test against a tile
+    const StageTiles& tiles = Tiles();
     for (int32_t row = 0; row < STAGE_ROWS; ++row) {
         // A row the hit box does not reach vertically holds no overlap, and
         // without an overlap nothing moves: its tiles can be passed over.
         if (!HitBoxReachesRow(player, collision, row)) {
             continue;
         }
-        const SolidRow& solid = SolidTiles[size_t(row)];
-        for (int32_t i = 0; i < solid.count; ++i) {
-            const int32_t column = solid.columns[i];
+        for (int32_t i = 0; i < tiles.solidCount[row]; ++i) {
+            const int32_t column = tiles.solidColumns[row][i];
             if (vertical == 0 && horizontal == 0) {
                 if (!boxNoted && Recording() != nullptr) {
                     NoteHitBox(collision);
@@ -142,7 +168,7 @@ int32_t ResolveCollision(Player& player, const CollisionTuning& collision, int32
                 }
                 // Nothing to push against: report the overlap, never loop.
                 if (HitBoxOverlaps(player, collision, row, column)) {
-                    NoteProbe(PROBE_OVERLAP, row, column, StageMap[row][column]);
+                    NoteProbe(PROBE_OVERLAP, row, column, tiles.codes[row][column]);
                     result = 1;
                 }
                 continue;
@@ -153,7 +179,7 @@ int32_t ResolveCollision(Player& player, const CollisionTuning& collision, int32
                     boxNoted = true;
                 }
                 if (HitBoxOverlaps(player, collision, row, column)) {
-                    NoteProbe(PROBE_OVERLAP, row, column, StageMap[row][column]);
+                    NoteProbe(PROBE_OVERLAP, row, column, tiles.codes[row][column]);
                 }
             }
             while (HitBoxOverlaps(player, collision, row, column)) {

@@ -96,6 +96,31 @@ inline int32_t ReadTuning(int32_t entry, int32_t index, int32_t value) {
     return value;
 }
 
+// A map the probes of one thread read instead of StageMap while a
+// StageOverride lives there: a measuring run on a test floor, say. The
+// solid tiles of each row, all the push-out visits, are kept beside the
+// codes.
+struct StageTiles {
+    int32_t codes[STAGE_ROWS][STAGE_COLUMNS] = {};
+    int32_t solidCount[STAGE_ROWS] = {};
+    int32_t solidColumns[STAGE_ROWS][STAGE_COLUMNS] = {};
+};
+StageTiles MakeStageTiles(const int32_t (&codes)[STAGE_ROWS][STAGE_COLUMNS]);
+
+// The probes of the rules run on this thread read tiles while it lives,
+// and what was read before when it ends. Other threads keep reading the
+// stage: while no override lives anywhere, a probe tests one plain word.
+struct StageOverride {
+    explicit StageOverride(const StageTiles* tiles);
+    ~StageOverride();
+    StageOverride(const StageOverride&) = delete;
+    StageOverride& operator=(const StageOverride&) = delete;
+
+private:
+    const StageTiles* outer;
+};
+extern std::atomic<int32_t> liveStageOverrides;
+
 // Float to integer, toward zero: how every tile coordinate is taken.
 int32_t Truncate(float value);
 

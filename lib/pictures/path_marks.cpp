@@ -306,6 +306,24 @@ int32_t LabelWidth(std::string_view text, int32_t size) {
     return text.empty() ? 0 : int32_t(text.size()) * 4 * size - size + 2;
 }
 
+std::string FitLabel(std::string_view text, int32_t width, int32_t size) {
+    if (LabelWidth(text, size) <= width) {
+        return std::string(text);
+    }
+    std::string cut(text);
+    while (!cut.empty() && LabelWidth(cut + "...", size) > width) {
+        cut.pop_back();
+    }
+    while (!cut.empty() && cut.back() == ' ') {
+        cut.pop_back();  // "A..." reads better than "A ..."
+    }
+    std::string dots = "...";
+    while (!dots.empty() && LabelWidth(cut + dots, size) > width) {
+        dots.pop_back();
+    }
+    return cut + dots;
+}
+
 int32_t DrawLabel(PathCanvas& canvas, int32_t x, int32_t y, std::string_view text, uint32_t argb,
                   int32_t size) {
     size = std::max(size, 1);

@@ -62,6 +62,10 @@ int32_t DrawLabel(PathCanvas& canvas, int32_t x, int32_t y, std::string_view tex
                   int32_t size = 1);
 int32_t LabelWidth(std::string_view text, int32_t size = 1);
 
+// text, or as much of it as fits in width canvas pixels with "..." after it
+// (as many of the dots as fit when not even one letter does).
+std::string FitLabel(std::string_view text, int32_t width, int32_t size = 1);
+
 // "NOT SHOWN:" and "N LABELS" at (x, y) when canvas.labels left some out
 // for want of room; returns the y under it (y when none were).
 int32_t DrawLeftOut(PathCanvas& canvas, int32_t x, int32_t y);

@@ -98,6 +98,155 @@ void DrawStandingMap(PathCanvas& canvas, const RouteSearchResult& result) {
     }
 }
 
+namespace {
+
+uint32_t ReasonColour(UnreachableKind kind) {
+    switch (kind) {
+        case WHY_NO_SURFACE:
+            return 0xFF8C9AA8u;  // the most of any map: quiet
+        case WHY_FOOT_NEVER_THERE:
+            return 0xFFC0C0C0u;
+        case WHY_NO_FIT:
+            return 0xFFFF9040u;
+        case WHY_TOO_HIGH:
+            return 0xFFFFE030u;
+        case WHY_BOTH_DIRECTIONS:
+            return 0xFFFF70D0u;
+        default:
+            return 0xFFFFFFFFu;
+    }
+}
+
+constexpr UnreachableKind REASON_ORDER[] = {WHY_FOOT_NEVER_THERE, WHY_NO_SURFACE,
+                                            WHY_NO_FIT,           WHY_TOO_HIGH,
+                                            WHY_BOTH_DIRECTIONS,  WHY_UNPROVEN};
+
+}  // namespace
+
+void DrawUnreachableMarks(PathCanvas& canvas, const UnreachableMap& why) {
+    const int32_t size = std::max(1, int32_t(std::lround(canvas.scale)));
+    for (int32_t row = 0; row < STAGE_ROWS; ++row) {
+        for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
+            const UnreachableKind kind = why.tiles[row][column].kind;
+            if (kind == WHY_REACHED) {
+                continue;
+            }
+            const PathFoot middle = ToCanvas(canvas, {float(column * TILE_SIZE + TILE_SIZE / 2),
+                                                      float(row * TILE_SIZE + TILE_SIZE / 2)});
+            const std::string letter(1, UnreachableLetter(kind));
+            DrawLabel(canvas, int32_t(std::lround(middle.x)) - LabelWidth(letter, size) / 2,
+                      int32_t(std::lround(middle.y)) - 5 * size / 2, letter, ReasonColour(kind),
+                      size);
+        }
+    }
+}
+
+int32_t DrawUnreachableLegend(PathCanvas& canvas, const UnreachableMap& why, int32_t x, int32_t y,
+                              int32_t width) {
+    const int32_t size = std::max(1, int32_t(std::lround(canvas.scale)));
+    for (const UnreachableKind kind : REASON_ORDER) {
+        bool used = false;
+        for (const auto& row : why.tiles) {
+            for (const UnreachableReason& r : row) {
+                used = used || r.kind == kind;
+            }
+        }
+        if (!used) {
+            continue;
+        }
+        const std::string letter(1, UnreachableLetter(kind));
+        const int32_t nameX = x + LabelWidth(letter + " ", size);
+        DrawLabel(canvas, x, y, letter, ReasonColour(kind), size);
+        DrawLabel(canvas, nameX, y, FitLabel(UnreachableLegendName(kind), x + width - nameX, size),
+                  0xFFD0D0D0u, size);
+        y += 7 * size;
+    }
+    return y;
+}
+
+namespace {
+
+// A frame of thin lines around a playfield box.
+void Outline(PathCanvas& canvas, float left, float top, float right, float bottom, uint32_t argb) {
+    const PathFoot a = ToCanvas(canvas, {left, top}), b = ToCanvas(canvas, {right, bottom});
+    DrawLine(canvas, a.x, a.y, b.x, a.y, argb);
+    DrawLine(canvas, b.x, a.y, b.x, b.y, argb);
+    DrawLine(canvas, b.x, b.y, a.x, b.y, argb);
+    DrawLine(canvas, a.x, b.y, a.x, a.y, argb);
+}
+
+}  // namespace
+
+void DrawRouteArcPicture(PathCanvas& canvas, const std::vector<PathPoint>& points,
+                         const std::vector<KeyChange>& changes,
+                         const std::vector<RouteTrick>& tricks, const RouteGoal& goal,
+                         int64_t firstFrame) {
+    constexpr uint32_t WHITE = 0xFFFFFFFFu, GREY = 0xFFD0D0D0u;
+    if (goal.tile) {
+        Outline(canvas, float(goal.column * TILE_SIZE), float(goal.row * TILE_SIZE),
+                float(goal.column * TILE_SIZE + TILE_SIZE), float(goal.row * TILE_SIZE + TILE_SIZE),
+                WHITE);
+    }
+    if (goal.box) {
+        Outline(canvas, goal.left, goal.top, goal.right, goal.bottom, 0xFFFFE030u);
+    }
+    canvas.labels->Take(0, 0, int32_t(canvas.originX), canvas.height);  // the legend's column
+    DrawRouteArc(canvas, points, changes, tricks, firstFrame);
+    const size_t frames = points.empty() ? 0 : points.size() - 1;
+    DrawLabel(canvas, 6, 40, "ROUTE", WHITE, 2);
+    DrawLabel(canvas, 6, 60, std::to_string(frames) + " FRAMES", WHITE, 2);
+    if (firstFrame > 0) {
+        DrawLabel(canvas, 6, 80, "FROM " + std::to_string(firstFrame), GREY, 2);
+    }
+    const int32_t y = DrawPathLegend(canvas, 6, 110, 2);
+    FillRect(canvas, 6, y + 6, 16, 10, 0xFF40E060u);
+    DrawLabel(canvas, 26, y + 6, "SAME", GREY, 2);
+    FillRect(canvas, 6, y + 24, 16, 10, 0xFF40A0FFu);
+    DrawLabel(canvas, 26, y + 24, "+1 FRAME", GREY, 2);
+    DrawLeftOut(canvas, 6, DrawRouteTrickLegend(canvas, tricks, y + 48) + 8);
+}
+
+void DrawStandingMapPicture(PathCanvas& canvas, const RouteSearchResult& result,
+                            const UnreachableMap& why, bool fromStart) {
+    constexpr uint32_t WHITE = 0xFFFFFFFFu, GREY = 0xFFD0D0D0u;
+    const int32_t width = int32_t(canvas.originX) - 8;
+    DrawStandingMap(canvas, result);
+    DrawUnreachableMarks(canvas, why);
+    int32_t most = 0;
+    for (const auto& row : result.tiles) {
+        for (const RouteNode& node : row) {
+            most = std::max(most, node.frame);
+        }
+    }
+    DrawLabel(canvas, 6, 40, "STANDING", WHITE, 2);
+    DrawLabel(canvas, 6, 54, "FRAMES", WHITE, 2);
+    DrawLabel(canvas, 6, 76, fromStart ? "FROM START" : "FROM SCRIPT", GREY, 2);
+    DrawLabel(canvas, 6, 90, std::to_string(result.choices.size()) + " KEYS", GREY, 2);
+    DrawLabel(canvas, 6, 112, "RECORDS", GREY, 2);
+    DrawLabel(canvas, 6, 126, std::to_string(result.records), WHITE, 2);
+    DrawLabel(canvas, 6, 148, "DEEPEST", GREY, 2);
+    DrawLabel(canvas, 6, 162, std::to_string(result.deepest), WHITE, 2);
+    if (!result.complete) {
+        DrawLabel(canvas, 6, 176, "(CUT)", GREY, 2);
+    }
+    // The shades, near to far.
+    for (int32_t i = 0; i <= 100; ++i) {
+        FillRect(canvas, 6 + i, 200, 1, 14, 0xFF000000u);
+        FillRect(canvas, 6 + i, 200, 1, 14, MapShade(i * most / 100, most));
+    }
+    DrawLabel(canvas, 6, 218, "0", GREY, 2);
+    DrawLabel(canvas, 106 - LabelWidth(std::to_string(most), 2), 218, std::to_string(most), GREY,
+              2);
+    FillRect(canvas, 6, 240, 16, 14, 0xFF000000u);
+    FillRect(canvas, 6, 240, 16, 14, 0x60FFFFFFu);
+    DrawLabel(canvas, 6, 258, "DARK:", GREY, 2);
+    DrawLabel(canvas, 6, 272, "NEVER", GREY, 2);
+    DrawLabel(canvas, 6, 286, "STANDS", GREY, 2);
+    DrawLabel(canvas, 6, 310, "WHY, AT THE", GREY, 2);
+    DrawLabel(canvas, 6, 324, "FOOT'S TILE:", GREY, 2);
+    DrawUnreachableLegend(canvas, why, 6, 342, width);
+}
+
 void DrawLeniencyBands(PathCanvas& canvas, const std::vector<PathPoint>& points,
                        const std::vector<KeyChange>& changes) {
     if (points.empty()) {

@@ -10,6 +10,7 @@
 #include "lib/sim/route_plan.h"
 #include "lib/sim/route_search.h"
 #include "lib/sim/route_tricks.h"
+#include "lib/sim/why_unreachable.h"
 
 // What darkens a tile the search never stood on, ARGB.
 constexpr uint32_t MAP_NEVER_STANDS = 0xA0000000u;
@@ -18,6 +19,33 @@ constexpr uint32_t MAP_NEVER_STANDS = 0xA0000000u;
 // its fewest frames and labelled with them; the tiles it never stood on
 // darkened. The stage is expected under it.
 void DrawStandingMap(PathCanvas& canvas, const RouteSearchResult& result);
+
+// On each tile never stood on, at its middle, the letter of its reason
+// (UnreachableLetter) in the colour of its kind.
+void DrawUnreachableMarks(PathCanvas& canvas, const UnreachableMap& why);
+
+// The key to those letters from (x, y) down, one line for each kind the map
+// holds, names cut to width canvas pixels; returns the y under it.
+int32_t DrawUnreachableLegend(PathCanvas& canvas, const UnreachableMap& why, int32_t x, int32_t y,
+                              int32_t width);
+
+// The map as kestrel-route --map draws it on a canvas whose legends'
+// column is left of the playfield (canvas.originX wide): DrawStandingMap,
+// the reasons' letters, and in the column what the search was, the shades
+// and the key to the letters. fromStart: the search began at the game's
+// start, not after a script.
+void DrawStandingMapPicture(PathCanvas& canvas, const RouteSearchResult& result,
+                            const UnreachableMap& why, bool fromStart);
+
+// The route's picture as kestrel-route --arc draws it, on a canvas whose
+// legends' column is left of the playfield and whose canvas.labels is set:
+// the goal outlined, DrawRouteArc over points (the route played from its
+// start, points[0] the start), and in the column the route's frames, the
+// path's key, the windows' and the tricks'.
+void DrawRouteArcPicture(PathCanvas& canvas, const std::vector<PathPoint>& points,
+                         const std::vector<KeyChange>& changes,
+                         const std::vector<RouteTrick>& tricks, const RouteGoal& goal,
+                         int64_t firstFrame);
 
 // The colour of a tile's shade for frames out of the map's most.
 uint32_t MapShade(int32_t frames, int32_t most);

@@ -28,8 +28,7 @@ std::string Frames(int32_t frames) {
 }  // namespace
 
 void DrawStandingChanges(PathCanvas& canvas, const StandingFrames& before,
-                         const StandingFrames& after, const std::string& beforeName,
-                         const std::string& afterName) {
+                         const StandingFrames& after) {
     const auto size = int32_t(float(TILE_SIZE) * canvas.scale);
     for (int32_t r = 0; r < STAGE_ROWS; ++r) {
         for (int32_t c = 0; c < STAGE_COLUMNS; ++c) {
@@ -53,18 +52,43 @@ void DrawStandingChanges(PathCanvas& canvas, const StandingFrames& before,
             DrawLabel(canvas, x + 4, y + size - 16, same ? "=" : Frames(a), COLOUR_TEXT, 2);
         }
     }
-    int32_t line = canvas.height - 6 * 16 - 8;
+}
+
+int32_t DrawStandingChangeKey(PathCanvas& canvas, const std::string& beforeName,
+                              const std::string& afterName, int32_t x, int32_t y, int32_t width) {
+    constexpr int32_t SIZE = 2, LINE = 14;
     const struct {
         uint32_t colour;
         std::string text;
-    } key[] = {{COLOUR_TEXT, "TOP " + beforeName + ", BOTTOM " + afterName},
-               {COLOUR_REACHABLE, "BECAME REACHABLE"},
-               {COLOUR_UNREACHABLE, "BECAME UNREACHABLE"},
+    } key[] = {{COLOUR_TEXT, "TOP:"},
+               {COLOUR_TEXT, " " + beforeName},
+               {COLOUR_TEXT, "BOTTOM:"},
+               {COLOUR_TEXT, " " + afterName},
+               {0, ""},
+               {COLOUR_REACHABLE, "NOW REACHABLE"},
+               {COLOUR_UNREACHABLE, "NOW UNREACHABLE"},
                {COLOUR_QUICKER, "QUICKER"},
                {COLOUR_SLOWER, "SLOWER"},
                {COLOUR_SAME, "THE SAME"}};
     for (const auto& k : key) {
-        DrawLabel(canvas, 6, line, k.text, k.colour, 2);
-        line += 16;
+        if (!k.text.empty()) {
+            DrawLabel(canvas, x, y, FitLabel(k.text, width, SIZE), k.colour, SIZE);
+        }
+        y += k.text.empty() ? LINE / 2 : LINE;
     }
+    return y;
+}
+
+void DrawStandingChangePicture(PathCanvas& canvas, const StandingFrames& before,
+                               const StandingFrames& after, const std::string& beforeName,
+                               const std::string& afterName) {
+    DrawStandingChanges(canvas, before, after);
+    DrawLabel(canvas, 6, 40, "STANDING", COLOUR_TEXT, 2);
+    DrawLabel(canvas, 6, 54, "FRAMES", COLOUR_TEXT, 2);
+    DrawLabel(canvas, 6, 76, "TWO", 0xFFD0D0D0u, 2);
+    DrawLabel(canvas, 6, 90, "TUNINGS", 0xFFD0D0D0u, 2);
+    const size_t changed = StandingChanges(before, after).size();
+    DrawLabel(canvas, 6, 112, std::to_string(changed) + " TILES", COLOUR_TEXT, 2);
+    DrawLabel(canvas, 6, 126, "CHANGED", COLOUR_TEXT, 2);
+    DrawStandingChangeKey(canvas, beforeName, afterName, 6, 152, int32_t(canvas.originX) - 8);
 }

@@ -118,10 +118,6 @@ std::string Signed(int64_t value) {
     return (value > 0 ? "+" : "") + std::to_string(value);
 }
 
-std::string FrameText(int64_t frame) {
-    return frame < 0 ? "-" : std::to_string(frame);
-}
-
 std::string Pad(std::string text, size_t width) {
     if (text.size() < width) {
         text.append(width - text.size(), ' ');
@@ -391,6 +387,124 @@ Divergence FindDivergence(const RecordedRun& a, const RecordedRun& b, int64_t fr
     return d;
 }
 
+std::string StatePhaseName(const Player& p) {
+    const StateRow* row = FindState(p.state);
+    std::string name = row != nullptr ? row->traceName : "state " + std::to_string(p.state);
+    // A jump's first frame still holds the phase of the jump before.
+    const bool shown = !(p.state == STATE_JUMP && p.jumpStart == 1);
+    if (const StatePhaseRow* phase = shown ? FindStatePhase(p.state, p.jumpPhase) : nullptr) {
+        name += std::string(" ") + phase->name;
+    }
+    return name;
+}
+
+namespace {
+
+// The tiles a frame met: the solid tiles the push-out found the hit box in,
+// and the ladders a probe read.
+bool IsContact(const RuleAnswer& a) {
+    return a.question == RULE_OVERLAP || (a.question == RULE_TILE && a.answer == TILE_LADDER);
+}
+
+// The first tile of mine met in a row where other met none of its kind.
+const RuleAnswer* TileMetAlone(const RunFrame& mine, const RunFrame& other) {
+    for (const RuleAnswer& m : mine.answers) {
+        if (!IsContact(m)) {
+            continue;
+        }
+        bool rowMet = false;
+        for (const RuleAnswer& o : other.answers) {
+            rowMet = rowMet || (IsContact(o) && o.question == m.question && o.row == m.row);
+        }
+        if (!rowMet) {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
+std::string TileMetText(const RuleAnswer& a) {
+    const std::string tile = std::to_string(a.column) + "," + std::to_string(a.row);
+    if (a.question == RULE_TILE) {
+        return "the probe found the ladder at " + tile;
+    }
+    return std::string("the hit box met ") + (a.answer == TILE_GROUND ? "ground " : "block ") +
+           tile;
+}
+
+// "frame 40" when both runs have the same frame number, else both.
+std::string FramesOf(const RecordedRun& a, const RecordedRun& b, int64_t fa, int64_t fb) {
+    return fa == fb ? "frame " + std::to_string(fa)
+                    : "frame " + std::to_string(fa) + " of " + a.name + ", " + std::to_string(fb) +
+                          " of " + b.name;
+}
+
+std::string FollowOnsText(const RecordedRun& a, const RecordedRun& b, const FollowOns& f) {
+    if (!f.tile.found && !f.change.found && !f.tilesKnown) {
+        return "what followed: no change of state in one run only; the tiles met are known only "
+               "for runs of key scripts\n";
+    }
+    std::string tile, change;
+    if (f.tile.found) {
+        tile = "  " + FramesOf(a, b, f.tile.frameA, f.tile.frameB) + ", in " +
+               (f.tile.byA ? a.name : b.name) + " only: " + f.tile.what + "\n";
+    } else {
+        tile = f.tilesKnown ? "  no tile met by one run only\n"
+                            : "  the tiles met are known only for runs of key scripts\n";
+    }
+    if (f.change.found) {
+        change = "  " + FramesOf(a, b, f.change.frameA, f.change.frameB) + ", in " +
+                 (f.change.byA ? a.name : b.name) + " only: " + f.change.what + " (" +
+                 (f.change.byA ? b.name : a.name) + ": " + f.change.other + ")\n";
+    } else {
+        change = "  no change of state in one run only\n";
+    }
+    // In the order they came; what never came last.
+    const bool changeFirst = f.change.found && (!f.tile.found || f.change.frameA < f.tile.frameA);
+    std::string out = "what followed:\n";
+    out += changeFirst ? change + tile : tile + change;
+    return out;
+}
+
+}  // namespace
+
+FollowOns FindFollowOns(const RecordedRun& a, const RecordedRun& b, const Divergence& d) {
+    FollowOns f;
+    f.tilesKnown = a.answersKnown && b.answersKnown;
+    if (!d.found || d.frameA < 1 || d.frameB < 1) {
+        return f;  // nothing ran before the difference
+    }
+    const auto na = int64_t(a.frames.size()), nb = int64_t(b.frames.size());
+    for (int64_t fa = d.frameA, fb = d.frameB; fa < na && fb < nb; ++fa, ++fb) {
+        if (f.tile.found && f.change.found) {
+            break;
+        }
+        const RunFrame& ra = a.frames[size_t(fa)];
+        const RunFrame& rb = b.frames[size_t(fb)];
+        if (f.tilesKnown && !f.tile.found) {
+            const RuleAnswer* inA = TileMetAlone(ra, rb);
+            const RuleAnswer* inB = inA == nullptr ? TileMetAlone(rb, ra) : nullptr;
+            if (inA != nullptr || inB != nullptr) {
+                f.tile = {true, fa, fb, inA != nullptr, TileMetText(inA != nullptr ? *inA : *inB),
+                          ""};
+            }
+        }
+        if (!f.change.found) {
+            const std::string fromA = StatePhaseName(a.frames[size_t(fa - 1)].record),
+                              toA = StatePhaseName(ra.record);
+            const std::string fromB = StatePhaseName(b.frames[size_t(fb - 1)].record),
+                              toB = StatePhaseName(rb.record);
+            const bool same = fromA == fromB && toA == toB;
+            if (!same && fromA != toA) {
+                f.change = {true, fa, fb, true, fromA + " to " + toA, toB};
+            } else if (!same && fromB != toB) {
+                f.change = {true, fa, fb, false, fromB + " to " + toB, toA};
+            }
+        }
+    }
+    return f;
+}
+
 std::string CompareReport(const RecordedRun& a, const RecordedRun& b, RunAlign align) {
     std::string out;
     int64_t fromA = 0, fromB = 0;
@@ -526,5 +640,6 @@ std::string CompareReport(const RecordedRun& a, const RecordedRun& b, RunAlign a
     } else {
         out += "; what the rules asked is known only for runs of key scripts\n";
     }
+    out += FollowOnsText(a, b, FindFollowOns(a, b, d));
     return out;
 }

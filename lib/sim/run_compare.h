@@ -121,6 +121,29 @@ struct Divergence {
 Divergence FindDivergence(const RecordedRun& a, const RecordedRun& b, int64_t fromA, int64_t fromB,
                           RunAlign align = ALIGN_FRAME);
 
+// What followed from the first difference, read from the records and the
+// probes: within the frames both runs have from that frame on, the first
+// solid tile one run's hit box entered (or ladder its probe found) in a row
+// where the other's met none in the same frame, and the first change of
+// state (a jump's phase counted) one run made that the other did not make
+// in the same frame.
+struct FollowOn {
+    bool found = false;
+    int64_t frameA = -1, frameB = -1;
+    bool byA = true;    // which run met it or made it
+    std::string what;   // "the hit box met block 5,6", "JUMP RISE to JUMP FALL"
+    std::string other;  // for a change: the other run's state, "JUMP RISE"
+};
+struct FollowOns {
+    bool tilesKnown = false;  // false when a run's probes are not known (a stored trace)
+    FollowOn tile, change;
+};
+FollowOns FindFollowOns(const RecordedRun& a, const RecordedRun& b, const Divergence& d);
+
+// A record's state by the state table's trace name, with its phase where
+// the state has phases and the record shows one: "STOP", "JUMP FALL".
+std::string StatePhaseName(const Player& record);
+
 // The whole report: the moments table and the first divergence.
 std::string CompareReport(const RecordedRun& a, const RecordedRun& b, RunAlign align);
 

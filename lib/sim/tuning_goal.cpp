@@ -3,52 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/player/game.h"
-#include "game/player/seams.h"
-#include "lib/keys/frame_keys.h"
-#include "lib/sim/reach.h"
+#include "lib/sim/jump_measure.h"
 
 JumpFigures MeasureJumps(const Tuning& tuning) {
-    JumpFigures figures;
-    auto play = [&tuning](Game& game, ScriptedKeys& keys) {
-        game.tuning = &tuning;
-        ConnectScriptedKeys(game, keys);
-    };
-    {
-        Game game;
-        ScriptedKeys keys;
-        play(game, keys);
-        const float ground = game.player.y;
-        float top = ground;
-        keys.current = FRAME_KEY_X;
-        for (int32_t f = 0; f < 200; ++f) {
-            UpdatePlayer(game);
-            top = std::min(top, game.player.y);
-        }
-        figures.apex = int32_t(std::lround(ground - top));
-    }
-    {
-        Game game;
-        ScriptedKeys keys;
-        play(game, keys);
-        keys.current = FRAME_KEY_RIGHT;
-        for (int32_t f = 0; f < 40; ++f) {
-            UpdatePlayer(game);
-        }
-        const float takeOff = game.player.x;
-        keys.current = FRAME_KEY_RIGHT | FRAME_KEY_X;
-        bool flown = false;
-        for (int32_t f = 0; f < 200; ++f) {
-            UpdatePlayer(game);
-            const bool air = IsAirborne(game.player.state, game.player.jumpPhase);
-            if (flown && !air) {
-                break;
-            }
-            flown = flown || air;
-        }
-        figures.runJump = flown ? int32_t(std::lround(game.player.x - takeOff)) : 0;
-    }
-    return figures;
+    const JumpMeasure full = MeasureJump(tuning, JumpKeys(JUMP_FULL), &OpenFloorTiles());
+    const JumpMeasure run = MeasureJump(tuning, JumpKeys(JUMP_RUNNING), &OpenFloorTiles());
+    return {int32_t(std::lround(full.apex)), int32_t(std::lround(run.distance))};
 }
 
 StandingSummary SummarizeStanding(const StandingFrames& before, const StandingFrames& after) {

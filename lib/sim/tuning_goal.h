@@ -8,9 +8,10 @@
 #include "game/player/tuning.h"
 #include "lib/sim/standing_change.h"
 
-// From the game's start: the pixels the full jump rises (X held from a
-// standstill), and the pixels a run jump carries (RIGHT held 40 frames,
-// then X as well until the feet are down again), from take-off to landing.
+// From the game's start, on the open test floor (lib/sim/jump_measure.h):
+// the pixels the full jump rises (X held from a standstill), and the pixels
+// a run jump carries (RIGHT held 40 frames, then X as well), from take-off
+// to landing.
 struct JumpFigures {
     int32_t apex = 0;
     int32_t runJump = 0;

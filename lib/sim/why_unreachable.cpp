@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "game/player/stage.h"
 
@@ -60,8 +61,28 @@ UnreachableReason StageReason(int32_t column, int32_t row, const Tuning& tuning)
     return why;
 }
 
-UnreachableReason WhyUnreachable(const RouteSearchResult& result, int32_t column, int32_t row,
-                                 const Tuning& tuning, const RouteSearchResult* allKeys) {
+namespace {
+
+// The highest foot (the least y) of any record of the search in each
+// column; infinity where none got its foot there.
+std::vector<double> HighestFeet(const RouteSearchResult& result) {
+    std::vector<double> highest(STAGE_COLUMNS, std::numeric_limits<double>::infinity());
+    for (const RouteLevel& level : result.levels) {
+        for (const PackedRecord packed : level.records) {
+            const Player p = UnpackRecord(packed);
+            const int32_t column = FootColumn(p);
+            if (column >= 0 && column < STAGE_COLUMNS) {
+                highest[size_t(column)] =
+                    std::min(highest[size_t(column)], double(p.y) + HIT_BOTTOM);
+            }
+        }
+    }
+    return highest;
+}
+
+UnreachableReason Reason(const RouteSearchResult& result, int32_t column, int32_t row,
+                         const Tuning& tuning, const RouteSearchResult* allKeys,
+                         const std::vector<double>* feet) {
     if (row >= 0 && row < STAGE_ROWS && column >= 0 && column < STAGE_COLUMNS &&
         result.tiles[row][column].frame >= 0) {
         UnreachableReason why;
@@ -79,17 +100,9 @@ UnreachableReason WhyUnreachable(const RouteSearchResult& result, int32_t column
     if (why.kind != WHY_UNPROVEN) {
         return why;
     }
-    // The highest foot of any record in the column: standing there puts the
-    // foot on the tile's top edge.
-    double highest = std::numeric_limits<double>::infinity();
-    for (const RouteLevel& level : result.levels) {
-        for (const PackedRecord packed : level.records) {
-            const Player p = UnpackRecord(packed);
-            if (FootColumn(p) == column) {
-                highest = std::min(highest, double(p.y) + HIT_BOTTOM);
-            }
-        }
-    }
+    // Standing there puts the foot on the tile's top edge.
+    const double highest =
+        feet != nullptr ? (*feet)[size_t(column)] : HighestFeet(result)[size_t(column)];
     const double surface = double(row) * TILE_SIZE;
     if (highest > surface) {
         why.kind = WHY_TOO_HIGH;
@@ -107,6 +120,82 @@ UnreachableReason WhyUnreachable(const RouteSearchResult& result, int32_t column
     why.text = "the foot gets high enough in column " + std::to_string(column) +
                " and the hit box fits, yet no route stands there";
     return why;
+}
+
+}  // namespace
+
+UnreachableReason WhyUnreachable(const RouteSearchResult& result, int32_t column, int32_t row,
+                                 const Tuning& tuning, const RouteSearchResult* allKeys) {
+    return Reason(result, column, row, tuning, allKeys, nullptr);
+}
+
+UnreachableMap WhyUnreachableEverywhere(const RouteSearchResult& result, const Tuning& tuning,
+                                        const RouteSearchResult* allKeys) {
+    UnreachableMap map;
+    const std::vector<double> feet = HighestFeet(result);
+    for (int32_t row = 0; row < STAGE_ROWS; ++row) {
+        for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
+            map.tiles[row][column] = Reason(result, column, row, tuning, allKeys, &feet);
+        }
+    }
+    return map;
+}
+
+char UnreachableLetter(UnreachableKind kind) {
+    switch (kind) {
+        case WHY_FOOT_NEVER_THERE:
+            return 'C';
+        case WHY_NO_SURFACE:
+            return 'S';
+        case WHY_NO_FIT:
+            return 'F';
+        case WHY_TOO_HIGH:
+            return 'H';
+        case WHY_BOTH_DIRECTIONS:
+            return 'B';
+        case WHY_UNPROVEN:
+            return '?';
+        default:
+            return ' ';
+    }
+}
+
+const char* UnreachableCsvName(UnreachableKind kind) {
+    switch (kind) {
+        case WHY_FOOT_NEVER_THERE:
+            return "column-never-reached";
+        case WHY_NO_SURFACE:
+            return "no-surface";
+        case WHY_NO_FIT:
+            return "box-does-not-fit";
+        case WHY_TOO_HIGH:
+            return "above-highest-foot";
+        case WHY_BOTH_DIRECTIONS:
+            return "both-directions";
+        case WHY_UNPROVEN:
+            return "not-proven";
+        default:
+            return "";
+    }
+}
+
+const char* UnreachableLegendName(UnreachableKind kind) {
+    switch (kind) {
+        case WHY_FOOT_NEVER_THERE:
+            return "NO FOOT THERE";
+        case WHY_NO_SURFACE:
+            return "NO SURFACE";
+        case WHY_NO_FIT:
+            return "BOX NO FIT";
+        case WHY_TOO_HIGH:
+            return "TOO HIGH";
+        case WHY_BOTH_DIRECTIONS:
+            return "LEFT+RIGHT";
+        case WHY_UNPROVEN:
+            return "NOT PROVEN";
+        default:
+            return "";
+    }
 }
 
 bool StartStandsOver(const Player& start, int32_t column, int32_t row, const Tuning& tuning) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/player/player.h"
+#include "game/player/stage.h"
 #include "game/player/tuning.h"
 #include "lib/sim/route_search.h"
 
@@ -42,6 +43,20 @@ UnreachableReason StageReason(int32_t column, int32_t row, const Tuning& tuning)
 // search must be complete for the reason to hold for every route.
 UnreachableReason WhyUnreachable(const RouteSearchResult& result, int32_t column, int32_t row,
                                  const Tuning& tuning, const RouteSearchResult* allKeys = nullptr);
+
+// Every tile's reason at once, for a map: the search's records are looked
+// through once for the highest foot of each column.
+struct UnreachableMap {
+    UnreachableReason tiles[STAGE_ROWS][STAGE_COLUMNS];
+};
+UnreachableMap WhyUnreachableEverywhere(const RouteSearchResult& result, const Tuning& tuning,
+                                        const RouteSearchResult* allKeys = nullptr);
+
+// A kind's mark on a map ('S'), its name in a map's CSV ("no-surface") and
+// in its legend ("NO SURFACE"); empty for WHY_REACHED.
+char UnreachableLetter(UnreachableKind kind);
+const char* UnreachableCsvName(UnreachableKind kind);
+const char* UnreachableLegendName(UnreachableKind kind);
 
 // True when the start stands and the tile is under its hit box's bottom
 // edge: the game's start stands on tiles 0,12 and 1,12 though its foot is

@@ -7,11 +7,13 @@
 #include <sstream>
 
 #include "game/frame/frame_sequence.h"
+#include "game/player/stage.h"
 #include "lib/files/output_file.h"
 #include "lib/files/printable.h"
 #include "lib/keys/key_script.h"
 #include "programs/lab/editor.h"
 #include "programs/lab/lab.h"
+#include "programs/lab/lab_route.h"
 #include "programs/lab/recovery.h"
 #include "programs/lab/takes.h"
 
@@ -25,8 +27,17 @@ constexpr Verb VERBS[] = {
     {"seek", "N"},          {"set", "KEY A-B"},    {"clear", "KEY A-B"}, {"toggle", "KEY N"},
     {"insert", "N COUNT"},  {"delete", "N COUNT"}, {"undo", ""},         {"redo", ""},
     {"marker", "N [TEXT]"}, {"name", "TEXT"},      {"save", "FILE"},     {"shot", "FILE"},
-    {"take", "N"},          {"quit", ""},
+    {"take", "N"},          {"quit", ""},          {"target", "C,R"},    {"window", "K"},
+    {"waypoint", "C,R"},    {"route", ""},         {"curve", ""},        {"depth", "N"},
 };
+
+// "C,R": a tile of the stage.
+bool ParseTile(const std::string& text, int64_t& column, int64_t& row) {
+    const size_t comma = text.find(',');
+    return comma != std::string::npos && ParseFrameNumber(text.substr(0, comma), column) &&
+           ParseFrameNumber(text.substr(comma + 1), row) && column < STAGE_COLUMNS &&
+           row < STAGE_ROWS;
+}
 
 std::string At(int64_t line, const std::string& why) {
     return "line " + std::to_string(line) + ": " + why;
@@ -97,7 +108,7 @@ bool ParseLine(const std::string& line, LabCommand& c, std::string& why) {
         return false;
     }
     bool good = true;
-    if (c.verb == "seek" || c.verb == "take") {
+    if (c.verb == "seek" || c.verb == "take" || c.verb == "depth") {
         good = ParseFrameNumber(w[1], c.a);
     } else if (c.verb == "set" || c.verb == "clear" || c.verb == "toggle") {
         c.lane = LabEditLaneNamed(w[1]);
@@ -108,6 +119,17 @@ bool ParseLine(const std::string& line, LabCommand& c, std::string& why) {
         good = c.verb == "toggle" ? ParseFrameNumber(w[2], c.a) : ParseRange(w[2], c.a, c.b);
     } else if (c.verb == "insert" || c.verb == "delete") {
         good = ParseFrameNumber(w[1], c.a) && ParseFrameNumber(w[2], c.b);
+    } else if (c.verb == "target" || c.verb == "waypoint") {
+        if (!ParseTile(w[1], c.a, c.b)) {
+            why = "expected " + usage + ", a tile of the stage (0-" +
+                  std::to_string(STAGE_COLUMNS - 1) + ",0-" + std::to_string(STAGE_ROWS - 1) + ")";
+            return false;
+        }
+    } else if (c.verb == "window") {
+        if (!ParseFrameNumber(w[1], c.a) || c.a < 1 || c.a > LAB_ROUTE_MOST_WINDOW) {
+            why = "expected " + usage + ", K from 1 to " + std::to_string(LAB_ROUTE_MOST_WINDOW);
+            return false;
+        }
     }
     if (!good) {
         why = "expected " + usage + ", frames and counts as whole numbers";
@@ -209,6 +231,26 @@ bool RunLabCommand(Lab& lab, const LabCommand& c, LabCommandOutputs& outputs, st
     if (v == "take") {
         return ShowTake(lab, int32_t(std::min<int64_t>(c.a, INT32_MAX)), -1) ||
                fail("no take " + std::to_string(c.a));
+    }
+    if (v == "depth") {
+        lab.route.maxFrames = int32_t(std::min<int64_t>(c.a, INT32_MAX));
+        return true;
+    }
+    if (v == "target") {
+        PickLabRouteTarget(lab, int32_t(c.a), int32_t(c.b));
+        return true;
+    }
+    if (v == "window") {
+        return SetLabRouteWindow(lab, int32_t(c.a)) || fail(lab.message);
+    }
+    if (v == "waypoint") {
+        return AddLabWaypoint(lab, int32_t(c.a), int32_t(c.b)) || fail(lab.message);
+    }
+    if (v == "route" || v == "curve") {
+        if (!lab.route.choosing) {
+            return fail("no target: give one first (target C,R)");
+        }
+        return RunLabRoute(lab, v == "curve") || fail(lab.message);
     }
     if (v == "quit") {
         outputs.quit = true;

@@ -16,6 +16,12 @@
 //   save FILE         the shown take as a key script
 //   shot FILE         the stage at the shown frame as a PNG, as kestrel-trace --shot
 //   take N            show take N (of a recovery file, say) where it was shown
+//   target C,R        pick tile C,R as the route's target (as P and the arrows)
+//   window K          the route's least window K (as U), 1 to 8
+//   waypoint C,R      tile C,R as the next waypoint (as A)
+//   route             search the route from the shown frame and play it (Return)
+//   curve             search the target's curve of the fewest frames by K (D)
+//   depth N           the searches go no deeper than N frames (all the way before)
 //   quit              end here
 //
 // Frame N's keys make row N of kestrel-trace's CSV for the take; frame 0 is

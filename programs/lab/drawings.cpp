@@ -20,6 +20,7 @@ void LabMapLegend(Lab& lab, LabLegendColumn& column);     // legends.cpp
 void LabGraphLegend(Lab& lab, LabLegendColumn& column);   // legends.cpp
 void DrawLabEditGrid(Lab& lab, PathCanvas& view);         // editor_grid.cpp
 void LabEditorLegend(Lab& lab, LabLegendColumn& column);  // editor_grid.cpp
+void LabMovedLegend(Lab& lab, LabLegendColumn& column);   // lab_tuning.cpp
 
 namespace {
 
@@ -61,6 +62,9 @@ const LabDrawingRow LAB_DRAWINGS[] = {
     // legend says it is on.
     {"E", 'E', "input grid: edit the keys", &LabDrawings::editor, nullptr, "on", "off", 50,
      DrawLabEditGrid, LabEditorLegend, "input grid", nullptr},
+    // In the legends, so that it covers neither the stage nor the map.
+    {"F10", KEY_F1 + 9, "what the tuning moved", &LabDrawings::moved, nullptr, "on", "off", 0,
+     nullptr, LabMovedLegend, "moved", nullptr},
 };
 const int32_t LAB_DRAWING_COUNT = int32_t(std::size(LAB_DRAWINGS));
 

@@ -83,6 +83,7 @@ bool Forward(Lab& lab, bool audible, bool live = true) {
         lab.looking = false;
     }
     const bool landed = StepForward(timeline, keys);
+    lab.waitsForFirstKey = false;
     if (landed && audible && !lab.audioPaused) {
         PlayLanding(lab);
     }
@@ -164,6 +165,7 @@ void StartLab(Lab& lab, const KeyScript& script) {
         // It is in its file already.
         ShownTake(lab).savedFrames = LastFrame(lab.timeline);
     }
+    lab.waitsForFirstKey = LastFrame(lab.timeline) == 0;
     lab.replaying = true;
     lab.livePastEnd = false;
     lab.looking = false;
@@ -225,7 +227,6 @@ int32_t LabControlOfKey(int32_t keyCode) {
         {'W', CONTROL_W},
         {KEY_F1 + 8, CONTROL_F9},
         {KEY_F1 + 10, CONTROL_F11},
-        {'P', CONTROL_P},
         {VK_LEFT, CONTROL_ARROW_LEFT},
         {VK_RIGHT, CONTROL_ARROW_RIGHT},
         {VK_UP, CONTROL_ARROW_UP},
@@ -255,6 +256,11 @@ int32_t LabControlOfKey(int32_t keyCode) {
     for (const KeyControl& entry : KEY_CONTROLS) {
         if (entry.keyCode == keyCode) {
             return entry.control;
+        }
+    }
+    for (int32_t i = 0; i < LAB_ROUTE_KEY_COUNT; ++i) {
+        if (LAB_ROUTE_KEYS[i].keyCode != 0 && LAB_ROUTE_KEYS[i].keyCode == keyCode) {
+            return LAB_ROUTE_KEYS[i].control;
         }
     }
     return CONTROL_NONE;
@@ -293,6 +299,7 @@ void LabControl(Lab& lab, int32_t controlKey, bool down) {
     }
     if (const LabDrawingRow* drawing = LabDrawingOfControl(controlKey)) {
         lab.drawings.*drawing->on = !(lab.drawings.*drawing->on);
+        NoteSwitchedOn(lab, controlKey - CONTROL_DRAWING);
         if (drawing->switched != nullptr) {
             drawing->switched(lab);
         }
@@ -357,6 +364,18 @@ void LabControl(Lab& lab, int32_t controlKey, bool down) {
     UpdateAudioPause(lab);
 }
 
+bool LabWaitsForKey(const Lab& lab) {
+    return lab.waitsForFirstKey && LastFrame(lab.timeline) == 0 && lab.timeline.frame == 0 &&
+           ShownTake(lab).number == 1 && SampleKeys(lab.live) == 0;
+}
+
+void NoteSwitchedOn(Lab& lab, int32_t row) {
+    std::erase(lab.switchedOn, row);
+    if (lab.drawings.*LAB_DRAWINGS[row].on) {
+        lab.switchedOn.insert(lab.switchedOn.begin(), row);
+    }
+}
+
 void LabKey(Lab& lab, int32_t keyCode, bool down) {
     if (down && LabEditorTypeNote(lab, keyCode)) {
         return;
@@ -393,6 +412,9 @@ void LabTick(Lab& lab) {
             if (lab.rewinding || (lab.paused && lab.stepHeld < 0)) {
                 Back(lab);
             } else if (!lab.paused || lab.stepHeld > 0) {
+                if (!lab.paused && LabWaitsForKey(lab)) {
+                    break;  // an empty take starts at its first key, not before
+                }
                 const bool replayed = lab.replaying && lab.timeline.frame < LastFrame(lab.timeline);
                 if (!Forward(lab, !lab.paused)) {
                     break;
@@ -442,6 +464,9 @@ const Canvas& ComposeLab(Lab& lab) {
     } else {
         std::fill(lab.canvas.pixels.begin(), lab.canvas.pixels.end(), 0xFF000000u);
     }
+    lab.legendSpots.clear();
+    lab.legendsLeftOut.clear();
+    lab.panelLines.clear();
     DrawLabDrawings(lab);
     DrawTakesPanel(lab);
     DrawLabPanel(lab);

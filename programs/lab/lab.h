@@ -64,14 +64,30 @@ struct LabDrawings {
     bool hideOverlay = false;
     bool graph = false;   // F8: the graph of the motion of the shown take, over the panel
     bool editor = false;  // E: the grid of the shown take's keys by frame, to edit them
+    // F10: what the last change of tuning moved, in the legends; switched
+    // on by each change, so that what it moved is seen.
+    bool moved = false;
 };
 
 // P and the arrows pick a tile; Return finds the fastest route from the
-// shown frame to standing on it (kestrel-route's search) and plays it as a
-// new take branching at the shown frame (StartTakeFrom).
+// shown frame to standing on it (kestrel-route's search), with every key
+// change's window at least K frames and through the waypoints in turn, and
+// plays it as a new take branching at the shown frame (StartTakeFrom).
 struct LabRoute {
     bool choosing = false;  // the target is shown and the arrows move it
     int32_t column = 0, row = 0;
+    int32_t window = 1;  // K (LAB_ROUTE_MOST_WINDOW at most)
+    struct Tile {
+        int32_t column = 0, row = 0;
+        bool operator==(const Tile&) const = default;
+    };
+    std::vector<Tile> via;  // the waypoints, stood on in turn before the target
+    // The last curve (lab_route.cpp): its lines for the panel, and the
+    // target, frame and take it is of.
+    std::vector<std::string> curve;
+    Tile curveTarget;
+    int64_t curveFrame = -1;
+    int32_t curveTake = 0;
     // The search of the map drawing (F6), its levels dropped: the tiles,
     // the counts. mapFrame: the frame it was searched from; -1 for none.
     RouteSearchResult map;
@@ -91,6 +107,7 @@ struct Lab {
     // last frame the keys held play either way.
     bool replaying = true;
     bool livePastEnd = false;          // played on past the end of a replay
+    bool waitsForFirstKey = false;     // opened with no script (LabWaitsForKey)
     bool looking = false;              // the last move was a look back or a replayed frame
     KeyReader live;                    // the keys of frames that are not replayed
     SoundSeam sound;                   // plays the landing sound
@@ -112,6 +129,24 @@ struct Lab {
     bool muted = false;          // M
     bool audioPaused = false;    // what AudioSetPaused was last told
     LabDrawings drawings;
+    // The rows of LAB_DRAWINGS by when they were last switched on, the
+    // latest first: the legends go in this order, so that the key of one
+    // left out for want of room, pressed twice, shows it.
+    std::vector<int32_t> switchedOn;
+    // What the last composed canvas showed of the legends: where each was
+    // drawn (its row of LAB_DRAWINGS), and the keys of those left out.
+    struct LegendSpot {
+        int32_t row;
+        PixelRect box;
+    };
+    std::vector<LegendSpot> legendSpots;
+    std::string legendsLeftOut;
+    // The panel's lines as the last composed canvas drew them.
+    struct PanelLine {
+        std::string text;
+        PixelRect box;
+    };
+    std::vector<PanelLine> panelLines;
     LabRoute route;
 
     std::string savePath;  // F9 writes here; empty: the next free lab-NNN.keys
@@ -207,6 +242,11 @@ enum LabControlKey : int32_t {
     CONTROL_ARROW_RIGHT,
     CONTROL_ARROW_UP,
     CONTROL_ARROW_DOWN,
+    // The route's, while its target is picked (programs/lab/lab_route.h).
+    CONTROL_U,
+    CONTROL_A,
+    CONTROL_D,
+    CONTROL_Q,
     // The editor's, while its grid is on (programs/lab/editor.h).
     CONTROL_S,
     CONTROL_C,
@@ -234,6 +274,7 @@ constexpr int32_t CONTROL_F5 = CONTROL_DRAWING + 4;
 constexpr int32_t CONTROL_F6 = CONTROL_DRAWING + 5;
 constexpr int32_t CONTROL_F7 = CONTROL_DRAWING + 6;
 constexpr int32_t CONTROL_F8 = CONTROL_DRAWING + 7;
+constexpr int32_t CONTROL_F10 = CONTROL_DRAWING + 9;
 
 // The control of a key the window reports (its code, platform/platform.h);
 // CONTROL_NONE for a key that is no control.
@@ -242,12 +283,23 @@ int32_t LabControlOfKey(int32_t keyCode);
 // A control key pressed (down) or released.
 void LabControl(Lab& lab, int32_t controlKey, bool down);
 
+// The drawing of LAB_DRAWINGS[row] goes first among the legends while it
+// is on (called after its flag changed).
+void NoteSwitchedOn(Lab& lab, int32_t row);
+
 // A key the window reports: typed into a marker's note while one is typed
 // (N), else its control's.
 void LabKey(Lab& lab, int32_t keyCode, bool down);
 
 // Says message on the panel for as long as lasts holds (checked every tick).
 void SayWhile(Lab& lab, const std::string& message, std::function<bool(const Lab&)> lasts);
+
+// True while the lab, opened with no script, has played no frame and no
+// game key is held: play waits, so that its first take begins at the first
+// key pressed, not with the idle frames before it (the drawings' and the
+// time controls' keys are no game keys). A step ('.') or --pause-at still
+// plays a frame with no key.
+bool LabWaitsForKey(const Lab& lab);
 
 // One tick of the display: plays, rewinds or waits by the time controls.
 void LabTick(Lab& lab);

@@ -113,13 +113,10 @@ std::vector<PathPoint> PointsOf(const std::vector<Player>& records,
     return points;
 }
 
-// After a change of tuning: the take's path before it as a ghost, the path
-// now over it, and a box of what moved (or the bad file's line).
+// After a change of tuning: the take's path before it as a ghost and the
+// path now over it; what moved is F10's, in the legends.
 void DrawTuningChange(Lab& lab, PathCanvas& view) {
     const LabTuning& tuning = lab.tuning;
-    if (tuning.reloads == 0 && tuning.error.empty()) {
-        return;
-    }
     // The ghost belongs to the take shown at the reload.
     if (tuning.reloads > 0 && ShownTake(lab).number == tuning.ghostTake) {
         PathStyle ghost;
@@ -131,32 +128,6 @@ void DrawTuningChange(Lab& lab, PathCanvas& view) {
         now.tickEvery = 0;
         now.keyChanges = false;
         DrawPath(view, PointsOf(lab.timeline.records, lab.timeline.keys), now);
-    }
-    std::vector<std::string> lines = {"tuning " + std::to_string(tuning.reloads) + ": " +
-                                      (tuning.error.empty() ? "read" : "kept")};
-    lines.insert(lines.end(), tuning.moved.begin(), tuning.moved.end());
-    const size_t badFrom = lines.size();
-    if (!tuning.error.empty()) {
-        // The bad file's one line, wrapped between words to the box's width.
-        for (const std::string& part : WrapLabText(tuning.error, 30)) {
-            if (lines.size() < 20) {
-                lines.push_back(part);
-            }
-        }
-    }
-    const int32_t width = 31 * LAB_TEXT_ADVANCE;
-    const int32_t height = int32_t(lines.size()) * LINE + 8;
-    // At the right, under the game's overlay and the ledge of row 3.
-    const int32_t left = LAB_STAGE_WIDTH - width - 4;
-    const int32_t top = 116;
-    FillRect(view, left, top, width, height, 0xD0000000u);
-    OutlineRect(view, left, top, width, height,
-                tuning.error.empty() ? TEXT_HEAD : LAB_COLOUR_HIT_BOX);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        DrawLabText(view, left + 4, top + 4 + int32_t(i) * LINE, lines[i],
-                    i >= badFrom ? LAB_COLOUR_HIT_BOX
-                    : i == 0     ? TEXT_HEAD
-                                 : TEXT);
     }
 }
 
@@ -193,8 +164,7 @@ namespace {
 constexpr const char* HELP_BEFORE[] = {
     "Space   pause / play",
     ".  ,    step forward / back (hold)",
-    "1 2 3 4 speed 1 1/2 1/4 1/8",
-    "5 6 7   speed 2 4 8",
+    "1-7     speed 1 1/2 1/4 1/8, 2 4 8",
     "Bksp    rewind (hold)",
     "G       go to a frame (type it)",
     "Home End  first / last frame",
@@ -204,21 +174,18 @@ constexpr const char* HELP_BEFORE[] = {
     "PgUp PgDn  the take before / after",
     "M       mute",
 };
+// Those after the drawings' lines: the editor's, then the route's
+// (LAB_ROUTE_KEYS), then these last.
 constexpr const char* HELP_AFTER[] = {
     "  E: arrows lane/frame, - = zoom",
     "  Return toggle, S C set/clear",
     "  [ ] select, B copy, V paste",
     "  Del Ins, Z Y undo redo, N note",
-    "P       route to a tile: arrows,",
-    "        Return plays it as a take",
-    "W       write the default tuning",
-    "tile a,b c,d: box corner's, foot's",
-    "F9      save the keys",
-    "F11     full screen",
-    "Esc     quit (unsaved takes kept)",
-    "click or drag the timeline: seek",
-    "",
-    "H L K J / arrows / pad: move",
+};
+constexpr const char* HELP_LAST[] = {
+    "W       write the default tuning",   "tile a,b c,d: box corner's, foot's",
+    "F9 F11  save the keys, full screen", "Esc     quit (unsaved takes kept)",
+    "click or drag the timeline: seek",   "H L K J / arrows / pad: move",
     "X / pad south button: jump",
 };
 
@@ -270,11 +237,18 @@ struct PanelText {
     int32_t left = 0;
     size_t columns = 0;
     int32_t y = 0;
+    std::vector<Lab::PanelLine>* drawn = nullptr;  // each line noted as drawn
 
+    void Text(int32_t x, const std::string& text, uint32_t colour) {
+        DrawLabText(canvas, x, y, text, colour);
+        if (drawn != nullptr) {
+            drawn->push_back({text, PixelRect{x, y, int32_t(text.size()) * LAB_TEXT_ADVANCE, 10}});
+        }
+    }
     void Line(const std::string& text, uint32_t colour = TEXT) {
         const std::vector<std::string> lines = WrapLabText(text, columns);
         for (const std::string& part : lines) {
-            DrawLabText(canvas, left, y, part, colour);
+            Text(left, part, colour);
             y += LINE;
         }
         if (lines.empty()) {
@@ -287,7 +261,7 @@ struct PanelText {
     }
     // A name and its value; on two lines where they do not fit on one.
     void Field(const std::string& name, const std::string& value, uint32_t nameColour = TEXT_DIM) {
-        DrawLabText(canvas, left, y, name, nameColour);
+        Text(left, name, nameColour);
         const size_t length = std::min(value.size(), columns);
         size_t tab = columns >= WIDE_COLUMNS ? VALUE_TAB : columns - length;
         if (name.size() + 1 > tab) {
@@ -298,7 +272,7 @@ struct PanelText {
             Line(value);
             return;
         }
-        DrawLabText(canvas, left + int32_t(tab) * LAB_TEXT_ADVANCE, y, value, TEXT);
+        Text(left + int32_t(tab) * LAB_TEXT_ADVANCE, value, TEXT);
         y += LINE;
     }
 };
@@ -359,8 +333,8 @@ void DrawToggles(const Lab& lab, PanelText& text, bool compact) {
         for (int32_t i = 0; i < LAB_DRAWING_COUNT; ++i) {
             const LabDrawingRow& row = LAB_DRAWINGS[i];
             const int32_t column = i % 5;
-            DrawLabText(text.canvas, text.left + column * 3 * LAB_TEXT_ADVANCE, text.y, row.key,
-                        lab.drawings.*row.on ? TEXT : TEXT_DIM);
+            text.Text(text.left + column * 3 * LAB_TEXT_ADVANCE, row.key,
+                      lab.drawings.*row.on ? TEXT : TEXT_DIM);
             if (column == 4 || i + 1 == LAB_DRAWING_COUNT) {
                 text.y += LINE;
             }
@@ -386,6 +360,9 @@ std::vector<std::string> LabHelpLines() {
         lines.push_back(LabDrawingHelpLine(LAB_DRAWINGS[i]));
     }
     lines.insert(lines.end(), std::begin(HELP_AFTER), std::end(HELP_AFTER));
+    const std::vector<std::string> route = LabRouteHelpLines();
+    lines.insert(lines.end(), route.begin(), route.end());
+    lines.insert(lines.end(), std::begin(HELP_LAST), std::end(HELP_LAST));
     return lines;
 }
 
@@ -425,13 +402,16 @@ void DrawLabPanel(Lab& lab) {
     // Over whatever of the drawings reached past the stage area.
     FillRect(canvas, area.x, area.y, area.width, area.height, 0xFF000000u);
     PanelText text{canvas, area.x + 8, size_t(std::max(1, (area.width - 6) / LAB_TEXT_ADVANCE)),
-                   area.y + 6};
+                   area.y + 6, &lab.panelLines};
     const LabTimeline& timeline = lab.timeline;
     static constexpr const char* SPEEDS[] = {"1/8", "1/4", "1/2", "1", "2", "4", "8"};
     text.Line(
         "frame " + std::to_string(timeline.frame) + " of " + std::to_string(LastFrame(timeline)),
         TEXT_HEAD);
-    std::string mode = lab.rewinding ? "rewind" : lab.paused ? "paused" : "play";
+    std::string mode = lab.rewinding         ? "rewind"
+                       : lab.paused          ? "paused"
+                       : LabWaitsForKey(lab) ? "waits for a key"
+                                             : "play";
     mode += std::string("  speed ") + SPEEDS[lab.speed - LAB_SLOWEST];
     if (lab.muted) {
         mode += "  muted";
@@ -451,6 +431,17 @@ void DrawLabPanel(Lab& lab) {
                       TEXT_DIM);
             text.Line("F8 graph on (F1 help)", "F8 on (F1 help)", TEXT);
         }
+    } else if (const std::vector<std::string> route = LabRoutePanelLines(lab); !route.empty()) {
+        // While a target is picked or searched for: the route in place of the record.
+        text.Line("route (P)", TEXT_HEAD);
+        for (const std::string& line : route) {
+            text.Line(line);
+        }
+    } else if (layout.compact && d.moved) {
+        // The one column has room for what moved only in place of the
+        // record and the drawings' keys.
+        text.Line("record: F10 off", TEXT_DIM);
+        text.Line("keys: F1 help", TEXT_DIM);
     } else {
         DrawKeysAndRecord(lab, text, layout.compact);
     }
@@ -459,7 +450,7 @@ void DrawLabPanel(Lab& lab) {
     // the panel's and the legends' column beside it.
     const size_t messageColumns = size_t(std::max(1, (layout.messageWidth - 6) / LAB_TEXT_ADVANCE));
     const std::vector<std::string> message = WrapLabText(lab.message, messageColumns);
-    if (!d.graph || layout.compact) {
+    if ((!d.graph || layout.compact) && !(layout.compact && d.moved)) {
         text.y += 4;
         DrawToggles(lab, text, layout.compact);
     }

@@ -1,5 +1,7 @@
 #include "programs/lab/lab_tuning.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -10,84 +12,19 @@
 #include "lib/files/printable.h"
 #include "lib/keys/frame_keys.h"
 #include "lib/keys/key_script.h"
+#include "lib/sim/jump_measure.h"
 #include "lib/tuning/tuning_file.h"
 #include "programs/lab/golden_scripts.h"
 #include "programs/lab/lab.h"
+#include "programs/lab/lab_draw.h"
+#include "programs/lab/legends.h"
 #include "programs/lab/recovery.h"
 #include "programs/lab/takes.h"
 
 namespace {
 
-// The frames of a jump from standing at the start: its apex height above
-// the start and its frames in the air; and the ground it covers.
-struct JumpMeasure {
-    float apex = 0.0f;
-    int32_t air = -1;  // -1: no landing within the frames tried
-    float distance = 0.0f;
-    // The first block the jump ran into before its landing, or landed on
-    // above the floor it took off from: the stage cut the jump short there.
-    int32_t cutFrame = -1, cutColumn = -1, cutRow = -1;
-};
-
-JumpMeasure MeasureJump(const Tuning& tuning, const std::vector<FrameKeys>& keys) {
-    ScriptedKeys scripted;
-    Game game;
-    game.tuning = &tuning;
-    ConnectScriptedKeys(game, scripted);
-    std::vector<PathPoint> path{PointOf(game.player, 0)};
-    std::vector<ProbeLog> probes(keys.size() + 1);
-    for (size_t i = 0; i < keys.size(); ++i) {
-        scripted.current = keys[i];
-        const ProbeRecorder recorder(&probes[i + 1]);
-        UpdatePlayer(game);
-        path.push_back(PointOf(game.player, keys[i]));
-    }
-    const std::vector<JumpSpan> jumps = FindJumps(path);
-    JumpMeasure m;
-    if (jumps.empty()) {
-        return m;
-    }
-    const JumpSpan& jump = jumps.front();
-    const PathPoint& before = path[size_t(std::max(0, jump.takeOff - 1))];
-    m.apex = before.y - path[size_t(jump.apex)].y;
-    if (jump.landing >= 0) {
-        m.air = jump.landing - jump.takeOff;
-        m.distance = path[size_t(jump.landing)].x - before.x;
-    }
-    const int32_t end = jump.landing >= 0 ? jump.landing : int32_t(path.size()) - 1;
-    const int32_t floorRow = (Truncate(before.y) + HIT_BOTTOM) / TILE_SIZE;
-    for (int32_t f = jump.takeOff; f <= end && m.cutFrame < 0; ++f) {
-        for (const ProbeMark& mark : probes[size_t(f)].marks) {
-            if (mark.kind == PROBE_OVERLAP && mark.row != floorRow) {
-                m.cutFrame = f;
-                m.cutColumn = mark.column;
-                m.cutRow = mark.row;
-                break;
-            }
-        }
-    }
-    return m;
-}
-
-// " (block 5,6 cut it at frame 39)" when the stage cut the jump short.
-std::string CutText(const JumpMeasure& m) {
-    if (m.cutFrame < 0) {
-        return "";
-    }
-    return " (block " + std::to_string(m.cutColumn) + "," + std::to_string(m.cutRow) +
-           " at frame " + std::to_string(m.cutFrame) + ")";
-}
-
-std::vector<FrameKeys> Frames(std::initializer_list<std::pair<int32_t, FrameKeys>> runs) {
-    std::vector<FrameKeys> keys;
-    for (const auto& [count, held] : runs) {
-        keys.insert(keys.end(), size_t(count), held);
-    }
-    return keys;
-}
-
 std::string Number(float value) {
-    return std::to_string(int64_t(value));
+    return std::to_string(std::lround(value));
 }
 
 std::string Change(const std::string& before, const std::string& after) {
@@ -96,6 +33,15 @@ std::string Change(const std::string& before, const std::string& after) {
 
 std::string AirText(int32_t frames) {
     return frames < 0 ? "none" : std::to_string(frames);
+}
+
+// ": block 5,6 at frame 39" when the stage cut the jump short.
+std::string CutText(const JumpMeasure& m) {
+    if (m.cutFrame < 0) {
+        return "";
+    }
+    return ": block " + std::to_string(m.cutColumn) + "," + std::to_string(m.cutRow) +
+           " at frame " + std::to_string(m.cutFrame);
 }
 
 // The first frame at which a script's run under tuning parts from the
@@ -160,6 +106,8 @@ bool CheckLabTuning(Lab& lab) {
     if (!ParseTuningText(t.text, t.path, next, error)) {
         t.error = error;
         lab.message = "tuning kept: the file is bad";
+        lab.drawings.moved = true;
+        NoteSwitchedOn(lab, CONTROL_F10 - CONTROL_DRAWING);
         return false;
     }
     t.error.clear();
@@ -179,6 +127,8 @@ void ApplyLabTuning(Lab& lab, const Tuning& next) {
     t.reachBefore.clear();
     lab.reach.clear();  // computed again under the new numbers
     ++t.reloads;
+    lab.drawings.moved = true;
+    NoteSwitchedOn(lab, CONTROL_F10 - CONTROL_DRAWING);
     lab.message = "tuning read again (" + std::to_string(t.reloads) + ")";
 }
 
@@ -217,27 +167,30 @@ bool WriteLabDefaultTuning(Lab& lab) {
 }
 
 std::vector<std::string> WhatMoved(const Tuning& before, const Tuning& after) {
-    const std::vector<FrameKeys> full = Frames({{120, FRAME_KEY_X}});
-    const std::vector<FrameKeys> hop = Frames({{1, FRAME_KEY_X}, {119, 0}});
-    const std::vector<FrameKeys> running =
-        Frames({{20, FRAME_KEY_RIGHT}, {20, FRAME_KEY_RIGHT | FRAME_KEY_X}, {80, FRAME_KEY_RIGHT}});
+    const JumpMeasures b = MeasureJumpKinds(before), a = MeasureJumpKinds(after);
     std::vector<std::string> lines;
-    const JumpMeasure fb = MeasureJump(before, full), fa = MeasureJump(after, full);
-    const JumpMeasure hb = MeasureJump(before, hop), ha = MeasureJump(after, hop);
-    const JumpMeasure rb = MeasureJump(before, running), ra = MeasureJump(after, running);
-    lines.push_back("full jump apex " + Change(Number(fb.apex), Number(fa.apex)));
-    lines.push_back("full jump air " + Change(AirText(fb.air), AirText(fa.air)));
-    lines.push_back("hop apex " + Change(Number(hb.apex), Number(ha.apex)));
-    lines.push_back("hop air " + Change(AirText(hb.air), AirText(ha.air)));
-    lines.push_back("run jump " + Change(Number(rb.distance), Number(ra.distance)) + " px");
-    // On this stage a jump may meet a block: say which, so a jump cut short
-    // is not read as a shorter one.
-    for (const auto& [name, m] : {std::pair<const char*, const JumpMeasure*>{"before", &rb},
-                                  std::pair<const char*, const JumpMeasure*>{"now", &ra}}) {
-        if (m->cutFrame >= 0) {
-            lines.push_back(std::string(" cut ") + name + CutText(*m));
+    // Measured on the open floor; the stage's own figure under it where the
+    // stage differs, with the block that cut the jump, so that a jump cut
+    // short is not read as a shorter one. Short lines: they go in a column
+    // of 14 characters.
+    auto figure = [&](const std::string& name, JumpKind kind, auto value, const char* unit) {
+        const std::string open = Change(value(b.open[kind]), value(a.open[kind]));
+        lines.push_back(name + " " + open + unit);
+        const std::string stage = Change(value(b.stage[kind]), value(a.stage[kind]));
+        if (stage != open) {
+            const JumpMeasure& cut = a.stage[kind].cutFrame >= 0 ? a.stage[kind] : b.stage[kind];
+            lines.push_back("  stage " + stage + unit + CutText(cut));
         }
-    }
+    };
+    auto apex = [](const JumpMeasure& m) { return Number(m.apex); };
+    auto air = [](const JumpMeasure& m) { return AirText(m.air); };
+    auto distance = [](const JumpMeasure& m) { return Number(m.distance); };
+    figure("jump apex", JUMP_FULL, apex, "");
+    figure("jump air", JUMP_FULL, air, "");
+    figure("hop apex", JUMP_HOP, apex, "");
+    figure("hop air", JUMP_HOP, air, "");
+    figure("run jump", JUMP_RUNNING, distance, " px");
+    lines.push_back("golden traces");
     for (size_t i = 0; i < GOLDEN_SCRIPT_COUNT; ++i) {
         std::istringstream in(GOLDEN_SCRIPTS[i].keys);
         KeyScript script;
@@ -246,13 +199,42 @@ std::vector<std::string> WhatMoved(const Tuning& before, const Tuning& after) {
             continue;  // the golden tests name a broken script
         }
         const int64_t from = FirstDifferingFrame(script, after);
-        lines.push_back(std::string(GOLDEN_SCRIPTS[i].name) + ": " +
-                        (from < 0 ? "the same" : "frame " + std::to_string(from)));
+        lines.push_back(" " + std::string(GOLDEN_SCRIPTS[i].name) + " " +
+                        (from < 0 ? "same" : "from " + std::to_string(from)));
     }
     const std::vector<TuningChange> changes = TuningChanges(before, after);
-    lines.push_back(std::to_string(changes.size()) + " entries changed");
+    lines.push_back(std::to_string(changes.size()) +
+                    (changes.size() == 1 ? " entry changed" : " entries changed"));
     for (size_t i = 0; i < changes.size() && i < 3; ++i) {
         lines.push_back(" " + changes[i].key + " " + changes[i].before + ">" + changes[i].after);
     }
     return lines;
+}
+
+// F10's legend: what the last change moved, or the bad file's line in red,
+// each line wrapped between words to the column.
+void LabMovedLegend(Lab& lab, LabLegendColumn& c) {
+    const LabTuning& t = lab.tuning;
+    const size_t columns = size_t(std::max(1, (c.width - 2) / LAB_TEXT_ADVANCE));
+    if (t.reloads == 0 && t.error.empty()) {
+        c.Text(t.path.empty() ? "no tuning file" : "no change yet", LAB_TEXT_DIM);
+        return;
+    }
+    c.Text("tuning " + std::to_string(t.reloads) + ": " + (t.error.empty() ? "read" : "kept"),
+           t.error.empty() ? LAB_TEXT : LAB_COLOUR_HIT_BOX);
+    if (!t.error.empty()) {
+        for (const std::string& part : WrapLabText(t.error, columns)) {
+            c.Text(part, LAB_COLOUR_HIT_BOX);
+        }
+    }
+    for (const std::string& line : t.moved) {
+        // Indented as the line is, its continuations too.
+        const size_t indent = std::min(line.find_first_not_of(' '), line.size());
+        const size_t width = columns > indent ? columns - indent : 1;
+        const std::vector<std::string> parts = WrapLabText(line.substr(indent), width);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            c.Text(std::string(indent, ' ') + parts[i],
+                   indent > 1 ? LAB_COLOUR_PROBE_TILE : LAB_TEXT);
+        }
+    }
 }

@@ -141,6 +141,7 @@ int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area) {
     c.canvas = StageView(lab.canvas);
     c.left = area.x;
     c.y = area.y;
+    c.width = area.width;
     const int32_t bottom = area.y + area.height;
     const std::string view = LabViewLine(lab.view);
     if (!view.empty() && c.y + LAB_LINE <= bottom) {
@@ -154,8 +155,20 @@ int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area) {
             row->legend(lab, column);
         }
     };
-    std::vector<Legend> legends;
+    // The drawing switched on last first, then the table's order.
+    std::vector<int32_t> order;
+    for (int32_t i : lab.switchedOn) {
+        if (i >= 0 && i < LAB_DRAWING_COUNT && lab.drawings.*LAB_DRAWINGS[i].on) {
+            order.push_back(i);
+        }
+    }
     for (int32_t i = 0; i < LAB_DRAWING_COUNT; ++i) {
+        if (std::find(order.begin(), order.end(), i) == order.end()) {
+            order.push_back(i);
+        }
+    }
+    std::vector<Legend> legends;
+    for (int32_t i : order) {
         const LabDrawingRow& row = LAB_DRAWINGS[i];
         if (row.legend != nullptr) {
             legends.push_back({&row, lab.drawings.*row.on});
@@ -167,6 +180,7 @@ int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area) {
     const int32_t columnWidth = area.width >= 2 * LEGEND_COLUMN_WIDTH
                                     ? area.width / (area.width / LEGEND_COLUMN_WIDTH)
                                     : area.width;
+    c.width = columnWidth;
     std::vector<int32_t> heights;
     for (const auto& legend : legends) {
         LabLegendColumn measure = c;
@@ -197,7 +211,10 @@ int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area) {
                 continue;
             }
             if (draw) {
+                const int32_t top = at.y;
                 legends[i].draw(lab, at);
+                lab.legendSpots.push_back({int32_t(legends[i].row - LAB_DRAWINGS),
+                                           PixelRect{at.left, top, columnWidth, at.y - top}});
             } else {
                 at.y += heights[i];
             }
@@ -205,15 +222,37 @@ int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area) {
         }
         return lowest;
     };
+    // Those left out are named under the rest, with the way to see one: its
+    // key pressed twice puts its legend first.
+    const size_t columns = size_t(std::max(1, (area.width + 2) / LAB_TEXT_ADVANCE));
+    auto note = [columns](const std::string& leftOut) {
+        return leftOut.empty()
+                   ? std::vector<std::string>{}
+                   : WrapLabText("no room: " + leftOut + "; press one twice to see it first",
+                                 columns);
+    };
     std::string leftOut;
     layOut(bottom, false, leftOut);
-    const int32_t room = leftOut.empty() ? bottom : bottom - 4 - 2 * LAB_LINE;
+    // The note's room taken from the legends' can leave out more, and its
+    // text grow: again until it holds.
+    for (int32_t tries = 0; tries < LAB_DRAWING_COUNT && !leftOut.empty(); ++tries) {
+        const int32_t room = bottom - 4 - int32_t(note(leftOut).size()) * LAB_LINE;
+        std::string more;
+        layOut(room, false, more);
+        if (note(more).size() <= note(leftOut).size()) {
+            leftOut = more;
+            break;
+        }
+        leftOut = more;
+    }
+    const int32_t room =
+        leftOut.empty() ? bottom : bottom - 4 - int32_t(note(leftOut).size()) * LAB_LINE;
     leftOut.clear();
     c.y = layOut(room, true, leftOut);
+    lab.legendsLeftOut = leftOut;
     if (!leftOut.empty()) {
         c.y += 4;
-        const size_t columns = size_t(std::max(1, (area.width + 2) / LAB_TEXT_ADVANCE));
-        for (const std::string& line : WrapLabText("no room: " + leftOut, columns)) {
+        for (const std::string& line : note(leftOut)) {
             if (c.y + LAB_LINE <= bottom) {
                 c.Text(line, LAB_TEXT_DIM);
             }

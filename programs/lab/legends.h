@@ -20,6 +20,7 @@ struct LabLegendColumn {
     PathCanvas canvas;
     int32_t left = 0;
     int32_t y = 0;
+    int32_t width = 0;  // the column's, for text that wraps
 
     int32_t TextLeft() const { return left + 12; }  // right of a swatch
     void Head(const std::string& text) {

@@ -12,6 +12,7 @@
 #include "lib/files/output_file.h"
 #include "lib/files/png_writer.h"
 #include "lib/files/printable.h"
+#include "lib/tuning/tuning_file.h"
 #include "platform/platform.h"
 #include "programs/lab/commands.h"
 #include "programs/lab/drawings.h"
@@ -24,8 +25,8 @@ constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_BAD_INPUT = 2;
 
 const char* const USAGE =
-    "usage: kestrel-lab-picture [--screen WxH] [--commands FILE] SCRIPT FRAME FILE.png\n"
-    "                           [KEY]...\n"
+    "usage: kestrel-lab-picture [--screen WxH] [--tuning FILE] [--commands FILE] SCRIPT\n"
+    "                           FRAME FILE.png [KEY]...\n"
     "\n"
     "Plays SCRIPT (the trace tool's format) in the lab to FRAME, presses each KEY\n"
     "({keys}: the lab's drawings; F6's map is searched before the picture is\n"
@@ -34,6 +35,9 @@ const char* const USAGE =
     "  --screen WxH  the canvas laid out as for a window of W by H pixels, the\n"
     "                panel saying how it would be scaled there (default: the\n"
     "                wide layout the window opens with)\n"
+    "  --tuning FILE the lab changed from the game's numbers to those of the\n"
+    "                tuning FILE at FRAME, as when a followed file changes (F10:\n"
+    "                what moved)\n"
     "  --commands FILE  the lab's commands of FILE run after FRAME is shown (as\n"
     "                kestrel-lab --commands; what they save is not written)\n";
 
@@ -92,6 +96,18 @@ int main(int argc, char** argv) {
         argv += 2;
         argc -= 2;
     }
+    std::string tuningPath;
+    Tuning tuning;
+    if (argc >= 2 && std::string(argv[1]) == "--tuning") {
+        std::string text, error;
+        if (argc < 3 || !ReadTuningText(argv[2], text, error) ||
+            !ParseTuningText(text, argv[2], tuning, error)) {
+            return Fail(EXIT_BAD_INPUT, argc < 3 ? "--tuning needs a file" : error);
+        }
+        tuningPath = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     std::vector<LabCommand> commands;
     if (argc >= 2 && std::string(argv[1]) == "--commands") {
         std::ifstream in(argc >= 3 ? argv[2] : "");
@@ -135,6 +151,11 @@ int main(int argc, char** argv) {
     CreateSpriteBatch(lab.display);
     StartLab(lab, script);
     PauseAt(lab, frame);
+    if (!tuningPath.empty()) {
+        lab.tuning.path = tuningPath;
+        ApplyLabTuning(lab, tuning);
+        lab.message.clear();
+    }
     for (const LabCommand& command : commands) {
         LabCommandOutputs ignored;
         if (std::string error; !RunLabCommand(lab, command, ignored, error)) {

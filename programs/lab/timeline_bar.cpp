@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/pictures/font_3x5.h"
 #include "platform/platform.h"
 #include "programs/lab/lab.h"
 #include "programs/lab/lab_route.h"
@@ -17,7 +18,7 @@ constexpr int32_t TRACK_WIDTH = LAB_STAGE_WIDTH - 2 * TRACK_LEFT;
 constexpr int32_t BAR_TOP = LAB_STAGE_HEIGHT + 3;
 constexpr int32_t BAR_HEIGHT = 9;
 constexpr int32_t LANE_TOP = BAR_TOP + BAR_HEIGHT + 2;
-constexpr int32_t LANE_PITCH = 4;  // a 3-pixel line and a gap
+constexpr int32_t LANE_PITCH = 6;  // a line as high as a label and a gap
 constexpr int32_t SLACK = 4;       // the pointer may miss the track by this much
 
 constexpr uint32_t BACKGROUND = 0xFF101010u;
@@ -44,15 +45,33 @@ int32_t XOfFrame(int64_t frame, int64_t span) {
     return TRACK_LEFT + int32_t(frame * (TRACK_WIDTH - 1) / span);
 }
 
-// The indices of the takes in the lanes, top down: the newest others.
+// The indices of the takes in the lanes, top down: the newest that have
+// frames, whichever is shown.
 std::vector<size_t> LaneTakes(const Lab& lab) {
     std::vector<size_t> lanes;
     for (size_t i = lab.takes.list.size(); i-- > 0 && lanes.size() < LAB_TIMELINE_LANES;) {
-        if (i != lab.takes.shown) {
+        if (TakeLength(lab, i) > 0) {
             lanes.push_back(i);
         }
     }
     return lanes;
+}
+
+// The take's number (and name) in the tools' small font, one pixel a font
+// pixel: 5 rows, as high as a lane's line. Stops at the track's end.
+void DrawLaneLabel(Canvas& canvas, int32_t x, int32_t y, const std::string& text, uint32_t colour) {
+    const int32_t right = TRACK_LEFT + TRACK_WIDTH;
+    for (size_t i = 0; i < text.size() && x + 3 <= right; ++i, x += 4) {
+        const char* glyph = FontGlyph(text[i]);
+        for (int32_t row = 0; row < 5; ++row) {
+            for (int32_t column = 0; column < 3; ++column) {
+                if (GlyphPixel(glyph, column, row)) {
+                    canvas.pixels[size_t(y + row) * size_t(canvas.width) + size_t(x + column)] =
+                        colour;
+                }
+            }
+        }
+    }
 }
 
 void Fill(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour) {
@@ -87,9 +106,21 @@ void DrawTimelineBar(Lab& lab) {
         const int32_t y = LANE_TOP + int32_t(lane) * LANE_PITCH;
         const int32_t from = XOfFrame(take.fork, span);
         const int32_t to = XOfFrame(TakeLength(lab, index), span) + 1;
-        Fill(canvas, from, y, to - from, LANE_PITCH - 1,
-             TakeUnsaved(lab, index) ? OTHER_UNSAVED : OTHER_SAVED);
+        const uint32_t colour = index == lab.takes.shown  ? SHOWN_OWN
+                                : TakeUnsaved(lab, index) ? OTHER_UNSAVED
+                                                          : OTHER_SAVED;
+        Fill(canvas, from, y, to - from, LANE_PITCH - 1, colour);
         Fill(canvas, from, y - 1, 1, LANE_PITCH, FORK);
+        // Named as the takes panel names it: on the line in black where it
+        // is long enough, else after its end in its colour.
+        const std::string label =
+            std::to_string(take.number) + (take.name.empty() ? "" : " ") + take.name;
+        const int32_t needed = int32_t(label.size()) * 4 + 2;
+        if (to - from >= needed + 2) {
+            DrawLaneLabel(canvas, from + 2, y, label, 0xFF000000u);
+        } else {
+            DrawLaneLabel(canvas, to + 2, y, label, colour);
+        }
     }
     // Where takes leave the shown one, and where it left its own.
     for (const LabTake& take : lab.takes.list) {

@@ -1,7 +1,8 @@
 // The timeline under the stage area: the shown take as a bar from frame 0 to
 // its last frame (the part it shares with the take it branches from
-// dimmer), the other takes in lanes under it from where they branch off to
-// their ends, where takes branch, and the shown frame. Clicking or dragging
+// dimmer), the newest takes in lanes under it from where they branch off to
+// their ends, each labelled with its number, where takes branch, and the
+// shown frame. Clicking or dragging
 // on it seeks (LabPointer); a click on another take's lane shows that take.
 #pragma once
 
@@ -10,8 +11,10 @@
 struct Lab;
 
 // The timeline fills the canvas under the stage area, LAB_TIMELINE_HEIGHT
-// rows (programs/lab/lab.h). The other takes drawn: this many, the newest.
-constexpr int32_t LAB_TIMELINE_LANES = 4;
+// rows (programs/lab/lab.h). The takes in lanes: this many, the newest
+// with frames, the shown one among them; each lane keeps its take while
+// another is shown, so a click never reorders them.
+constexpr int32_t LAB_TIMELINE_LANES = 3;
 
 // Draws the timeline into lab.canvas, with the frame number being typed (G)
 // over it.

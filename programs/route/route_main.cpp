@@ -354,13 +354,21 @@ cli::Table OptionTable(Options& options) {
          .take = TakeFile("--arc", options.arc)},
         {.name = "--map",
          .value = "FILE.png",
-         .help = "the fewest frames to stand on each tile, over the\n"
-                 "stage; the tiles never stood on darkened",
+         .help = "the fewest frames to stand on each tile (the tile\n"
+                 "under the foot), over the stage; the tiles never stood\n"
+                 "on darkened, each with the letter of its reason: C the\n"
+                 "foot never in its column, S no surface, F the hit box\n"
+                 "does not fit, H above the highest foot there, B only\n"
+                 "with both directions held (from a second search with\n"
+                 "all 32 key choices), ? not proven",
          .take = TakeFile("--map", options.map)},
         {.name = "--map-csv",
          .value = "FILE.csv",
-         .help = "the same as CSV: column,row,code,frames,x,y (frames\n"
-                 "empty for a tile never stood on; x, y the record's)",
+         .help = "the same as CSV: column,row,code,frames,x,y,why\n"
+                 "(frames empty for a tile never stood on; x, y the\n"
+                 "record's; why its reason: column-never-reached,\n"
+                 "no-surface, box-does-not-fit, above-highest-foot,\n"
+                 "both-directions or not-proven)",
          .take = TakeFile("--map-csv", options.mapCsv)},
         cli::Heading("Tuning:"),
         {.name = "--tuning",
@@ -382,7 +390,8 @@ cli::Table OptionTable(Options& options) {
                  "itself) one step up and one step down, side by side on\n"
                  "the threads, and print what each changed: tiles that\n"
                  "became reachable or unreachable, quicker or slower, the\n"
-                 "full jump's rise and the run jump's carry",
+                 "full jump's rise and the run jump's carry (on an open\n"
+                 "floor: the stage's floor alone, no block to cut a jump)",
          .take =
              [&options](const std::string&, std::string&) {
                  options.sensitivity = true;
@@ -651,8 +660,8 @@ std::string RouteScriptText(const KeyScript& from, int64_t fromFrame,
     return text;
 }
 
-std::string MapCsv(const RouteSearchResult& result) {
-    std::string text = "column,row,code,frames,x,y\n";
+std::string MapCsv(const RouteSearchResult& result, const UnreachableMap& why) {
+    std::string text = "column,row,code,frames,x,y,why\n";
     for (int32_t row = 0; row < STAGE_ROWS; ++row) {
         for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
             const RouteNode node = result.tiles[row][column];
@@ -665,7 +674,7 @@ std::string MapCsv(const RouteSearchResult& result) {
             } else {
                 text += ",,";
             }
-            text += "\n";
+            text += std::string(",") + UnreachableCsvName(why.tiles[row][column].kind) + "\n";
         }
     }
     return text;
@@ -914,6 +923,24 @@ int RouteMain(int argc, char** argv) {
         }
     }
 
+    // Why each tile never stood on is so, for the map; a tile with no
+    // surface is looked for again with all 32 key choices.
+    std::optional<UnreachableMap> why;
+    if ((options.map && options.comparePath.empty()) || options.mapCsv) {
+        std::optional<RouteSearchResult> all;
+        if (search.keys == ROUTE_KEYS_PLAIN) {
+            RouteSearchOptions again = search;
+            again.keys = ROUTE_KEYS_ALL;
+            again.goal = nullptr;
+            all = SearchRoutes(again);
+            if (!all->error.empty()) {
+                DiscardFiles(options);
+                return Fail(all->error);
+            }
+        }
+        why = WhyUnreachableEverywhere(result, options.tuning, all ? &*all : nullptr);
+    }
+
     // The files, each whole or not at all.
     bool ok = true;
     if (options.script && status == 0) {
@@ -925,12 +952,12 @@ int RouteMain(int argc, char** argv) {
     }
     if (ok && options.map) {
         ok = options.comparePath.empty()
-                 ? WriteStandingMap(*options.map, result, startText, error)
+                 ? WriteStandingMap(*options.map, result, *why, startText, error)
                  : WriteStandingChangeMap(*options.map, own, other, ShortName(options.tuningPath),
                                           ShortName(options.comparePath), error);
     }
     if (ok && options.mapCsv) {
-        ok = WriteText(*options.mapCsv, MapCsv(result), error);
+        ok = WriteText(*options.mapCsv, MapCsv(result, *why), error);
     }
     if (ok && options.writeTuning && !tunedText.empty()) {
         ok = WriteText(*options.writeTuning, tunedText, error);

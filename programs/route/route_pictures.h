@@ -13,6 +13,7 @@
 #include "lib/sim/route_plan.h"
 #include "lib/sim/route_search.h"
 #include "lib/sim/route_tricks.h"
+#include "lib/sim/why_unreachable.h"
 
 // route: the keys of each frame from start; firstFrame: the frame
 // number of start as the trace counts it. False with the one-line error.
@@ -24,8 +25,10 @@ bool WriteRouteArc(const OutputFile& file, const Player& start, const std::vecto
                    const RouteGoal& goal, int64_t firstFrame, const Tuning& tuning,
                    std::string& error);
 
+// The fewest frames to stand on each tile; each tile never stood on marked
+// with the letter of its reason, and a key to them.
 bool WriteStandingMap(const OutputFile& file, const RouteSearchResult& result,
-                      const std::string& startText, std::string& error);
+                      const UnreachableMap& why, const std::string& startText, std::string& error);
 
 // The map of what a change of tuning does: each tile stood on under either
 // tuning framed in the colour of its change, with its fewest frames before

@@ -1,29 +1,14 @@
-// The routes a person can play, answered over the graph of every record the
-// search found: the fastest within a least window (--min-window), the price
-// of each window (--curve), the fewest key changes (--fewest-changes) and the
-// way through waypoints (--via).
+// kestrel-route's text of the routes a person can play (lib/sim/route_playable.h):
+// the fastest within a least window (--min-window), the price of each window
+// (--curve), the fewest key changes (--fewest-changes) and the way through
+// waypoints (--via).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "lib/sim/route_plan.h"
-#include "lib/sim/route_search.h"
-
-// The largest least window asked for, and the end of --curve.
-constexpr int32_t PLAYABLE_MOST_WINDOW = 64;
-
-struct PlayableAsk {
-    int32_t window = 1;
-    bool curve = false;
-    bool fewestChanges = false;
-    std::vector<RouteGoal> via;  // tiles to stand on in turn before the goal
-    int32_t maxFrames = -1;
-    int32_t threads = 0;
-};
-
-bool PlayableAsked(const PlayableAsk& ask);
+#include "lib/sim/route_playable.h"
 
 struct PlayableAnswer {
     bool found = false;

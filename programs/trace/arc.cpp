@@ -89,7 +89,9 @@ void ArcFinish(TraceRun& trace) {
         faint.alpha = 0x70;
         faint.keyChanges = false;
         DrawPath(canvas, other, faint);
-        DrawLabel(canvas, 6, 20, "FAINT: " + trace.other->name, 0xFFD0D0D0u, 2);
+        DrawLabel(canvas, 6, 20,
+                  FitLabel("FAINT: " + trace.other->name, int32_t(canvas.originX) - 8, 2),
+                  0xFFD0D0D0u, 2);
     }
     DrawPath(canvas, trace.path);
     DrawLabel(canvas, 6, 40, "PATH", 0xFFFFFFFFu, 2);

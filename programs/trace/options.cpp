@@ -170,8 +170,11 @@ const OptionRow OPTION_TABLE[] = {
              "the take-off, apex and landing of each one's jumps\n"
              "and the first frame where the records part, with the\n"
              "state handler that ran and the first key poll or probe\n"
-             "it asked that was answered differently; status 0 when\n"
-             "the records are the same, 1 when not. With --arc both\n"
+             "it asked that was answered differently, then what\n"
+             "followed: the first tile one run met that the other\n"
+             "did not and the first change of state one run made\n"
+             "that the other did not, each with its frame; status 0\n"
+             "when the records are the same, 1 when not. With --arc both\n"
              "paths are drawn, with --plot both graphs. Up to 100000\n"
              "frames",
      .take = TakeCompare,

@@ -13,10 +13,12 @@
 #include "lib/pictures/path_marks.h"
 #include "lib/pictures/route_marks.h"
 #include "lib/pictures/stage_picture.h"
+#include "lib/pictures/standing_marks.h"
 #include "lib/sim/reach.h"
 #include "lib/sim/route_plan.h"
 #include "lib/sim/route_search.h"
 #include "lib/sim/route_tricks.h"
+#include "lib/sim/why_unreachable.h"
 
 namespace {
 
@@ -55,6 +57,23 @@ std::string Overlaps(const PathLabels& labels) {
     return found;
 }
 
+// The drawn label boxes that leave the canvas or cross from the legends'
+// column (left of originX) into the stage.
+std::string OutOfPlace(const Picture& picture) {
+    std::string found;
+    const std::vector<int32_t>& d = picture.labels.drawn;
+    const auto edge = int32_t(picture.canvas.originX);
+    for (size_t i = 0; i < d.size(); i += 4) {
+        const int32_t x = d[i], y = d[i + 1], right = d[i] + d[i + 2], bottom = d[i + 1] + d[i + 3];
+        if (x < 0 || y < 0 || right > picture.canvas.width || bottom > picture.canvas.height ||
+            (x < edge && right > edge)) {
+            found += "(" + std::to_string(x) + "," + std::to_string(y) + ") to (" +
+                     std::to_string(right) + "," + std::to_string(bottom) + ")\n";
+        }
+    }
+    return found;
+}
+
 std::vector<FrameKeys> ScriptFrames(const std::string& name) {
     KeyScript script;
     std::string error;
@@ -81,12 +100,63 @@ TEST(LabelPlacement, TheRouteArcsLabelsKeepOffEachOther) {
     const std::vector<uint32_t> route = RouteKeysTo(result, result.goal);
     const Player start{};
     Picture picture;
-    DrawRouteArc(picture.canvas, SimulatePath(start, route), RouteLeniency(start, route, goal),
-                 FindRouteTricks(start, route), 0);
-    DrawRouteTrickLegend(picture.canvas, FindRouteTricks(start, route), 300);
-    DrawLeftOut(picture.canvas, 6, 400);
+    DrawRouteArcPicture(picture.canvas, SimulatePath(start, route),
+                        RouteLeniency(start, route, goal), FindRouteTricks(start, route), goal, 0);
     EXPECT_GT(picture.labels.drawn.size(), 4u * 40);
     EXPECT_EQ(Overlaps(picture.labels), "");
+    EXPECT_EQ(OutOfPlace(picture), "");
+}
+
+// The standing maps: a number or a reason's letter on each tile, and the
+// legends in their column, the key to every reason among them.
+TEST(LabelPlacement, TheStandingMapsKeepTheirLabelsApartAndTheirLegendsInTheColumn) {
+    const RouteSearchResult result = SearchRoutes({});
+    ASSERT_TRUE(result.complete);
+    UnreachableMap why = WhyUnreachableEverywhere(result, DEFAULT_TUNING);
+    // Every kind, for the longest key (the search of all 32 choices and a
+    // cut search give the last two).
+    why.tiles[3][2].kind = WHY_BOTH_DIRECTIONS;
+    why.tiles[5][3].kind = WHY_TOO_HIGH;
+    Picture map;
+    DrawStandingMapPicture(map.canvas, result, why, true);
+    EXPECT_GE(map.labels.drawn.size(), 4u * STAGE_ROWS * STAGE_COLUMNS);
+    EXPECT_EQ(Overlaps(map.labels), "");
+    EXPECT_EQ(OutOfPlace(map), "");
+
+    // The change map, under names far too long for the column.
+    StandingFrames before, after;
+    for (int32_t row = 0; row < STAGE_ROWS; ++row) {
+        for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
+            before.frames[row][column] = result.tiles[row][column].frame;
+            after.frames[row][column] = result.tiles[row][column].frame / 2;
+        }
+    }
+    Picture change;
+    DrawStandingChangePicture(change.canvas, before, after, std::string(60, 'A') + ".toml",
+                              std::string(60, 'B') + ".toml");
+    EXPECT_GT(change.labels.drawn.size(), 4u * 2 * 36);
+    EXPECT_EQ(Overlaps(change.labels), "");
+    EXPECT_EQ(OutOfPlace(change), "");
+}
+
+// A name too long for its room is cut with "...": as much of it as fits.
+TEST(LabelPlacement, ALongLabelIsCutWithAnEllipsis) {
+    const struct {
+        const char* text;
+        int32_t width;
+        const char* fitted;
+    } cases[] = {
+        {"GAME", 120, "GAME"},                                   // fits: as it is
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 120, "ABCDEFGHIJKL..."},  // 15 letters of 8 pixels
+        {"A VERY LONG NAME", 90, "A VERY L..."},
+        {"TOP ONLY", 10, "."},  // room for one dot alone
+        {"X", 6, ""},           // for nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FitLabel(c.text, c.width, 2), c.fitted);
+        EXPECT_LE(LabelWidth(FitLabel(c.text, c.width, 2), 2), c.width);
+    }
 }
 
 TEST(LabelPlacement, TheTraceArcAndTheReachKeepTheirLabelsApart) {
@@ -95,6 +165,7 @@ TEST(LabelPlacement, TheTraceArcAndTheReachKeepTheirLabelsApart) {
     DrawLeftOut(arc.canvas, 6, DrawPathLegend(arc.canvas, 6, 90, 2) + 8);
     EXPECT_GT(arc.labels.drawn.size(), 4u * 10);
     EXPECT_EQ(Overlaps(arc.labels), "");
+    EXPECT_EQ(OutOfPlace(arc), "");
 
     // The README's reach: from frame 80 of 70 frames right and 10 standing.
     Game game;
@@ -110,6 +181,7 @@ TEST(LabelPlacement, TheTraceArcAndTheReachKeepTheirLabelsApart) {
     DrawReach(reach.canvas, ComputeReach(at), style);
     EXPECT_GT(reach.labels.drawn.size(), 4u * 5);
     EXPECT_EQ(Overlaps(reach.labels), "");
+    EXPECT_EQ(OutOfPlace(reach), "");
 }
 
 }  // namespace

@@ -318,10 +318,15 @@ TEST_F(RouteToolTest, TheMapAndItsCsvGiveTheFewestFramesOfEachTile) {
     ASSERT_TRUE(PngSize(dir / "r.png", width, height));
     const std::string csv = ReadFile(dir / "map.csv");
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 16 * 14);
-    EXPECT_EQ(csv.rfind("column,row,code,frames,x,y\n", 0), 0u);
+    EXPECT_EQ(csv.rfind("column,row,code,frames,x,y,why\n", 0), 0u);
     EXPECT_NE(csv.find("\n4,12,2,34,"), std::string::npos);
-    EXPECT_NE(csv.find("\n0,12,2,,,\n"), std::string::npos);  // never stood on
-    EXPECT_NE(csv.find("\n1,12,2,0,0,324\n"), std::string::npos);
+    // Never stood on, each with its reason; within 60 frames the floor
+    // beyond column 4 is not reached yet, and no more is proven.
+    EXPECT_NE(csv.find("\n0,12,2,,,,column-never-reached\n"), std::string::npos);
+    EXPECT_NE(csv.find("\n9,12,2,,,,box-does-not-fit\n"), std::string::npos);
+    EXPECT_NE(csv.find("\n5,5,10,,,,no-surface\n"), std::string::npos);
+    EXPECT_NE(csv.find("\n12,12,2,,,,above-highest-foot\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\n1,12,2,0,0,324,\n"), std::string::npos);
     EXPECT_NE(run.out.find("route: stand on tile 4,12 in 34 frames"), std::string::npos);
     EXPECT_EQ(Listing(), (std::vector<std::string>{"map.csv", "map.png", "r.keys", "r.png"}));
 }

@@ -6,11 +6,13 @@
 
 #include <cstdio>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/player/stage.h"
 #include "game/player/states.h"
+#include "lib/keys/key_script.h"
 #include "lib/pictures/motion_plot.h"
 
 namespace {
@@ -89,7 +91,10 @@ TEST(RunCompare, HoldTwelveAgainstThirteenPartsAtTheJumpKeyOfFrameThirteen) {
               "  jumpLatch: 2 in hold12, 1 in hold13\n"
               "decided in UpdateJump (full rise), at its question 12 of the frame:\n"
               "  hold12: the poll of X (jump): not held\n"
-              "  hold13: the poll of X (jump): held\n");
+              "  hold13: the poll of X (jump): held\n"
+              "what followed:\n"
+              "  frame 19, in hold12 only: JUMP RISE to JUMP FALL (hold13: JUMP RISE)\n"
+              "  frame 37, in hold12 only: the hit box met block 0,12\n");
 }
 
 // The same jump started 5 frames later: aligned by take-off the records
@@ -347,6 +352,106 @@ TEST(RunCompare, JumpsPairByTakeOffAndAMissingOneIsShownWhole) {
               std::string::npos)
         << fall;
     EXPECT_EQ(fall.find("apex"), std::string::npos) << fall;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint32_t> Frames(const std::string& text) {
+    std::istringstream in(text);
+    KeyScript script;
+    std::string error;
+    EXPECT_TRUE(ParseKeyScript(in, script, error)) << error;
+    std::vector<uint32_t> frames;
+    for (const ScriptRun& r : script.runs) {
+        frames.insert(frames.end(), size_t(r.count), r.keys);
+    }
+    return frames;
+}
+
+// What followed the first difference, read from the records and the probes:
+// the first tile one run met alone and the first change of state one run
+// made alone, each with its frame and its run.
+TEST(RunCompare, WhatFollowedTheFirstDifference) {
+    Tuning fast = DEFAULT_TUNING;
+    fast.run.fastStep = 5;
+    const std::vector<uint32_t> runJump = Frames("40 RIGHT\n30 X RIGHT\n20 RIGHT\n");
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> a, b;
+        const Tuning* tuningB;
+        bool bStored;  // b as a stored trace: its probes unknown
+        int64_t tileFrame;
+        bool tileByA;
+        const char* tile;
+        int64_t changeFrame;
+        bool changeByA;
+        const char* change;
+        const char* other;
+    };
+    const Case cases[] = {
+        // The shorter hold turns to fall a frame sooner and lands sooner.
+        {"hold 12 against 13", Hold(12, 45), Hold(13, 45), &DEFAULT_TUNING, false, 37, true,
+         "the hit box met block 0,12", 19, true, "JUMP RISE to JUMP FALL", "JUMP RISE"},
+        // The faster run jumps from further on, under block 7,8: its head
+        // meets the block and the rise ends there.
+        {"a faster run bumps its head", runJump, runJump, &fast, false, 47, false,
+         "the hit box met block 7,8", 47, false, "JUMP RISE to JUMP FALL", "JUMP RISE"},
+        {"a stored trace has no probes", Hold(12, 45), Hold(13, 45), &DEFAULT_TUNING, true, -1,
+         false, "", 19, true, "JUMP RISE to JUMP FALL", "JUMP RISE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RecordedRun a = Record("a", c.a);
+        RecordedRun b = Record("b", c.b, *c.tuningB);
+        if (c.bStored) {
+            b.answersKnown = false;
+            for (RunFrame& f : b.frames) {
+                f.answers.clear();
+            }
+        }
+        const Divergence d = FindDivergence(a, b, 0, 0);
+        ASSERT_TRUE(d.found);
+        const FollowOns f = FindFollowOns(a, b, d);
+        EXPECT_EQ(f.tilesKnown, !c.bStored);
+        EXPECT_EQ(f.tile.found, c.tileFrame >= 0);
+        if (c.tileFrame >= 0) {
+            EXPECT_EQ(f.tile.frameA, c.tileFrame);
+            EXPECT_EQ(f.tile.byA, c.tileByA);
+            EXPECT_EQ(f.tile.what, c.tile);
+        }
+        ASSERT_TRUE(f.change.found);
+        EXPECT_EQ(f.change.frameA, c.changeFrame);
+        EXPECT_EQ(f.change.byA, c.changeByA);
+        EXPECT_EQ(f.change.what, c.change);
+        EXPECT_EQ(f.change.other, c.other);
+    }
+    // The same run twice: nothing parts, nothing follows.
+    const RecordedRun same = Record("same", runJump);
+    const FollowOns none = FindFollowOns(same, same, FindDivergence(same, same, 0, 0));
+    EXPECT_FALSE(none.tile.found);
+    EXPECT_FALSE(none.change.found);
+}
+
+// A walk off a ledge is a fall, with no apex: onto block 10,10 by the
+// route search's route, then right off its edge, now or 5 frames later.
+TEST(RunCompare, AWalkOffALedgeIsAFall) {
+    const std::string onBlock = "1 X\n73 RIGHT\n7 X RIGHT\n1 X\n1 -\n17 RIGHT\n1 -\n";
+    const RecordedRun now = Record("now", Frames(onBlock + "40 RIGHT\n"));
+    const RecordedRun later = Record("later", Frames(onBlock + "5 -\n40 RIGHT\n"));
+    const std::vector<RunMoments> jumps = JumpMoments(now);
+    ASSERT_EQ(jumps.size(), 3u);
+    EXPECT_EQ(now.frames[101].record.state, STATE_STOP);
+    EXPECT_TRUE(jumps[1].rose);
+    EXPECT_FALSE(jumps[2].rose);
+    EXPECT_EQ(jumps[2].apex, -1);
+    const std::string report = CompareReport(now, later, ALIGN_FRAME);
+    EXPECT_NE(report.find("3: fall         126           131           +5\n"
+                          "3: landing      141           146           +5\n"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("-1"), std::string::npos) << report;
 }
 
 }  // namespace

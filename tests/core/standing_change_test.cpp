@@ -49,7 +49,7 @@ TEST_F(StandingChangeTest, FramesEachTileInItsChangesColour) {
     canvas.height = 448;
     canvas.originX = 0.0f;
     canvas.scale = 1.0f;
-    DrawStandingChanges(canvas, before, after, "game", "mine");
+    DrawStandingChanges(canvas, before, after);
     auto at = [&](int32_t column, int32_t row) {
         return pixels[size_t(row * 32) * 512 + size_t(column * 32)];  // the tile's corner
     };

@@ -420,7 +420,11 @@ TEST_F(TraceCompareTest, CompareTuningNamesTheEntryReadDifferently) {
                            "  y: 283 in own numbers, 279 in hop.toml\n"
                            "decided in UpdateJump (short hop), at its question 6 of the frame:\n"
                            "  own numbers: jump.hop_rise[4] read 1\n"
-                           "  hop.toml: jump.hop_rise[4] read 5\n"),
+                           "  hop.toml: jump.hop_rise[4] read 5\n"
+                           "what followed:\n"
+                           "  frame 21, in own numbers only: the hit box met block 0,12\n"
+                           "  frame 22, in own numbers only: JUMP FALL to JUMP LAND (hop.toml: "
+                           "JUMP FALL)\n"),
               std::string::npos)
         << run.out;
     const ToolRun same =

@@ -109,6 +109,7 @@ TEST(WhyUnreachable, ATileAboveEveryApexSaysByHowMuch) {
               std::string::npos)
         << why.text;
     EXPECT_EQ(WhyUnreachable(result, 3, 12, low).kind, WHY_REACHED);
+    EXPECT_EQ(WhyUnreachableEverywhere(result, low).tiles[8][7].shortBy, why.shortBy);
 }
 
 TEST_F(WholeSearch, AMidAirTileIsStoodOnOnlyWithBothDirections) {
@@ -120,6 +121,34 @@ TEST_F(WholeSearch, AMidAirTileIsStoodOnOnlyWithBothDirections) {
     EXPECT_GT(why.frames, 0);
     // Without the 32-choice search, all the stage says is that it is empty.
     EXPECT_EQ(WhyUnreachable(Plain(), 2, 3, DEFAULT_TUNING).kind, WHY_NO_SURFACE);
+}
+
+// The map's reasons are the one tile's, everywhere: 9,12 has no room, 2,3
+// is stood on only with both directions held, 0,12 is left of every foot,
+// 5,5 is empty, and the floor's 3,12 is stood on.
+TEST_F(WholeSearch, TheMapsReasonsAreEachTilesOwn) {
+    const UnreachableMap map = WhyUnreachableEverywhere(Plain(), DEFAULT_TUNING, &AllKeys());
+    for (int32_t row = 0; row < STAGE_ROWS; ++row) {
+        for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
+            const UnreachableReason one =
+                WhyUnreachable(Plain(), column, row, DEFAULT_TUNING, &AllKeys());
+            EXPECT_EQ(map.tiles[row][column].kind, one.kind) << column << "," << row;
+            EXPECT_EQ(map.tiles[row][column].text, one.text) << column << "," << row;
+        }
+    }
+    const struct {
+        int32_t column, row;
+        UnreachableKind kind;
+        char letter;
+    } cases[] = {{9, 12, WHY_NO_FIT, 'F'},
+                 {2, 3, WHY_BOTH_DIRECTIONS, 'B'},
+                 {0, 12, WHY_FOOT_NEVER_THERE, 'C'},
+                 {5, 5, WHY_NO_SURFACE, 'S'},
+                 {3, 12, WHY_REACHED, ' '}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(map.tiles[c.row][c.column].kind, c.kind) << c.column << "," << c.row;
+        EXPECT_EQ(UnreachableLetter(c.kind), c.letter);
+    }
 }
 
 // The nearest standing place is the nearest of every standing record, not

@@ -532,7 +532,12 @@ for way in $ways; do
         fail "$way: the lab's window did not appear"
         continue
     fi
+    # With no script the take starts at the first game key: one held a
+    # moment gives it frames to keep.
+    timeout 5 xdotool windowactivate --sync "$windowId" >/dev/null 2>&1
+    xdotool keydown l
     sleep 1
+    xdotool keyup l
     case $way in
         Escape) press Escape ;;
         close) press alt+F4 ;;

@@ -119,6 +119,61 @@ TEST(LabCommands, ANamedScriptKeepsItsNotes) {
               "# kestrel-lab: 5 frames\n# name: up\n# marker 3: here\n4 RIGHT\n1 X RIGHT\n");
 }
 
+// The runs of keys of a script: its lines without comments.
+std::vector<std::string> Runs(const std::string& script) {
+    std::vector<std::string> runs;
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);) {
+        line = line.substr(0, line.find('#'));
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (!line.empty()) {
+            runs.push_back(line);
+        }
+    }
+    return runs;
+}
+
+// target, window, waypoint and route play what kestrel-route writes for the
+// same tile at --min-window and through --via; each route from the frame
+// shown, the waypoint's split a marker.
+TEST(LabCommands, TheRouteCommandsPlayKestrelRoutesRoutes) {
+    Dir dir("routes");
+    std::string err;
+    ASSERT_EQ(dir.Lab("depth 40\ntarget 4,12\nwindow 2\nroute\nsave k2.keys\n"
+                      "take 1\ntarget 4,12\nwaypoint 2,12\nroute\nsave via.keys\n",
+                      err),
+              0)
+        << err;
+    struct Case {
+        const char* lab;
+        const char* ask;
+    };
+    for (const Case c : {Case{"k2.keys", "--min-window 2"}, Case{"via.keys", "--via 2,12"}}) {
+        const std::string tool = (dir.path / "tool.keys").string();
+        ASSERT_EQ(std::system((std::string(KESTREL_BUILD_DIR) +
+                               "/kestrel-route --to-tile 4,12 --max-frames 40 " + c.ask +
+                               " --script '" + tool + "' > /dev/null")
+                                  .c_str()),
+                  0)
+            << c.ask;
+        const std::string played = ReadFile(dir.path / c.lab);
+        EXPECT_EQ(Runs(played), Runs(ReadFile(tool))) << c.ask;
+        EXPECT_EQ(played.rfind("# kestrel-lab: 36 frames\n", 0), 0u) << played;
+    }
+    EXPECT_NE(ReadFile(dir.path / "via.keys").find("# marker 18: waypoint 1. tile 2,12\n"),
+              std::string::npos);
+
+    // A route that plays nothing is a bad line (the lab said why first, as
+    // it does in the window), and nothing of the run is written.
+    fs::remove(dir.path / "k2.keys");
+    fs::remove(dir.path / "via.keys");
+    EXPECT_EQ(dir.Lab("save early.keys\ndepth 20\ntarget 0,11\nroute\n", err), 2);
+    EXPECT_NE(err.find("kestrel-lab: run.cmd: line 4: no route to tile 0,11: the foot never gets"),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(fs::exists(dir.path / "early.keys"));
+}
+
 struct BadLine {
     const char* name;
     const char* lines;  // after "save early.keys\n": nothing may be written
@@ -170,6 +225,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"RedoNothing", "toggle x 1\nundo\nredo\nredo\n", "line 6: nothing to redo"},
         BadLine{"NoSuchTake", "take 7\n", "line 3: no take 7"},
         BadLine{"MarkerPastTheEnd", "marker 236 x\n", "line 3: frame 236 is not in the take"},
+        BadLine{"TargetOffTheStage", "target 16,0\n", "line 3: expected target C,R, a tile"},
+        BadLine{"WaypointNoRow", "waypoint 3\n", "line 3: expected waypoint C,R"},
+        BadLine{"WindowTooWide", "window 9\n", "line 3: expected window K, K from 1 to 8"},
+        BadLine{"WindowNone", "window 0\n", "line 3: expected window K"},
+        BadLine{"DepthNone", "depth\n", "line 3: expected depth N"},
+        BadLine{"RouteNoTarget", "route\n", "line 3: no target: give one first"},
+        BadLine{"WaypointTwice", "waypoint 2,12\nwaypoint 2,12\n",
+                "line 4: tile 2,12 is a waypoint already"},
+        BadLine{"WindowWithWaypoints", "waypoint 2,12\nwindow 2\n", "line 4: K is 1 through"},
         BadLine{"AfterGoodEdits", "toggle x 1\nset up 1-9\nsave late.keys\nseek 999\n",
                 "line 6: frame 999 is past"}),
     [](const testing::TestParamInfo<BadLine>& info) { return info.param.name; });

@@ -68,6 +68,9 @@ struct LabTest : testing::Test {
         lab.live = LiveKeyReader();
         lab.sound = SoundSeam{[](void* c) { ++*static_cast<int64_t*>(c); }, &landingsHeard};
         StartLab(lab, KeyScript{});
+        // The tests play from the start with no key as a script's frames of
+        // "-"; the wait for a first key has its own test.
+        lab.waitsForFirstKey = false;
     }
     void TearDown() override { NullReset(); }
 

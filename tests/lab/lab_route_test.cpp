@@ -30,6 +30,7 @@ struct LabRouteTest : testing::Test {
         NullUseKeys(reader.keys);
         lab.live = LiveKeyReader();
         StartLab(lab, KeyScript{});
+        lab.waitsForFirstKey = false;  // the frames go on with no key, as a script's "-"
     }
     void TearDown() override { NullReset(); }
     void Press(int32_t control) {
@@ -177,7 +178,7 @@ TEST_F(LabRouteTest, TheSearchRunsBesideTheFramesAndIsCancelledWhenDropped) {
     // The whole map: long enough that it is still running at the next tick.
     Press(CONTROL_F6);
     ASSERT_TRUE(lab.route.job);
-    EXPECT_EQ(lab.message, "searching...");
+    EXPECT_EQ(lab.message, "searching the map... (Q stops it)");
     ASSERT_FALSE(lab.paused);
     const int64_t frame = lab.timeline.frame;
     for (int tick = 0; tick < 5; ++tick) {
@@ -186,7 +187,7 @@ TEST_F(LabRouteTest, TheSearchRunsBesideTheFramesAndIsCancelledWhenDropped) {
     EXPECT_GT(lab.timeline.frame, frame);  // the frames went on
     Press(CONTROL_P);
     Press(CONTROL_RETURN);  // one search at a time
-    EXPECT_EQ(lab.message, "searching... (one search at a time)");
+    EXPECT_EQ(lab.message, "searching... (one search at a time; Q stops it)");
     // Dropped (as when the lab ends): cancelled, and its thread waited for.
     lab.route.job.reset();
     EXPECT_EQ(lab.route.mapFrame, -1);

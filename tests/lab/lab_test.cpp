@@ -558,7 +558,21 @@ TEST_F(LabTest, EachDrawingOnHasItsLegendInEveryLayout) {
                 continue;
             }
             lab.drawings.*row.on = true;
-            EXPECT_GT(DifferingPixels(legends(), none), 200) << "layout " << kind << " " << row.key;
+            ComposeLab(lab);
+            // Drawn in its own place: the column (or the panel), clear of the stage.
+            const auto spot = std::find_if(lab.legendSpots.begin(), lab.legendSpots.end(),
+                                           [i](const Lab::LegendSpot& s) { return s.row == i; });
+            ASSERT_NE(spot, lab.legendSpots.end()) << "layout " << kind << " " << row.key;
+            const PixelRect& own = lab.layout.compact ? lab.layout.panel : lab.layout.legends;
+            EXPECT_TRUE(spot->box.x >= own.x && spot->box.y >= own.y &&
+                        spot->box.x + spot->box.width <= own.x + own.width &&
+                        spot->box.y + spot->box.height <= own.y + own.height)
+                << "layout " << kind << " " << row.key;
+            EXPECT_GT(spot->box.height, LAB_LINE) << "layout " << kind << " " << row.key;
+            if (!lab.layout.compact) {
+                EXPECT_GT(DifferingPixels(legends(), none), 200)
+                    << "layout " << kind << " " << row.key;
+            }
             lab.drawings.*row.on = false;
         }
     }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "lib/keys/key_script_writer.h"
+#include "lib/sim/jump_measure.h"
 #include "lib/sim/run_compare.h"
 #include "lib/tuning/tuning_file.h"
 #include "platform/null/null_backend.h"
@@ -102,12 +104,23 @@ struct LabTuningTest : testing::Test {
         }
         return rows;
     }
-    uint32_t BoxCorner() {
+    // F10's legend as the canvas drew it: its box, and how many of its
+    // pixels are of colour; an empty box when it was not drawn.
+    std::pair<PixelRect, int64_t> MovedBox(uint32_t colour) {
         const Canvas& canvas = ComposeLab(lab);
-        // The box's top left corner: 31 characters wide, 4 pixels in from
-        // the stage area's right, 116 down.
-        const int32_t left = LAB_STAGE_WIDTH - 31 * LAB_TEXT_ADVANCE - 4;
-        return canvas.pixels[size_t(116) * size_t(canvas.width) + size_t(left)];
+        for (const Lab::LegendSpot& s : lab.legendSpots) {
+            if (s.row == CONTROL_F10 - CONTROL_DRAWING) {
+                int64_t count = 0;
+                for (int32_t y = s.box.y; y < s.box.y + s.box.height; ++y) {
+                    for (int32_t x = s.box.x; x < s.box.x + s.box.width; ++x) {
+                        count +=
+                            canvas.pixels[size_t(y) * size_t(canvas.width) + size_t(x)] == colour;
+                    }
+                }
+                return {s.box, count};
+            }
+        }
+        return {PixelRect{}, 0};
     }
 };
 
@@ -130,20 +143,23 @@ TEST_F(LabTuningTest, AChangedFilePlaysTheTakeAgainAsTheTraceToolDoes) {
     ASSERT_EQ(lab.tuning.ghost.size(), lab.timeline.records.size());
     EXPECT_EQ(lab.tuning.ghost[20].y, 217.0f);      // the game's apex
     EXPECT_EQ(lab.timeline.records[20].y, 214.0f);  // 3 pixels higher
-    ASSERT_GE(lab.tuning.moved.size(), 11u);
-    EXPECT_EQ(lab.tuning.moved[0], "full jump apex 107 > 110");
-    EXPECT_EQ(lab.tuning.moved[2], "hop apex 24");
+    const std::vector<std::string>& moved = lab.tuning.moved;
+    ASSERT_GE(moved.size(), 13u);
+    EXPECT_EQ(std::vector<std::string>(moved.begin(), moved.begin() + 3),
+              (std::vector<std::string>{"jump apex 107 > 110", "jump air 38 > 39", "hop apex 24"}));
     // The golden traces, as kestrel-trace --tuning --expect tells them: the
     // full jump parts at its third rise step, frame 3; the ladder climb and
     // the run across press X in a run at frame 91, take off in frame 92 and
     // part at the third step, frame 94; the shortest hop lets go before it.
-    const std::vector<std::string> golden(lab.tuning.moved.begin() + 5,
-                                          lab.tuning.moved.begin() + 9);
-    EXPECT_EQ(golden, (std::vector<std::string>{"full_jump: frame 3", "ladder_climb: frame 94",
-                                                "run_across: frame 94", "shortest_hop: the same"}));
-    EXPECT_EQ(lab.tuning.moved[9], "1 entries changed");
-    EXPECT_EQ(lab.tuning.moved[10], " jump.full_rise[3] 9>12");
-    EXPECT_EQ(BoxCorner(), 0xFF60C0FFu);
+    const auto golden = std::find(moved.begin(), moved.end(), "golden traces");
+    ASSERT_LE(golden + 7, moved.end());
+    EXPECT_EQ(std::vector<std::string>(golden + 1, golden + 7),
+              (std::vector<std::string>{" full_jump from 3", " ladder_climb from 94",
+                                        " run_across from 94", " shortest_hop same",
+                                        "1 entry changed", " jump.full_rise[3] 9>12"}));
+    // In the legends, switched on by the change, its head lit.
+    EXPECT_TRUE(lab.drawings.moved);
+    EXPECT_GT(MovedBox(0xFF60C0FFu).second, 20);
 
     // The same text again is no change.
     Write("tuning.toml", RAISED);
@@ -161,7 +177,7 @@ TEST_F(LabTuningTest, ABadFileKeepsTheLastGoodTuningAndShowsItsLine) {
               bad.string() + ":2: jump.steer_step: 99 is out of range (0 to 31, pixels per frame)");
     EXPECT_EQ(lab.message, "tuning kept: the file is bad");
     EXPECT_EQ(LabRows(), good);
-    EXPECT_EQ(BoxCorner(), 0xFFFF3030u);
+    EXPECT_GT(MovedBox(0xFFFF3030u).second, 100);  // its line in red
     // Mended, it is read.
     Write("tuning.toml", "[jump]\nsteer_step = 4\n");
     Wait();
@@ -285,15 +301,17 @@ TEST_F(LabTuningTest, WSaysWhyWhenNothingCanBeWritten) {
     EXPECT_FALSE(lab.tuning.current == DEFAULT_TUNING);
 }
 
+// The game's own numbers move nothing. The running jump grazes block 5,6
+// on the stage and is cut to 95 pixels: the figure is the open floor's,
+// the stage's under it with the block.
 TEST(WhatMoved, TheGamesOwnMovesNothing) {
     const std::vector<std::string> lines = WhatMoved(DEFAULT_TUNING, DEFAULT_TUNING);
-    ASSERT_EQ(lines.size(), 10u);
-    EXPECT_EQ(lines[0], "full jump apex 107");
-    EXPECT_EQ(lines[1], "full jump air 38");
-    EXPECT_EQ(lines[2], "hop apex 24");
-    EXPECT_EQ(lines[3], "hop air 16");
-    EXPECT_EQ(lines[5], "full_jump: the same");
-    EXPECT_EQ(lines[9], "0 entries changed");
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin(), lines.begin() + 6),
+        (std::vector<std::string>{"jump apex 107", "jump air 38", "hop apex 24", "hop air 16",
+                                  "run jump 120 px", "  stage 95 px: block 5,6 at frame 59"}));
+    EXPECT_EQ(lines[7], " full_jump same");
+    EXPECT_EQ(lines.back(), "0 entries changed");
 }
 
 }  // namespace
@@ -320,18 +338,60 @@ TEST_F(LabTuningTest, TheGhostStaysWithItsTake) {
 
 namespace {
 
-// A faster run meets block 5,6 in its measuring jump: the box says the
-// block cut it, so the shorter distance is not read as a shorter jump.
-TEST(WhatMoved, AJumpTheStageCutsShortSaysWhichBlock) {
+// A faster run: on the open floor the jump carries further; on the stage
+// it meets block 7,8 and is cut shorter still, which the box says, so the
+// shorter distance is not read as a shorter jump. Where nothing cuts a
+// jump (the full jump, the hop) the stage adds no line.
+TEST(WhatMoved, AJumpTheStageCutsShortIsMeasuredOnTheOpenFloor) {
     Tuning faster = DEFAULT_TUNING;
     faster.run.fastStep = 5;
     const std::vector<std::string> lines = WhatMoved(DEFAULT_TUNING, faster);
-    ASSERT_GT(lines.size(), 5u);
-    EXPECT_EQ(lines[4], "run jump 120 > 116 px");
-    EXPECT_EQ(lines[5], " cut now (block 5,6 at frame 39)");
-    for (const std::string& line : WhatMoved(DEFAULT_TUNING, DEFAULT_TUNING)) {
-        EXPECT_EQ(line.find(" cut "), std::string::npos) << line;
+    ASSERT_GT(lines.size(), 6u);
+    EXPECT_EQ(lines[4], "run jump 120 > 122 px");
+    EXPECT_EQ(lines[5], "  stage 95 > 56 px: block 7,8 at frame 47");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("  stage", 0) == 0; }),
+              1);
+    // The open floor cuts nothing, in each of the three jumps.
+    for (int32_t kind = 0; kind < JUMP_KIND_COUNT; ++kind) {
+        const JumpMeasures m = MeasureJumpKinds(faster);
+        EXPECT_TRUE(m.open[kind].jumped) << kind;
+        EXPECT_EQ(m.open[kind].cutFrame, -1) << kind;
+        EXPECT_GT(m.open[kind].air, 0) << kind;
     }
+}
+
+// The box is in the legends, clear of the stage area (and so of the F6
+// map over it), in every layout the lab opens in; F10 hides it.
+TEST_F(LabTuningTest, TheMovedBoxCoversNeitherTheStageNorTheMapInEveryLayout) {
+    Open("");
+    Write("tuning.toml", RAISED);
+    Wait();
+    ASSERT_EQ(lab.tuning.reloads, 1);
+    lab.drawings.map = true;
+    const PixelRect stage{0, 0, LAB_STAGE_WIDTH, LAB_CANVAS_HEIGHT};
+    const struct {
+        int32_t width, height, kind;
+    } screens[] = {{1280, 720, LAB_LAYOUT_WIDE},
+                   {1280, 800, LAB_LAYOUT_COLUMN},
+                   {1024, 768, LAB_LAYOUT_NARROW},
+                   {600, 1000, LAB_LAYOUT_BELOW}};
+    for (const auto& s : screens) {
+        FitLabToOutput(lab, s.width, s.height);
+        ASSERT_EQ(lab.layout.kind, s.kind);
+        const PixelRect box = MovedBox(0xFF60C0FFu).first;
+        EXPECT_GT(box.height, 120)
+            << s.width << "x" << s.height << " left out: " << lab.legendsLeftOut
+            << " message: " << lab.message;
+        EXPECT_FALSE(box.x < stage.x + stage.width && stage.x < box.x + box.width &&
+                     box.y < stage.y + stage.height && stage.y < box.y + box.height)
+            << s.width << "x" << s.height;
+        EXPECT_LE(box.x + box.width, lab.layout.width);
+        EXPECT_LE(box.y + box.height, lab.layout.height);
+    }
+    LabControl(lab, CONTROL_F10, true);
+    EXPECT_FALSE(lab.drawings.moved);
+    EXPECT_EQ(MovedBox(0xFF60C0FFu).first.height, 0);
 }
 
 }  // namespace

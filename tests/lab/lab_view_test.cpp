@@ -2,11 +2,13 @@
 // pointer on it in each layout, and the panel's wrapped lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/common/placement.h"
 #include "programs/lab/canvas.h"
+#include "programs/lab/drawings.h"
 #include "programs/lab/lab.h"
 #include "programs/lab/layout.h"
 #include "programs/lab/takes.h"
@@ -263,6 +265,59 @@ TEST(WrapLabTextTest, BreaksAtSpacesAndInsideWordsLongerThanALine) {
     for (const auto& c : cases) {
         EXPECT_EQ(WrapLabText(c.text, c.columns), c.lines) << c.text;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The panel names F1 in every layout the lab opens in, with any one drawing
+// on (the graph and what moved take the place of other lines), whole and
+// inside the panel.
+TEST_F(LabTest, ThePanelNamesFOneInEveryLayout) {
+    StartLab(lab, ScriptOf("90 RIGHT\n1 -\n30 X RIGHT\n"));
+    PauseAt(lab, 100);
+    const int32_t screens[][2] = {{1280, 720}, {1280, 800}, {1024, 768}, {600, 1000}};
+    for (const auto& s : screens) {
+        for (int32_t drawing = -1; drawing < LAB_DRAWING_COUNT; ++drawing) {
+            lab.drawings = LabDrawings{};
+            if (drawing >= 0) {
+                lab.drawings.*LAB_DRAWINGS[drawing].on = true;
+            }
+            FitLabToOutput(lab, s[0], s[1]);
+            ComposeLab(lab);
+            const PixelRect& panel = lab.layout.panel;
+            const bool named = std::any_of(
+                lab.panelLines.begin(), lab.panelLines.end(), [&](const Lab::PanelLine& l) {
+                    return l.text.find("F1 help") != std::string::npos && l.box.x >= panel.x &&
+                           l.box.x + l.box.width <= panel.x + panel.width &&
+                           l.box.y + l.box.height <= panel.y + panel.height;
+                });
+            EXPECT_TRUE(named) << s[0] << "x" << s[1] << " drawing " << drawing;
+        }
+    }
+}
+
+// Opened with no script, the lab waits for the first game key: the
+// drawings' keys and play add no frame; the first frame holds the key.
+TEST_F(LabTest, WithNoScriptTheFirstTakeStartsAtTheFirstKey) {
+    StartLab(lab, KeyScript{});
+    ASSERT_TRUE(lab.waitsForFirstKey);
+    Press(CONTROL_F3);
+    Press(CONTROL_F5);
+    Ticks(300);
+    EXPECT_EQ(LastFrame(lab.timeline), 0);
+    EXPECT_EQ(lab.takes.changes, 0);  // nothing for the recovery file
+    Hold(FRAME_KEY_RIGHT);
+    Ticks(10);
+    Hold(0);
+    Ticks(5);  // once begun, frames with no key are the take's
+    ASSERT_EQ(LastFrame(lab.timeline), 15);
+    EXPECT_EQ(lab.timeline.keys[0], FRAME_KEY_RIGHT);
+    EXPECT_EQ(lab.timeline.keys[14], 0u);
+    // A script's take plays at once, its idle frames its own.
+    StartLab(lab, ScriptOf("20 -\n"));
+    EXPECT_FALSE(lab.waitsForFirstKey);
 }
 
 }  // namespace

@@ -464,12 +464,16 @@ TEST_F(TakesTest, APressOrADragOnTheTimelineSeeksAndALaneOrAPanelLineShowsItsTak
     Ticks(100);
     Press(CONTROL_SPACE);
     ASSERT_EQ(ShownTake(lab).number, 2);
-    // Take 1 is in the first lane, under the bar.
-    const TimelineSpot lane = TimelineSpotAt(lab, 8 + 40, LAB_STAGE_HEIGHT + 15);
-    EXPECT_EQ(lane.take, 1);
-    LabPointer(lab, 8 + 40, LAB_STAGE_HEIGHT + 15, POINTER_PRESS);
-    LabPointer(lab, 8 + 40, LAB_STAGE_HEIGHT + 15, POINTER_RELEASE);
+    // The lanes under the bar, the newest first: take 2 (shown), then take
+    // 1; a click on a lane shows its take and the lanes keep their order.
+    const int32_t laneOne = LAB_STAGE_HEIGHT + 14, laneTwo = laneOne + 6;
+    EXPECT_EQ(TimelineSpotAt(lab, 8 + 40, laneOne + 2).take, 2);
+    EXPECT_EQ(TimelineSpotAt(lab, 8 + 40, laneTwo + 2).take, 1);
+    LabPointer(lab, 8 + 40, laneTwo + 2, POINTER_PRESS);
+    LabPointer(lab, 8 + 40, laneTwo + 2, POINTER_RELEASE);
     EXPECT_EQ(ShownTake(lab).number, 1);
+    EXPECT_EQ(TimelineSpotAt(lab, 8 + 40, laneOne + 2).take, 2);
+    EXPECT_EQ(TimelineSpotAt(lab, 8 + 40, laneTwo + 2).take, 1);
     EXPECT_EQ(lab.timeline.frame, 40);
     EXPECT_EQ(LastFrame(lab.timeline), 495);
     LabPointer(lab, 8 + 494, y, POINTER_PRESS);

@@ -1,0 +1,92 @@
+#include "lib/sim/route_playable.h"
+
+#include "lib/sim/route_graph.h"
+#include "lib/sim/route_leniency.h"
+#include "lib/sim/route_waypoints.h"
+
+bool PlayableAsked(const PlayableAsk& ask) {
+    return ask.window > 1 || ask.curve || ask.fewestChanges || !ask.via.empty();
+}
+
+namespace {
+
+bool Cancelled(const PlayableAsk& ask) {
+    return ask.cancel != nullptr && ask.cancel->load();
+}
+
+// The longest route a window search looks at: its own cap.
+int32_t SearchedFrames(const RouteGraph& graph, int32_t maxFrames) {
+    return maxFrames >= 0 ? maxFrames : graph.complete ? 2 * graph.deepest : graph.deepest;
+}
+
+}  // namespace
+
+PlayableRoutes SolvePlayable(const RouteSearchResult& result, const RouteGoal& goal,
+                             const Tuning& tuning, const PlayableAsk& ask) {
+    PlayableRoutes answer;
+    if (Cancelled(ask)) {
+        answer.cancelled = true;
+        return answer;
+    }
+    const RouteGraph graph = BuildRouteGraph(result, tuning, ask.threads);
+    std::vector<uint8_t> targets =
+        NodesMeeting(graph, [&goal](const Player& p) { return MeetsGoal(goal, p); });
+    if (!ask.via.empty()) {
+        std::vector<std::vector<uint8_t>> meets;
+        for (const RouteGoal& waypoint : ask.via) {
+            meets.push_back(NodesMeeting(
+                graph, [&waypoint](const Player& p) { return MeetsGoal(waypoint, p); }));
+        }
+        meets.push_back(std::move(targets));
+        if (Cancelled(ask)) {
+            answer.cancelled = true;
+            return answer;
+        }
+        WaypointRoute route = SearchWaypointRoute(graph, meets, ask.maxFrames);
+        answer.reachable = answer.found = route.found;
+        answer.keys = std::move(route.keys);
+        answer.changes = KeyChangeCount(answer.keys);
+        answer.legEnds = std::move(route.legEnds);
+        answer.noneWithin = SearchedFrames(graph, ask.maxFrames);
+        return answer;
+    }
+    const std::vector<int32_t> toTargets = FramesToTargets(graph, targets);
+    answer.fastest = toTargets[0];
+    answer.reachable = toTargets[0] >= 0;
+    if (!answer.reachable) {
+        answer.noneWithin = SearchedFrames(graph, ask.maxFrames);
+        return answer;
+    }
+    LenientRouteOptions options;
+    options.maxFrames = ask.maxFrames;
+    if (ask.curve) {
+        for (int32_t k = 1; k <= PLAYABLE_MOST_WINDOW; ++k) {
+            if (Cancelled(ask)) {
+                answer.cancelled = true;
+                return answer;
+            }
+            options.window = k;
+            const LenientRoute route = SearchLenientRoute(graph, targets, toTargets, options);
+            if (!route.error.empty() || !route.found) {
+                answer.curveEnd = k;
+                answer.curveError = route.error;
+                answer.curveNoneWithin = SearchedFrames(graph, options.maxFrames);
+                break;
+            }
+            answer.curve.push_back({k, int32_t(route.keys.size()), route.states});
+        }
+    }
+    if (Cancelled(ask)) {
+        answer.cancelled = true;
+        return answer;
+    }
+    options.window = ask.window;
+    options.fewestChanges = ask.fewestChanges;
+    LenientRoute route = SearchLenientRoute(graph, targets, toTargets, options);
+    answer.error = std::move(route.error);
+    answer.found = route.found;
+    answer.keys = std::move(route.keys);
+    answer.changes = route.changes;
+    answer.noneWithin = SearchedFrames(graph, options.maxFrames);
+    return answer;
+}
