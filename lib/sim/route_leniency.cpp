@@ -344,8 +344,10 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
     // A route first, from a narrow beam: the best-first search below needs
     // to look only at states that could beat it, and if it must stop short
     // the route still stands, with what is proven of it.
+    // At K 1 only the records matter, and the best-first search alone is
+    // quick.
     std::vector<uint32_t> known;
-    if (options.beamWidth > 0) {
+    if (options.beamWidth > 0 && (options.window > 1 || options.fewestChanges)) {
         known = BeamRoute(space, options.beamWidth, route.states);
     }
     // Beating it: fewer frames; with fewest changes, as few frames and fewer changes.

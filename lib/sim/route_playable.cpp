@@ -1,5 +1,8 @@
 #include "lib/sim/route_playable.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "lib/sim/route_graph.h"
 #include "lib/sim/route_leniency.h"
 #include "lib/sim/route_waypoints.h"
@@ -60,20 +63,42 @@ PlayableRoutes SolvePlayable(const RouteSearchResult& result, const RouteGoal& g
     LenientRouteOptions options;
     options.maxFrames = ask.maxFrames;
     if (ask.curve) {
-        for (int32_t k = 1; k <= PLAYABLE_MOST_WINDOW; ++k) {
+        // The windows are searched side by side, a batch of them at a time,
+        // over the one graph; each search keeps fewer states than one asked
+        // alone, so a batch fits in memory.
+        const int32_t threads = RouteThreads(ask.threads);
+        for (int32_t first = 1; first <= PLAYABLE_MOST_WINDOW && answer.curveEnd == 0;
+             first += threads) {
             if (Cancelled(ask)) {
                 answer.cancelled = true;
                 return answer;
             }
-            options.window = k;
-            const LenientRoute route = SearchLenientRoute(graph, targets, toTargets, options);
-            if (!route.error.empty() || !route.found) {
-                answer.curveEnd = k;
-                answer.curveError = route.error;
-                answer.curveNoneWithin = SearchedFrames(graph, options.maxFrames);
-                break;
+            const int32_t last = std::min(PLAYABLE_MOST_WINDOW, first + threads - 1);
+            std::vector<LenientRoute> routes(size_t(last - first + 1));
+            std::vector<std::thread> workers;
+            for (int32_t k = first; k <= last; ++k) {
+                workers.emplace_back([&, k] {
+                    LenientRouteOptions at = options;
+                    at.window = k;
+                    at.maxStates = PLAYABLE_CURVE_STATES;
+                    routes[size_t(k - first)] = SearchLenientRoute(graph, targets, toTargets, at);
+                });
             }
-            answer.curve.push_back({k, int32_t(route.keys.size()), route.states});
+            for (std::thread& worker : workers) {
+                worker.join();
+            }
+            for (int32_t k = first; k <= last; ++k) {
+                const LenientRoute& route = routes[size_t(k - first)];
+                if (!route.found) {
+                    answer.curveEnd = k;
+                    answer.curveError = route.error;
+                    answer.curveNoneWithin = SearchedFrames(graph, options.maxFrames);
+                    break;
+                }
+                answer.curve.push_back(
+                    {k, int32_t(route.keys.size()),
+                     route.proven ? int32_t(route.keys.size()) : route.lowerBound, route.states});
+            }
         }
     }
     if (Cancelled(ask)) {
@@ -87,6 +112,8 @@ PlayableRoutes SolvePlayable(const RouteSearchResult& result, const RouteGoal& g
     answer.found = route.found;
     answer.keys = std::move(route.keys);
     answer.changes = route.changes;
+    answer.proven = route.proven;
+    answer.atLeast = route.proven ? int32_t(answer.keys.size()) : route.lowerBound;
     answer.noneWithin = SearchedFrames(graph, options.maxFrames);
     return answer;
 }

@@ -164,7 +164,10 @@ void ShowCurve(Lab& lab, const LabRouteJob& job) {
     std::vector<std::string> lines;
     for (const PlayableCurvePoint& point : playable.curve) {
         lines.push_back("K " + std::to_string(point.window) + ": " + std::to_string(point.frames) +
-                        " frames");
+                        " frames" +
+                        (point.atLeast == point.frames
+                             ? std::string()
+                             : " (none under " + std::to_string(point.atLeast) + ")"));
     }
     if (playable.curveEnd > 0) {
         lines.push_back(CurveEndText(playable));
@@ -218,7 +221,7 @@ void PlayRoute(Lab& lab, const LabRouteJob& job) {
         Say(lab, "no route to " + target + ": " + why.text +
                      (place.node.frame >= 0 ? "; nearest " + TileText(place.column, place.row)
                                             : std::string()));
-    } else if (PlayableJob(job) && !playable.error.empty()) {
+    } else if (PlayableJob(job) && !playable.error.empty() && !playable.found) {
         Say(lab, "no route to " + GoalText(job) + " found: the search " + playable.error);
     } else if (PlayableJob(job) && !playable.found) {
         Say(lab, "no route to " + GoalText(job) + " within " + std::to_string(playable.noneWithin) +
@@ -238,6 +241,10 @@ void PlayRoute(Lab& lab, const LabRouteJob& job) {
         if (job.via.empty() && job.window > 1) {
             text += ", " + std::to_string(int64_t(keys.size()) - playable.fastest) +
                     " more than the fastest";
+            if (!playable.proven) {
+                text += "; none at K " + std::to_string(job.window) + " under " +
+                        std::to_string(playable.atLeast) + ", this one not proven the fastest";
+            }
         }
         text += " (" + Seconds(job.seconds) + ")";
         if (!job.via.empty()) {

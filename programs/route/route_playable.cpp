@@ -52,9 +52,18 @@ PlayableAnswer AnswerPlayable(const RouteSearchResult& result, const RouteGoal& 
     if (ask.curve) {
         answer.text =
             "the fewest frames with every key change's window at least K frames:\n"
+            "(where the search stopped short: its route's frames, and below how many\n"
+            "none lies)\n"
             "  K    frames   states\n";
         for (const PlayableCurvePoint& point : routes.curve) {
-            answer.text += Line("  %-4lld %-8lld %lld\n", point.window, point.frames, point.states);
+            const std::string frames = point.atLeast == point.frames
+                                           ? std::to_string(point.frames)
+                                           : std::to_string(point.frames) + " (none under " +
+                                                 std::to_string(point.atLeast) + ")";
+            char text[160];
+            std::snprintf(text, sizeof(text), "  %-4d %-8s %lld\n", point.window, frames.c_str(),
+                          static_cast<long long>(point.states));
+            answer.text += text;
         }
         if (!routes.curveError.empty()) {
             answer.text +=
@@ -64,7 +73,7 @@ PlayableAnswer AnswerPlayable(const RouteSearchResult& result, const RouteGoal& 
                 Line("  %-4lld none within %lld frames\n", routes.curveEnd, routes.curveNoneWithin);
         }
     }
-    if (!routes.error.empty()) {
+    if (!routes.error.empty() && !routes.found) {
         answer.error = routes.error;
         return answer;
     }
@@ -76,6 +85,10 @@ PlayableAnswer AnswerPlayable(const RouteSearchResult& result, const RouteGoal& 
     }
     answer.found = true;
     answer.keys = routes.keys;
+    if (!routes.proven) {
+        answer.text += "not proven the fastest: the window search " + routes.error +
+                       "; this route meets every window\n";
+    }
     if (ask.window > 1) {
         answer.text += Line(
             "every key change's window at least %lld frames: %lld frames, "

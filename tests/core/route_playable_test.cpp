@@ -290,11 +290,46 @@ TEST_F(PlayableStage, GoldenFewestFramesAndChanges) {
         const LenientRoute route =
             SearchLenientRoute(*graph, targets, FramesToTargets(*graph, targets), options);
         ASSERT_TRUE(route.found) << route.error;
+        EXPECT_TRUE(route.proven) << route.error;
+        EXPECT_EQ(route.lowerBound, g.frames);
         EXPECT_EQ(int32_t(route.keys.size()), g.frames);
         if (g.changes >= 0) {
             EXPECT_EQ(route.changes, g.changes);
         }
         EXPECT_EQ(FirstFrameMeeting(Player{}, route.keys, goal), g.frames);
+        EXPECT_GE(LeastWindow(Player{}, route.keys, goal), g.window);
+    }
+}
+
+// The upper-left ledge at K 2 and 3: the search stops at its cap of states
+// with the beam's route, which meets its windows, and the frames below
+// which no route lies. A cap of a few states proves less but keeps a route.
+TEST_F(PlayableStage, AWindowSearchStoppedShortKeepsARouteAndWhatItProved) {
+    struct Golden {
+        int32_t window;
+        int64_t maxStates;
+        int32_t frames, atLeast;  // frames -1: any route the beam finds
+    };
+    const Golden cases[] = {
+        {2, 2'000'000, 180, 176}, {3, 2'000'000, 195, 176}, {2, 1'000, -1, 175}};
+    const RouteGoal goal = Tile(1, 2);
+    const std::vector<uint8_t> targets = Meeting(goal);
+    const std::vector<int32_t> toTargets = FramesToTargets(*graph, targets);
+    for (const Golden& g : cases) {
+        SCOPED_TRACE(testing::Message() << "K " << g.window << ", " << g.maxStates << " states");
+        LenientRouteOptions options;
+        options.window = g.window;
+        options.maxStates = g.maxStates;
+        const LenientRoute route = SearchLenientRoute(*graph, targets, toTargets, options);
+        ASSERT_TRUE(route.found) << route.error;
+        EXPECT_FALSE(route.proven);
+        EXPECT_FALSE(route.error.empty());
+        if (g.frames >= 0) {
+            EXPECT_EQ(int32_t(route.keys.size()), g.frames);
+        }
+        EXPECT_EQ(route.lowerBound, g.atLeast);
+        EXPECT_LE(route.lowerBound, int32_t(route.keys.size()));
+        EXPECT_EQ(FirstFrameMeeting(Player{}, route.keys, goal), int32_t(route.keys.size()));
         EXPECT_GE(LeastWindow(Player{}, route.keys, goal), g.window);
     }
 }
