@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 
 #include "lib/sim/route_graph.h"
 #include "lib/sim/route_leniency.h"
+#include "lib/sim/route_playable.h"
 #include "lib/sim/route_plan.h"
 #include "lib/sim/route_search.h"
 
@@ -218,6 +220,34 @@ void Compare(const char* title, RouteKeySet keys, double targetMany, double targ
     }
 }
 
+// --curve to the upper-left ledge, whole: the search, the graph, and the
+// window searches, wall time on threads.
+void Curve(int32_t threads) {
+    const auto began = std::chrono::steady_clock::now();
+    RouteSearchOptions options;
+    options.threads = threads;
+    const RouteSearchResult result = SearchRoutes(options);
+    RouteGoal goal;
+    goal.tile = true;
+    goal.column = 1;
+    goal.row = 2;
+    PlayableAsk ask;
+    ask.curve = true;
+    ask.threads = threads;
+    const PlayableRoutes routes = SolvePlayable(result, goal, DEFAULT_TUNING, ask);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::string points;
+    for (const PlayableCurvePoint& p : routes.curve) {
+        points += " " + std::to_string(p.frames);
+        if (p.atLeast != p.frames) {
+            points += "(>=" + std::to_string(p.atLeast) + ")";
+        }
+    }
+    std::printf("  %2d threads: %.2f s, K 1 to %zu:%s\n", threads, seconds, routes.curve.size(),
+                points.c_str());
+}
+
 // The routes a person can play: the graph of every record (the search and
 // its edges, on threads), then the least-window search (one thread) to a
 // tile of the floor for K from 1 up, and the fewest changes to the
@@ -277,6 +307,14 @@ int main() {
         for (int32_t threads : {1, 6, most}) {
             if (threads <= most) {
                 Playable(threads);
+            }
+        }
+        std::printf(
+            "\nthe curve to the upper-left ledge (kestrel-route --to-tile 1,2 --curve): the\n"
+            "search, its graph and every window's search, side by side on the threads\n");
+        for (int32_t threads : {1, 4, most}) {
+            if (threads <= most) {
+                Curve(threads);
             }
         }
     }
