@@ -22,8 +22,8 @@
 
 #include "lib/sim/route_graph.h"
 #include "lib/sim/route_leniency.h"
-#include "lib/sim/route_playable.h"
 #include "lib/sim/route_plan.h"
+#include "lib/sim/route_playable.h"
 #include "lib/sim/route_search.h"
 
 namespace {
