@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "lib/pictures/sensitivity_chart.h"
+#include "lib/pictures/stage_picture.h"
 #include "lib/sim/standing_change.h"
 #include "lib/sim/tuning_goal.h"
 #include "lib/tuning/tuning_file.h"
@@ -30,13 +32,38 @@ struct Row {
 
 }  // namespace
 
+bool SensitivitySteps(const Tuning& base, const std::vector<std::string>& only,
+                      std::vector<TuningStep>& steps, std::string& error) {
+    steps = TuningSteps(base);
+    if (only.empty()) {
+        return true;
+    }
+    auto named = [](const std::string& key, const std::string& name) {
+        return key == name || (key.size() > name.size() && key.compare(0, name.size(), name) == 0 &&
+                               (key[name.size()] == '.' || key[name.size()] == '['));
+    };
+    for (const std::string& name : only) {
+        if (std::none_of(steps.begin(), steps.end(),
+                         [&](const TuningStep& s) { return named(s.key, name); })) {
+            error = "--sensitivity-of: no tuning value or table " + name + " that can move a step";
+            return false;
+        }
+    }
+    std::erase_if(steps, [&](const TuningStep& s) {
+        return std::none_of(only.begin(), only.end(),
+                            [&](const std::string& name) { return named(s.key, name); });
+    });
+    return true;
+}
+
 SensitivityReport Sensitivity(const RouteSearchResult& own, const Tuning& base,
+                              const std::vector<TuningStep>& steps,
                               const std::function<Player(const Tuning&)>& startOf, RouteKeySet keys,
                               int32_t threads) {
     SensitivityReport report;
-    const std::vector<TuningStep> steps = TuningSteps(base);
-    const StandingFrames before = FramesOf(own);
+    report.before = FramesOf(own);
     std::vector<Row> rows(steps.size());
+    std::vector<StandingFrames> after(steps.size());
     // Independent searches: one thread each, as many at once as threads.
     std::atomic<size_t> next{0};
     auto work = [&] {
@@ -48,7 +75,8 @@ SensitivityReport Sensitivity(const RouteSearchResult& own, const Tuning& base,
             options.threads = 1;
             const RouteSearchResult result = SearchRoutes(options);
             rows[i].error = result.error;
-            rows[i].standing = SummarizeStanding(before, FramesOf(result));
+            after[i] = FramesOf(result);
+            rows[i].standing = SummarizeStanding(report.before, after[i]);
             rows[i].jumps = MeasureJumps(steps[i].tuning);
         }
     };
@@ -62,6 +90,7 @@ SensitivityReport Sensitivity(const RouteSearchResult& own, const Tuning& base,
         t.join();
     }
     const JumpFigures ownJumps = MeasureJumps(base);
+    report.jumps = ownJumps;
     char line[256];
     std::snprintf(line, sizeof(line),
                   "every tuning value one step up and down (%zu searches); tiles that became\n"
@@ -93,8 +122,22 @@ SensitivityReport Sensitivity(const RouteSearchResult& own, const Tuning& base,
                       steps[i].delta, s.reachable, s.unreachable, s.quicker, s.mostQuicker,
                       s.slower, s.mostSlower, j.apex, j.runJump);
         report.csv += line;
+        report.rows.push_back(
+            {steps[i].key + (steps[i].delta > 0 ? " +" : " ") + std::to_string(steps[i].delta),
+             after[i], s, j});
     }
     return report;
+}
+
+bool WriteSensitivityChart(const OutputFile& file, const SensitivityReport& report,
+                           const std::string& heading, std::string& error) {
+    std::vector<SensitivityChartRow> rows;
+    for (const SensitivityRow& row : report.rows) {
+        rows.push_back({row.name, row.after, row.jumps.apex, row.jumps.runJump});
+    }
+    const SensitivityChart chart =
+        DrawSensitivityChart(report.before, rows, heading, report.jumps.apex, report.jumps.runJump);
+    return WritePicture(file, chart.pixels, chart.width, chart.height, error);
 }
 
 TuneForAnswer TuneFor(const std::function<bool(const Player&)>& goal, int32_t frames,
