@@ -64,6 +64,7 @@ SensitivityReport Sensitivity(const RouteSearchResult& own, const Tuning& base,
     report.before = FramesOf(own);
     std::vector<Row> rows(steps.size());
     std::vector<StandingFrames> after(steps.size());
+    std::vector<double> seconds(steps.size());
     // Independent searches: one thread each, as many at once as threads.
     std::atomic<size_t> next{0};
     auto work = [&] {
@@ -76,6 +77,7 @@ SensitivityReport Sensitivity(const RouteSearchResult& own, const Tuning& base,
             const RouteSearchResult result = SearchRoutes(options);
             rows[i].error = result.error;
             after[i] = FramesOf(result);
+            seconds[i] = result.seconds;
             rows[i].standing = SummarizeStanding(report.before, after[i]);
             rows[i].jumps = MeasureJumps(steps[i].tuning);
         }

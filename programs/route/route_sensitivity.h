@@ -27,6 +27,7 @@ struct SensitivityRow {
     StandingFrames after;
     StandingSummary standing;
     JumpFigures jumps;
+    double seconds = 0.0;  // its search's
 };
 
 struct SensitivityReport {
