@@ -4,9 +4,9 @@
 // thread counts, each run a child process of its own so that its peak
 // memory is its own. The target: 2 minutes on 15 threads.
 //
-// KESTREL_BENCH_SENSITIVITY_THREADS lists the thread counts ("1,2,4,8,15");
-// 4, 8 and the machine's threads unless set, since one thread takes some ten
-// minutes.
+// KESTREL_BENCH_SENSITIVITY_THREADS lists the thread counts ("1,2,4,8,15";
+// "15/3": 15 threads, three to a search, five searches at once); 4, 8 and
+// the machine's threads unless set, since one thread takes some ten minutes.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,7 +43,7 @@ Player StartOf(const Tuning& tuning) {
     return game.player;
 }
 
-Figures Measure(int32_t threads) {
+Figures Measure(int32_t threads, int32_t each) {
     using Clock = std::chrono::steady_clock;
     Figures f;
     const auto begin = Clock::now();
@@ -57,7 +57,7 @@ Figures Measure(int32_t threads) {
         return f;
     }
     const SensitivityReport report =
-        Sensitivity(own, DEFAULT_TUNING, steps, StartOf, ROUTE_KEYS_PLAIN, threads);
+        Sensitivity(own, DEFAULT_TUNING, steps, StartOf, ROUTE_KEYS_PLAIN, threads, each);
     const auto done = Clock::now();
     f.ownSeconds = std::chrono::duration<double>(searched - begin).count();
     f.seconds = std::chrono::duration<double>(done - searched).count();
@@ -71,7 +71,7 @@ Figures Measure(int32_t threads) {
     return f;
 }
 
-Figures InChild(int32_t threads) {
+Figures InChild(int32_t threads, int32_t each) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
         return {};
@@ -80,7 +80,7 @@ Figures InChild(int32_t threads) {
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
-        const Figures f = Measure(threads);
+        const Figures f = Measure(threads, each);
         const ssize_t written = write(pipeEnds[1], &f, sizeof(f));
         _exit(written == ssize_t(sizeof(f)) ? 0 : 1);
     }
@@ -100,24 +100,25 @@ Figures InChild(int32_t threads) {
     return f;
 }
 
-std::vector<int32_t> ThreadCounts(int32_t most) {
-    std::vector<int32_t> counts;
-    if (const char* text = std::getenv("KESTREL_BENCH_SENSITIVITY_THREADS")) {
-        std::istringstream list(text);
-        for (std::string item; std::getline(list, item, ',');) {
-            const int32_t n = std::atoi(item.c_str());
-            if (n >= 1 && n <= most) {
-                counts.push_back(n);
-            }
-        }
-    } else {
-        for (int32_t n : {4, 8, most}) {
-            if (n <= most && std::find(counts.begin(), counts.end(), n) == counts.end()) {
-                counts.push_back(n);
-            }
+struct Run {
+    int32_t threads, each;
+};
+
+// "15" runs 15 searches at once, one thread each; "15/3" runs 5 at once,
+// three threads each.
+std::vector<Run> Runs(int32_t most) {
+    std::vector<Run> runs;
+    const char* text = std::getenv("KESTREL_BENCH_SENSITIVITY_THREADS");
+    std::istringstream list(text != nullptr ? text : "4,8," + std::to_string(most));
+    for (std::string item; std::getline(list, item, ',');) {
+        const size_t slash = item.find('/');
+        const int32_t n = std::atoi(item.substr(0, slash).c_str());
+        const int32_t each = slash == std::string::npos ? 1 : std::atoi(item.c_str() + slash + 1);
+        if (n >= 1 && n <= most && each >= 1 && each <= n) {
+            runs.push_back({n, each});
         }
     }
-    return counts;
+    return runs;
 }
 
 }  // namespace
@@ -137,8 +138,9 @@ int main() {
         "  the first row)\n");
     double first = 0.0;
     int32_t firstThreads = 0;
-    for (int32_t threads : ThreadCounts(most)) {
-        const Figures f = InChild(threads);
+    for (const Run& run : Runs(most)) {
+        const int32_t threads = run.threads;
+        const Figures f = InChild(threads, run.each);
         if (!f.ok) {
             std::printf("  %7d failed\n", threads);
             continue;
@@ -149,11 +151,13 @@ int main() {
             first = whole;
         }
         const double speedup = first / whole;  // against the first count measured
-        const double busy = 100.0 * f.searchSeconds / (f.seconds * double(threads));
-        std::printf("  %7d %8.1f s %8.1f s %8.1f s %9lld %8lld %7.1fx %5.0f%% %6.0f MB\n", threads,
-                    f.ownSeconds, f.seconds, whole, static_cast<long long>(f.searches),
-                    static_cast<long long>(f.changedRows), speedup, busy,
-                    double(f.peakKilobytes) / 1024.0);
+        const double busy = 100.0 * f.searchSeconds / (f.seconds * double(threads / run.each));
+        const std::string label =
+            std::to_string(threads) + (run.each > 1 ? "/" + std::to_string(run.each) : "");
+        std::printf("  %7s %8.1f s %8.1f s %8.1f s %9lld %8lld %7.1fx %5.0f%% %6.0f MB\n",
+                    label.c_str(), f.ownSeconds, f.seconds, whole,
+                    static_cast<long long>(f.searches), static_cast<long long>(f.changedRows),
+                    speedup, busy, double(f.peakKilobytes) / 1024.0);
     }
     getloadavg(load, 3);
     std::printf("  load average after: %.1f\n", load[0]);

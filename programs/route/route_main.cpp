@@ -979,10 +979,12 @@ int RouteMain(int argc, char** argv) {
         ok = WriteText(*options.sensitivityCsv, sensitivityCsv, error);
     }
     if (ok && options.sensitivityPng) {
-        ok = WriteSensitivityChart(*options.sensitivityPng, sensitivity,
-                                   "ONE STEP OF EACH TUNING VALUE OF " +
-                                       ShortName(options.tuningPath) + ", FROM " + startText,
-                                   error);
+        ok = WriteSensitivityChart(
+            *options.sensitivityPng, sensitivity,
+            "ONE STEP OF EACH VALUE OF " +
+                (options.tuningPath.empty() ? "THE GAME'S TUNING" : ShortName(options.tuningPath)) +
+                ", FROM " + startText,
+            error);
     }
     const OutputFile* map = options.map ? &*options.map : nullptr;
     const OutputFile* mapCsv = options.mapCsv ? &*options.mapCsv : nullptr;

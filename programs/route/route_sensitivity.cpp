@@ -59,13 +59,13 @@ bool SensitivitySteps(const Tuning& base, const std::vector<std::string>& only,
 SensitivityReport Sensitivity(const RouteSearchResult& own, const Tuning& base,
                               const std::vector<TuningStep>& steps,
                               const std::function<Player(const Tuning&)>& startOf, RouteKeySet keys,
-                              int32_t threads) {
+                              int32_t threads, int32_t threadsEach) {
     SensitivityReport report;
     report.before = FramesOf(own);
     std::vector<Row> rows(steps.size());
     std::vector<StandingFrames> after(steps.size());
     std::vector<double> seconds(steps.size());
-    // Independent searches: one thread each, as many at once as threads.
+    // Independent searches, as many at once as the threads hold.
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i = next.fetch_add(1); i < steps.size(); i = next.fetch_add(1)) {
@@ -73,7 +73,7 @@ SensitivityReport Sensitivity(const RouteSearchResult& own, const Tuning& base,
             options.start = startOf(steps[i].tuning);
             options.tuning = &steps[i].tuning;
             options.keys = keys;
-            options.threads = 1;
+            options.threads = threadsEach;
             const RouteSearchResult result = SearchRoutes(options);
             rows[i].error = result.error;
             after[i] = FramesOf(result);
@@ -83,8 +83,9 @@ SensitivityReport Sensitivity(const RouteSearchResult& own, const Tuning& base,
         }
     };
     threads = RouteThreads(threads);
+    threadsEach = std::clamp(threadsEach, 1, threads);
     std::vector<std::thread> pool;
-    for (int32_t t = 1; t < std::min<int32_t>(threads, int32_t(steps.size())); ++t) {
+    for (int32_t t = 1; t < std::min<int32_t>(threads / threadsEach, int32_t(steps.size())); ++t) {
         pool.emplace_back(work);
     }
     work();
@@ -95,7 +96,7 @@ SensitivityReport Sensitivity(const RouteSearchResult& own, const Tuning& base,
     report.jumps = ownJumps;
     char line[256];
     std::snprintf(line, sizeof(line),
-                  "every tuning value one step up and down (%zu searches); tiles that became\n"
+                  "the tuning values one step up and down (%zu searches); tiles that became\n"
                   "reachable, unreachable, quicker or slower (with the most frames), and the full\n"
                   "jump's rise and the run jump's carry in pixels (the tuning's own: %d, %d):\n",
                   steps.size(), ownJumps.apex, ownJumps.runJump);
@@ -126,7 +127,7 @@ SensitivityReport Sensitivity(const RouteSearchResult& own, const Tuning& base,
         report.csv += line;
         report.rows.push_back(
             {steps[i].key + (steps[i].delta > 0 ? " +" : " ") + std::to_string(steps[i].delta),
-             after[i], s, j});
+             after[i], s, j, seconds[i]});
     }
     return report;
 }

@@ -39,12 +39,12 @@ struct SensitivityReport {
 };
 
 // own: the complete search under base. startOf gives the start under a
-// tuning (the start script played with it). threads: the searches side by
-// side, one thread each.
+// tuning (the start script played with it). threads: in all; each search
+// takes threadsEach of them, and threads / threadsEach run side by side.
 SensitivityReport Sensitivity(const RouteSearchResult& own, const Tuning& base,
                               const std::vector<TuningStep>& steps,
                               const std::function<Player(const Tuning&)>& startOf, RouteKeySet keys,
-                              int32_t threads);
+                              int32_t threads, int32_t threadsEach = 1);
 
 // The report as a chart (lib/pictures/sensitivity_chart.h) in a PNG; false
 // with the one line of the error.
