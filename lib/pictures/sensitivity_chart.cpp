@@ -144,6 +144,8 @@ SensitivityChart DrawSensitivityChart(const StandingFrames& before,
     canvas.pixels = chart.pixels.data();
     canvas.width = chart.width;
     canvas.height = chart.height;
+    PathLabels labels;
+    canvas.labels = &labels;
 
     DrawLabel(canvas, MARGIN, 8, Fit(heading, WIDTH - 2 * MARGIN), WHITE, TEXT);
     DrawLabel(canvas, MARGIN, 24,
@@ -206,5 +208,6 @@ SensitivityChart DrawSensitivityChart(const StandingFrames& before,
             y += LINE;
         }
     }
+    chart.labels = labels.drawn;
     return chart;
 }

@@ -20,8 +20,9 @@ struct SensitivityChartRow {
 struct SensitivityChart {
     std::vector<uint32_t> pixels;  // ARGB, width * height
     int32_t width = 0, height = 0;
-    std::vector<size_t> drawn;   // the rows given a line, top to bottom
-    std::vector<size_t> folded;  // the rows that changed no tile
+    std::vector<size_t> drawn;    // the rows given a line, top to bottom
+    std::vector<size_t> folded;   // the rows that changed no tile
+    std::vector<int32_t> labels;  // x, y, w, h of every text drawn, outline included
 };
 
 // heading: the first line (what was searched from where); apex, runJump:
