@@ -20,6 +20,7 @@ constexpr int32_t HEADER_Y = 44, GRID_Y = 64;
 constexpr int32_t LEGEND_X = GRID_X + GRID_W + 16, LEGEND_W = 29 * 8;
 constexpr int32_t WIDTH = LEGEND_X + LEGEND_W + MARGIN;
 constexpr int32_t LINE = 14;  // a line of text, outline included, and a gap
+constexpr int32_t FOLD_W = 30 * 8, FOLD_GAP = 8;
 
 constexpr uint32_t BACKGROUND = 0xFF101010u;
 constexpr uint32_t NEVER = 0xFF2A2A2Au;
@@ -131,14 +132,17 @@ SensitivityChart DrawSensitivityChart(const StandingFrames& before,
     for (size_t i = 0; i < rows.size(); ++i) {
         (ChangesAnything(before, rows[i].after) ? chart.drawn : chart.folded).push_back(i);
     }
-    // The legend's column: the key, the jump figures, then the folded steps,
-    // one a line; the picture is as tall as the taller of it and the grid.
-    const int32_t keyLines = 16, figureLines = 4;
-    const int32_t legendBottom =
-        HEADER_Y + (keyLines + figureLines + 2 + int32_t(chart.folded.size())) * LINE + 12;
-    const int32_t gridBottom = LineTop(chart.drawn.size()) + 8;
+    // The legend's column beside the grid: the key and the jump figures.
+    // Under both, the steps that changed no tile, in columns across the
+    // picture, top to bottom.
+    const int32_t legendBottom = HEADER_Y + 20 * LINE + 4;
+    const int32_t foldTop = std::max(legendBottom, LineTop(chart.drawn.size())) + LINE / 2;
+    const int32_t foldColumns = (WIDTH - 2 * MARGIN + FOLD_GAP) / (FOLD_W + FOLD_GAP);
+    const auto foldLines =
+        int32_t((chart.folded.size() + size_t(foldColumns) - 1) / size_t(foldColumns));
     chart.width = WIDTH;
-    chart.height = std::max(legendBottom, gridBottom) + MARGIN;
+    chart.height =
+        chart.folded.empty() ? foldTop + MARGIN : foldTop + (1 + foldLines) * LINE + MARGIN;
     chart.pixels.assign(size_t(chart.width) * size_t(chart.height), BACKGROUND);
     PathCanvas canvas;
     canvas.pixels = chart.pixels.data();
@@ -197,15 +201,16 @@ SensitivityChart DrawSensitivityChart(const StandingFrames& before,
               Fit("OWN: " + std::to_string(apex) + ", " + std::to_string(runJump) + " (IN GREY)",
                   LEGEND_W),
               GREY, TEXT);
-    y += 3 * LINE + LINE / 2;
     if (!chart.folded.empty()) {
-        DrawLabel(canvas, LEGEND_X, y,
-                  Fit("NO TILE CHANGED (" + std::to_string(chart.folded.size()) + "):", LEGEND_W),
+        DrawLabel(canvas, MARGIN, foldTop,
+                  "NO TILE CHANGED UNDER THESE " + std::to_string(chart.folded.size()) +
+                      " STEPS (NO LINE ABOVE):",
                   WHITE, TEXT);
-        y += LINE;
-        for (size_t i : chart.folded) {
-            DrawLabel(canvas, LEGEND_X, y, Fit(rows[i].name, LEGEND_W), GREY, TEXT);
-            y += LINE;
+        for (size_t k = 0; k < chart.folded.size(); ++k) {
+            const auto column = int32_t(k / size_t(foldLines));
+            const auto line = int32_t(k % size_t(foldLines));
+            DrawLabel(canvas, MARGIN + column * (FOLD_W + FOLD_GAP), foldTop + (1 + line) * LINE,
+                      Fit(rows[chart.folded[k]].name, FOLD_W), GREY, TEXT);
         }
     }
     chart.labels = labels.drawn;

@@ -2,7 +2,7 @@
 // line per value and step, one cell per tile (the stage's rows side by side,
 // each its 16 tiles left to right), each cell coloured by what became of the
 // fewest frames to stand on that tile. Steps that change no tile are listed
-// beside the chart instead of drawn as empty lines.
+// under the chart instead of drawn as empty lines.
 #pragma once
 
 #include <cstdint>
