@@ -9,7 +9,7 @@ namespace {
 
 constexpr int32_t TEXT = 2;  // the font's scale
 constexpr int32_t MARGIN = 8;
-constexpr int32_t NAME_X = MARGIN, NAME_W = 26 * 8;
+constexpr int32_t NAME_X = MARGIN, NAME_W = 28 * 8;
 constexpr int32_t RISE_X = NAME_X + NAME_W + 8, RISE_W = 40;
 constexpr int32_t CARRY_X = RISE_X + RISE_W + 8, CARRY_W = 48;
 constexpr int32_t GRID_X = CARRY_X + CARRY_W + 16;
