@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "lib/files/printable.h"
 #include "lib/pictures/sensitivity_chart.h"
 #include "lib/pictures/stage_picture.h"
 #include "lib/sim/standing_change.h"
@@ -45,7 +46,8 @@ bool SensitivitySteps(const Tuning& base, const std::vector<std::string>& only,
     for (const std::string& name : only) {
         if (std::none_of(steps.begin(), steps.end(),
                          [&](const TuningStep& s) { return named(s.key, name); })) {
-            error = "--sensitivity-of: no tuning value or table " + name + " that can move a step";
+            error = "--sensitivity-of: no tuning value or table '" + Printable(name) +
+                    "' that can move a step";
             return false;
         }
     }
