@@ -121,13 +121,14 @@ soak: deps
 # build the configure step sets up.
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target kestrel-bench kestrel-pacing-bench kestrel-lab-bench \
-		kestrel-scale-bench kestrel-route-bench kestrel-rules-bench
+		kestrel-scale-bench kestrel-route-bench kestrel-rules-bench kestrel-sensitivity-bench
 	$(BUILD)/kestrel-bench
 	$(BUILD)/kestrel-pacing-bench
 	$(BUILD)/kestrel-lab-bench
 	$(BUILD)/kestrel-scale-bench
 	$(BUILD)/kestrel-route-bench
 	$(BUILD)/kestrel-rules-bench
+	$(BUILD)/kestrel-sensitivity-bench
 
 # The Debian package of the programs, for `apt install ./kestrel_*.deb`
 # (packaging/make-deb.sh): the game and the lab in the desktop's menu, the

@@ -22,3 +22,9 @@ target_link_libraries(kestrel-route-bench PRIVATE kestrel_analysis)
 add_executable(kestrel-lab-bench bench/lab_bench.cpp)
 target_link_libraries(kestrel-lab-bench PRIVATE kestrel_lab_core kestrel_platform_null
   benchmark::benchmark)
+# kestrel-sensitivity-bench: kestrel-route --sensitivity over every tuning
+# value on several thread counts; minutes, so `make bench` runs it last.
+add_executable(kestrel-sensitivity-bench bench/sensitivity_bench.cpp
+  programs/route/route_sensitivity.cpp lib/pictures/stage_picture.cpp)
+target_link_libraries(kestrel-sensitivity-bench PRIVATE kestrel_frame kestrel_outputs
+  kestrel_analysis kestrel_key_script kestrel_tuning_file kestrel_run_compare)

@@ -179,7 +179,7 @@ target_link_libraries(kestrel_analysis PUBLIC kestrel_player kestrel_key_script 
 # fewest frames to stand on each tile.
 add_library(kestrel_run_compare STATIC lib/sim/run_compare.cpp lib/pictures/motion_plot.cpp
   lib/sim/tuning_goal.cpp
-  lib/sim/standing_change.cpp lib/pictures/standing_marks.cpp)
+  lib/sim/standing_change.cpp lib/pictures/standing_marks.cpp lib/pictures/sensitivity_chart.cpp)
 target_link_libraries(kestrel_run_compare PUBLIC kestrel_analysis)
 
 # lib/tuning/: tuning files (TOML through toml++), the loader with its

@@ -37,6 +37,8 @@ route="$build/kestrel-route"
 # What a faster run and a shorter hop change on the stage.
 printf '[run]\nfast_step = 4\n[jump]\nhop_rise = [2, 1, 0]\n' >"$tmp/fast.toml"
 "$route" --compare-tuning "$tmp/fast.toml" --map "$out/route-tuning-map.png" >/dev/null
+# What one step of each value of the run table changes.
+"$route" --sensitivity-of run --sensitivity-png "$out/route-sensitivity.png" >/dev/null
 
 # The lab's pictures: frames 96, 206, 120 and 165 of docs/lab.md's route.
 printf '90 RIGHT\n1 -\n30 X RIGHT\n24 RIGHT\n60 -\n30 UP\n' >"$tmp/route.keys"

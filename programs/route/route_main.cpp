@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,9 @@ struct Options {
     RouteGoal goal;
     std::optional<OutputFile> script, arc, map, mapCsv;
     bool sensitivity = false;
-    std::optional<OutputFile> sensitivityCsv;
+    std::optional<OutputFile> sensitivityCsv, sensitivityPng;
+    std::vector<std::string> sensitivityOf;  // empty: every value
+    std::vector<TuningStep> sensitivitySteps;
     std::optional<RouteGoal> tuneFor;  // --tune-for's tile
     int32_t tuneForFrames = 0;
     std::optional<OutputFile> writeTuning;
@@ -401,6 +404,34 @@ cli::Table OptionTable(Options& options) {
          .value = "FILE.csv",
          .help = "the same as CSV (implies --sensitivity)",
          .take = TakeFile("--sensitivity-csv", options.sensitivityCsv)},
+        {.name = "--sensitivity-png",
+         .value = "FILE.png",
+         .help = "the same as a chart: a line per value and step, a cell\n"
+                 "per tile coloured by its change (implies --sensitivity)",
+         .take = TakeFile("--sensitivity-png", options.sensitivityPng)},
+        {.name = "--sensitivity-of",
+         .value = "NAME,...",
+         .help = "only these values (run.fast_step, jump.full_rise[3])\n"
+                 "or tables (run) (implies --sensitivity)",
+         .take =
+             [&options](const std::string& value, std::string& error) {
+                 if (!Once("--sensitivity-of", !options.sensitivityOf.empty(), error)) {
+                     return false;
+                 }
+                 std::istringstream names(value);
+                 for (std::string name; std::getline(names, name, ',');) {
+                     if (name.empty()) {
+                         error = "--sensitivity-of: an empty name";
+                         return false;
+                     }
+                     options.sensitivityOf.push_back(name);
+                 }
+                 if (options.sensitivityOf.empty()) {
+                     error = "--sensitivity-of: no name";
+                     return false;
+                 }
+                 return true;
+             }},
         {.name = "--tune-for",
          .value = "COL,ROW:FRAMES",
          .help = "the fewest tuning values moved (one step each: every\n"
@@ -480,9 +511,14 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& help, std::stri
         error = "--from-frame needs --from";
         return false;
     }
-    options.sensitivity = options.sensitivity || options.sensitivityCsv.has_value();
+    options.sensitivity = options.sensitivity || options.sensitivityCsv.has_value() ||
+                          options.sensitivityPng.has_value() || !options.sensitivityOf.empty();
     if (options.sensitivity && (!options.comparePath.empty() || options.maxFrames >= 0)) {
         error = "--sensitivity searches every record: not with --compare-tuning or --max-frames";
+        return false;
+    }
+    if (options.sensitivity &&
+        !SensitivitySteps(options.tuning, options.sensitivityOf, options.sensitivitySteps, error)) {
         return false;
     }
     if (options.writeTuning && !options.tuneFor) {
@@ -527,6 +563,9 @@ std::vector<std::pair<OutputFile*, const char*>> AllFiles(Options& options) {
     }
     if (options.sensitivityCsv) {
         files.push_back({&*options.sensitivityCsv, ".csv"});
+    }
+    if (options.sensitivityPng) {
+        files.push_back({&*options.sensitivityPng, ".png"});
     }
     if (options.writeTuning) {
         files.push_back({&*options.writeTuning, ".toml"});
@@ -881,17 +920,18 @@ int RouteMain(int argc, char** argv) {
     }
 
     std::string sensitivityCsv;
+    SensitivityReport sensitivity;
     if (options.sensitivity) {
-        const SensitivityReport report = Sensitivity(
-            result, options.tuning,
+        sensitivity = Sensitivity(
+            result, options.tuning, options.sensitivitySteps,
             [&](const Tuning& tuning) { return PlayScript(from, fromFrame, tuning); }, search.keys,
             options.threads);
-        if (!report.error.empty()) {
+        if (!sensitivity.error.empty()) {
             DiscardFiles(options);
-            return Fail(report.error);
+            return Fail(sensitivity.error);
         }
-        out += report.text;
-        sensitivityCsv = report.csv;
+        out += sensitivity.text;
+        sensitivityCsv = sensitivity.csv;
     }
 
     std::string tunedText;
@@ -965,13 +1005,22 @@ int RouteMain(int argc, char** argv) {
     if (ok && options.sensitivityCsv) {
         ok = WriteText(*options.sensitivityCsv, sensitivityCsv, error);
     }
+    if (ok && options.sensitivityPng) {
+        ok = WriteSensitivityChart(
+            *options.sensitivityPng, sensitivity,
+            "ONE STEP OF EACH VALUE OF " +
+                (options.tuningPath.empty() ? "THE GAME'S TUNING" : ShortName(options.tuningPath)) +
+                ", FROM " + startText,
+            error);
+    }
     const OutputFile* map = options.map ? &*options.map : nullptr;
     const OutputFile* mapCsv = options.mapCsv ? &*options.mapCsv : nullptr;
     const OutputFile* table = options.sensitivityCsv ? &*options.sensitivityCsv : nullptr;
+    const OutputFile* chart = options.sensitivityPng ? &*options.sensitivityPng : nullptr;
     for (auto& file : AllFiles(options)) {
         // Without a route only the map and the table are written.
-        const bool written =
-            status == 0 || file.first == map || file.first == mapCsv || file.first == table;
+        const bool written = status == 0 || file.first == map || file.first == mapCsv ||
+                             file.first == table || file.first == chart;
         if (options.writeTuning && file.first == &*options.writeTuning && tunedText.empty()) {
             continue;
         }

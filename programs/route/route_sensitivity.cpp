@@ -6,6 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "lib/files/printable.h"
+#include "lib/pictures/sensitivity_chart.h"
+#include "lib/pictures/stage_picture.h"
 #include "lib/sim/standing_change.h"
 #include "lib/sim/tuning_goal.h"
 #include "lib/tuning/tuning_file.h"
@@ -30,14 +33,41 @@ struct Row {
 
 }  // namespace
 
+bool SensitivitySteps(const Tuning& base, const std::vector<std::string>& only,
+                      std::vector<TuningStep>& steps, std::string& error) {
+    steps = TuningSteps(base);
+    if (only.empty()) {
+        return true;
+    }
+    auto named = [](const std::string& key, const std::string& name) {
+        return key == name || (key.size() > name.size() && key.compare(0, name.size(), name) == 0 &&
+                               (key[name.size()] == '.' || key[name.size()] == '['));
+    };
+    for (const std::string& name : only) {
+        if (std::none_of(steps.begin(), steps.end(),
+                         [&](const TuningStep& s) { return named(s.key, name); })) {
+            error = "--sensitivity-of: no tuning value or table '" + Printable(name) +
+                    "' that can move a step";
+            return false;
+        }
+    }
+    std::erase_if(steps, [&](const TuningStep& s) {
+        return std::none_of(only.begin(), only.end(),
+                            [&](const std::string& name) { return named(s.key, name); });
+    });
+    return true;
+}
+
 SensitivityReport Sensitivity(const RouteSearchResult& own, const Tuning& base,
+                              const std::vector<TuningStep>& steps,
                               const std::function<Player(const Tuning&)>& startOf, RouteKeySet keys,
-                              int32_t threads) {
+                              int32_t threads, int32_t threadsEach) {
     SensitivityReport report;
-    const std::vector<TuningStep> steps = TuningSteps(base);
-    const StandingFrames before = FramesOf(own);
+    report.before = FramesOf(own);
     std::vector<Row> rows(steps.size());
-    // Independent searches: one thread each, as many at once as threads.
+    std::vector<StandingFrames> after(steps.size());
+    std::vector<double> seconds(steps.size());
+    // Independent searches, as many at once as the threads hold.
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i = next.fetch_add(1); i < steps.size(); i = next.fetch_add(1)) {
@@ -45,16 +75,19 @@ SensitivityReport Sensitivity(const RouteSearchResult& own, const Tuning& base,
             options.start = startOf(steps[i].tuning);
             options.tuning = &steps[i].tuning;
             options.keys = keys;
-            options.threads = 1;
+            options.threads = threadsEach;
             const RouteSearchResult result = SearchRoutes(options);
             rows[i].error = result.error;
-            rows[i].standing = SummarizeStanding(before, FramesOf(result));
+            after[i] = FramesOf(result);
+            seconds[i] = result.seconds;
+            rows[i].standing = SummarizeStanding(report.before, after[i]);
             rows[i].jumps = MeasureJumps(steps[i].tuning);
         }
     };
     threads = RouteThreads(threads);
+    threadsEach = std::clamp(threadsEach, 1, threads);
     std::vector<std::thread> pool;
-    for (int32_t t = 1; t < std::min<int32_t>(threads, int32_t(steps.size())); ++t) {
+    for (int32_t t = 1; t < std::min<int32_t>(threads / threadsEach, int32_t(steps.size())); ++t) {
         pool.emplace_back(work);
     }
     work();
@@ -62,9 +95,10 @@ SensitivityReport Sensitivity(const RouteSearchResult& own, const Tuning& base,
         t.join();
     }
     const JumpFigures ownJumps = MeasureJumps(base);
+    report.jumps = ownJumps;
     char line[256];
     std::snprintf(line, sizeof(line),
-                  "every tuning value one step up and down (%zu searches); tiles that became\n"
+                  "the tuning values one step up and down (%zu searches); tiles that became\n"
                   "reachable, unreachable, quicker or slower (with the most frames), and the full\n"
                   "jump's rise and the run jump's carry in pixels (the tuning's own: %d, %d):\n",
                   steps.size(), ownJumps.apex, ownJumps.runJump);
@@ -93,8 +127,22 @@ SensitivityReport Sensitivity(const RouteSearchResult& own, const Tuning& base,
                       steps[i].delta, s.reachable, s.unreachable, s.quicker, s.mostQuicker,
                       s.slower, s.mostSlower, j.apex, j.runJump);
         report.csv += line;
+        report.rows.push_back(
+            {steps[i].key + (steps[i].delta > 0 ? " +" : " ") + std::to_string(steps[i].delta),
+             after[i], s, j, seconds[i]});
     }
     return report;
+}
+
+bool WriteSensitivityChart(const OutputFile& file, const SensitivityReport& report,
+                           const std::string& heading, std::string& error) {
+    std::vector<SensitivityChartRow> rows;
+    for (const SensitivityRow& row : report.rows) {
+        rows.push_back({row.name, row.after, row.jumps.apex, row.jumps.runJump});
+    }
+    const SensitivityChart chart =
+        DrawSensitivityChart(report.before, rows, heading, report.jumps.apex, report.jumps.runJump);
+    return WritePicture(file, chart.pixels, chart.width, chart.height, error);
 }
 
 TuneForAnswer TuneFor(const std::function<bool(const Player&)>& goal, int32_t frames,

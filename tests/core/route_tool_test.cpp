@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game/player/states.h"
+#include "lib/pictures/sensitivity_chart.h"
 #include "lib/sim/route_search.h"
 #include "lib/sim/standing_change.h"
 #include "lib/sim/tuning_goal.h"
@@ -177,6 +178,11 @@ TEST_F(RouteToolTest, BadInputIsOneLineWithStatusTwo) {
         "--to-tile 4,12 --via 2,12 --fewest-changes",
         "--sensitivity --max-frames 5",
         "--sensitivity-csv @DIR/s.txt",
+        "--sensitivity-png @DIR/s.csv",
+        "--sensitivity-of run.no_such_value",
+        "--sensitivity-of ,run",
+        "--sensitivity-of run --sensitivity-of jump",
+        "--sensitivity-of run --max-frames 5",
         "--tune-for 1,2",
         "--tune-for 1,2:0",
         "--write-tuning @DIR/t.toml",
@@ -377,52 +383,111 @@ StandingSummary CountedReport(const std::string& out) {
     return s;
 }
 
-}  // namespace
-
-// A sensitivity row is the comparison of the game's tuning with that one step.
-TEST_F(RouteToolTest, TheSensitivityRowsOfFastStepAreTheComparisonOfTheSameChange) {
-    RouteSearchOptions options;
-    options.threads = 3;
-    const RouteSearchResult own = SearchRoutes(options);
-    StandingFrames before;
-    for (int32_t row = 0; row < STAGE_ROWS; ++row) {
-        for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
-            before.frames[row][column] = own.tiles[row][column].frame;
+// The fewest frames of each tile under the game's tuning, from --map-csv.
+StandingFrames MapFrames(const std::string& csv) {
+    StandingFrames frames;
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::istringstream fieldStream(line);
+        for (std::string field; std::getline(fieldStream, field, ',');) {
+            fields.push_back(field);
+        }
+        if (fields.size() > 3 && !fields[3].empty()) {
+            frames.frames[std::stoi(fields[1])][std::stoi(fields[0])] = std::stoi(fields[3]);
         }
     }
-    int32_t found = 0;
+    return frames;
+}
+
+// before moved as --compare-tuning's report says, tile by tile.
+StandingFrames Apply(StandingFrames frames, const std::string& report) {
+    const std::regex line(
+        R"(column (\d+), row (\d+): (?:became reachable, (\d+) frames|became unreachable|\d+ -> (\d+) frames))");
+    for (std::sregex_iterator m(report.begin(), report.end(), line), end; m != end; ++m) {
+        const std::smatch& found = *m;
+        const std::string after = found[3].matched   ? found[3].str()
+                                  : found[4].matched ? found[4].str()
+                                                     : std::string("-1");
+        frames.frames[std::stoi(found[2])][std::stoi(found[1])] = std::stoi(after);
+    }
+    return frames;
+}
+
+bool PngPixels(const fs::path& path, std::vector<uint32_t>& pixels, int& width) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        return false;
+    }
+    image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB words on a little-endian machine
+    pixels.assign(size_t(image.width) * image.height, 0);
+    width = int(image.width);
+    return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+}
+
+}  // namespace
+
+// The sensitivity of run.fast_step, as the tool prints it, writes it as CSV
+// and draws it, is what --compare-tuning says of a file with that one step:
+// the counts, and the colour of every tile's cell from its frames before
+// and after.
+TEST_F(RouteToolTest, TheSensitivityRowsOfFastStepAreTheComparisonOfTheSameChange) {
+    const ToolRun sensitivity = Run("kestrel-route",
+                                    "--sensitivity-of run.fast_step --sensitivity-csv @DIR/s.csv "
+                                    "--sensitivity-png @DIR/s.png --threads 3");
+    ASSERT_EQ(sensitivity.status, 0) << sensitivity.err;
+    const std::string csv = ReadFile(dir / "s.csv");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3) << csv;
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    ASSERT_TRUE(PngPixels(dir / "s.png", pixels, width));
+    size_t line = 0;  // the chart's lines; both steps change tiles, so neither is folded
     for (const TuningStep& step : TuningSteps(DEFAULT_TUNING)) {
         if (step.key != "run.fast_step") {
             continue;
         }
-        ++found;
         SCOPED_TRACE(step.delta);
-        const std::vector<TuningChange> changes = TuningChanges(DEFAULT_TUNING, step.tuning);
-        ASSERT_EQ(changes.size(), 1u);
-        EXPECT_EQ(changes[0].key, "run.fast_step");
-        EXPECT_EQ(step.tuning.run.fastStep, DEFAULT_TUNING.run.fastStep + step.delta);
-        options.tuning = &step.tuning;
-        const RouteSearchResult moved = SearchRoutes(options);
-        StandingFrames after;
-        for (int32_t row = 0; row < STAGE_ROWS; ++row) {
-            for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
-                after.frames[row][column] = moved.tiles[row][column].frame;
+        std::ofstream(dir / "step.toml") << TuningFileText(step.tuning);
+        const ToolRun compared = Run(
+            "kestrel-route", "--compare-tuning @DIR/step.toml --map-csv @DIR/own.csv --threads 3");
+        ASSERT_EQ(compared.status, 0) << compared.err;
+        const StandingSummary tool = CountedReport(compared.out);
+        const JumpFigures jumps = MeasureJumps(step.tuning);
+        char row[128];
+        std::snprintf(row, sizeof(row), "\nrun.fast_step,%+d,%d,%d,%d,%d,%d,%d,%d,%d\n", step.delta,
+                      tool.reachable, tool.unreachable, tool.quicker, tool.mostQuicker, tool.slower,
+                      tool.mostSlower, jumps.apex, jumps.runJump);
+        EXPECT_NE(csv.find(row), std::string::npos) << row << csv;
+        const std::regex text(
+            "run\\.fast_step +" + std::string(step.delta > 0 ? "\\+1" : "-1") + " +" +
+            std::to_string(tool.reachable) + " +" + std::to_string(tool.unreachable) + " +" +
+            std::to_string(tool.quicker) + " \\(" + std::to_string(tool.mostQuicker) + "\\) +" +
+            std::to_string(tool.slower) + " \\(" + std::to_string(tool.mostSlower) + "\\) ");
+        EXPECT_TRUE(std::regex_search(sensitivity.out, text)) << sensitivity.out;
+
+        const StandingFrames before = MapFrames(ReadFile(dir / "own.csv"));
+        const StandingFrames after = Apply(before, compared.out);
+        int32_t changed = 0;
+        for (int32_t r = 0; r < STAGE_ROWS; ++r) {
+            for (int32_t c = 0; c < STAGE_COLUMNS; ++c) {
+                const int32_t b = before.frames[r][c], a = after.frames[r][c];
+                changed += a != b;
+                int32_t x = 0, y = 0;
+                SensitivityCellCentre(line, r, c, x, y);
+                ASSERT_LT(size_t(y) * size_t(width) + size_t(x), pixels.size());
+                EXPECT_EQ(pixels[size_t(y) * size_t(width) + size_t(x)],
+                          SensitivityCellColour(b, a))
+                    << "column " << c << ", row " << r << ": " << b << " -> " << a;
             }
         }
-        const StandingSummary row = SummarizeStanding(before, after);
-        std::ofstream(dir / "step.toml") << TuningFileText(step.tuning);
-        const ToolRun run = Run("kestrel-route", "--compare-tuning @DIR/step.toml --threads 3");
-        ASSERT_EQ(run.status, 0) << run.err;
-        const StandingSummary tool = CountedReport(run.out);
-        EXPECT_EQ(row.reachable, tool.reachable);
-        EXPECT_EQ(row.unreachable, tool.unreachable);
-        EXPECT_EQ(row.quicker, tool.quicker);
-        EXPECT_EQ(row.mostQuicker, tool.mostQuicker);
-        EXPECT_EQ(row.slower, tool.slower);
-        EXPECT_EQ(row.mostSlower, tool.mostSlower);
-        EXPECT_GT(row.reachable + row.unreachable + row.quicker + row.slower, 0);
+        EXPECT_EQ(changed, tool.reachable + tool.unreachable + tool.quicker + tool.slower);
+        EXPECT_GT(changed, 0);
+        ++line;
     }
-    EXPECT_EQ(found, 2) << "one step up and one down";
+    EXPECT_EQ(line, 2u) << "one step up and one down";
 }
 
 // The tuning --tune-for writes reaches the tile in the frames asked, moved by
