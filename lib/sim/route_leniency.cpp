@@ -231,7 +231,8 @@ private:
 // states whose records need the fewest frames go on (then the fewest
 // changes). Every route it gives meets the windows; none may mean only that
 // the beam was too narrow.
-std::vector<uint32_t> BeamRoute(const Space& space, int32_t width, int64_t& held) {
+std::vector<uint32_t> BeamRoute(const Space& space, int32_t width, int64_t& held,
+                                const std::atomic<bool>* cancel) {
     struct Live {
         State state;
         uint32_t step;
@@ -241,6 +242,9 @@ std::vector<uint32_t> BeamRoute(const Space& space, int32_t width, int64_t& held
     std::vector<Step> steps{{ROUTE_NO_NODE, 0}};
     std::vector<Live> level{{space.Start(), 0, 0, space.StartBound()}};
     for (int32_t frames = 1; frames <= space.Cap() && !level.empty(); ++frames) {
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+            return {};
+        }
         std::vector<Live> next;
         std::unordered_map<std::string, size_t> seen;
         int32_t doneAt = -1, doneChanges = 0;
@@ -348,7 +352,7 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
     // quick.
     std::vector<uint32_t> known;
     if (options.beamWidth > 0 && (options.window > 1 || options.fewestChanges)) {
-        known = BeamRoute(space, options.beamWidth, route.states);
+        known = BeamRoute(space, options.beamWidth, route.states, options.cancel);
     }
     // Beating it: fewer frames; with fewest changes, as few frames and fewer changes.
     const int32_t knownFrames = known.empty() ? space.Cap() + 1 : int32_t(known.size());
@@ -404,8 +408,21 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
         open.push({frames + bound, changes, -frames, id});
     };
 
+    auto cancelled = [&options] {
+        return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
+    };
+    if (cancelled()) {
+        route.cancelled = true;
+        return finish(route);
+    }
     bool exhausted = true;
-    while (!open.empty()) {
+    for (uint64_t pops = 1; !open.empty(); ++pops) {
+        if (pops % 4096 == 0 && cancelled()) {
+            LenientRoute none;
+            none.cancelled = true;
+            none.states = route.states + int64_t(entries.size());
+            return finish(none);
+        }
         const Open top = open.top();
         open.pop();
         if (int64_t(entries.size()) > options.maxStates) {

@@ -21,6 +21,7 @@
 // changes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct LenientRouteOptions {
     int64_t maxStates = 2'000'000;
     // States the beam that finds a first route keeps each frame; 0: none.
     int32_t beamWidth = 2000;
+    // Looked at every frame of the beam and every few thousand states:
+    // once set, the search ends with nothing found.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct LenientRoute {
@@ -49,6 +53,7 @@ struct LenientRoute {
     // Empty unless the search stopped short (maxStates); keys may then
     // hold a route that meets the windows, not proven the fastest.
     std::string error;
+    bool cancelled = false;
 };
 
 // targets: the nodes that meet the goal (NodesMeeting); toTargets: the

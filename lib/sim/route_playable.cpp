@@ -62,6 +62,7 @@ PlayableRoutes SolvePlayable(const RouteSearchResult& result, const RouteGoal& g
     }
     LenientRouteOptions options;
     options.maxFrames = ask.maxFrames;
+    options.cancel = ask.cancel;
     if (ask.curve) {
         // The windows are searched side by side, a batch of them at a time,
         // over the one graph; each search keeps fewer states than one asked
@@ -87,6 +88,10 @@ PlayableRoutes SolvePlayable(const RouteSearchResult& result, const RouteGoal& g
             for (std::thread& worker : workers) {
                 worker.join();
             }
+            if (Cancelled(ask)) {
+                answer.cancelled = true;
+                return answer;
+            }
             for (int32_t k = first; k <= last; ++k) {
                 const LenientRoute& route = routes[size_t(k - first)];
                 if (!route.found) {
@@ -108,6 +113,10 @@ PlayableRoutes SolvePlayable(const RouteSearchResult& result, const RouteGoal& g
     options.window = ask.window;
     options.fewestChanges = ask.fewestChanges;
     LenientRoute route = SearchLenientRoute(graph, targets, toTargets, options);
+    if (route.cancelled) {
+        answer.cancelled = true;
+        return answer;
+    }
     answer.error = std::move(route.error);
     answer.found = route.found;
     answer.keys = std::move(route.keys);

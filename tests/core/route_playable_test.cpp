@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <map>
 #include <vector>
@@ -331,6 +332,23 @@ TEST_F(PlayableStage, AWindowSearchStoppedShortKeepsARouteAndWhatItProved) {
         EXPECT_LE(route.lowerBound, int32_t(route.keys.size()));
         EXPECT_EQ(FirstFrameMeeting(Player{}, route.keys, goal), int32_t(route.keys.size()));
         EXPECT_GE(LeastWindow(Player{}, route.keys, goal), g.window);
+    }
+}
+
+// A search told to stop gives nothing, found or proven, at any K.
+TEST_F(PlayableStage, AWindowSearchToldToStopEndsWithNothing) {
+    const RouteGoal goal = Tile(1, 2);
+    const std::vector<uint8_t> targets = Meeting(goal);
+    const std::vector<int32_t> toTargets = FramesToTargets(*graph, targets);
+    const std::atomic<bool> stop{true};
+    for (const int32_t window : {1, 2}) {
+        LenientRouteOptions options;
+        options.window = window;
+        options.cancel = &stop;
+        const LenientRoute route = SearchLenientRoute(*graph, targets, toTargets, options);
+        EXPECT_TRUE(route.cancelled) << "K " << window;
+        EXPECT_FALSE(route.found) << "K " << window;
+        EXPECT_TRUE(route.keys.empty()) << "K " << window;
     }
 }
 
