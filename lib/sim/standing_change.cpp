@@ -1,5 +1,8 @@
 #include "lib/sim/standing_change.h"
 
+#include "lib/sim/route_search.h"
+#include "lib/sim/why_unreachable.h"
+
 StandingFrames::StandingFrames() {
     for (auto& row : frames) {
         for (int32_t& f : row) {
@@ -52,4 +55,22 @@ std::string StandingChangesText(const StandingFrames& before, const StandingFram
            " stood on under " + beforeName + ", " + std::to_string(stoodAfter) + " under " +
            afterName + "\n";
     return out;
+}
+
+StandingFrames StandingFramesOf(const RouteSearchResult& result, const Tuning& tuning) {
+    StandingFrames frames;
+    const Player* start = nullptr;
+    Player first;
+    if (!result.levels.empty() && !result.levels[0].records.empty()) {
+        first = UnpackRecord(result.levels[0].records[0]);
+        start = &first;
+    }
+    for (int32_t row = 0; row < STAGE_ROWS; ++row) {
+        for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
+            const int32_t f = result.tiles[row][column].frame;
+            frames.frames[row][column] =
+                f < 0 && start != nullptr && StartStandsOver(*start, column, row, tuning) ? 0 : f;
+        }
+    }
+    return frames;
 }

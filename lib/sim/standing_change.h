@@ -16,6 +16,13 @@ struct StandingFrames {
     StandingFrames();
 };
 
+struct RouteSearchResult;
+struct Tuning;
+// From a search's tiles, with the start's own tiles (those under its hit
+// box, lib/sim/why_unreachable.h) counted as stood on in 0 frames: what
+// every comparison of two tunings reads, as a map of one reads.
+StandingFrames StandingFramesOf(const RouteSearchResult& result, const Tuning& tuning);
+
 struct StandingChange {
     int32_t row, column;
     int32_t before, after;  // frames, -1 for never

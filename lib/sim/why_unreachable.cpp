@@ -207,3 +207,18 @@ bool StartStandsOver(const Player& start, int32_t column, int32_t row, const Tun
     const double right = double(start.x) + tuning.collision.hitRight;
     return column * TILE_SIZE < right && (column + 1) * TILE_SIZE > left;
 }
+
+void CountStartTiles(RouteSearchResult& result, const Tuning& tuning) {
+    if (result.levels.empty() || result.levels[0].records.empty()) {
+        return;
+    }
+    const Player start = UnpackRecord(result.levels[0].records[0]);
+    for (int32_t row = 0; row < STAGE_ROWS; ++row) {
+        for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
+            RouteNode& tile = result.tiles[row][column];
+            if (tile.frame < 0 && StartStandsOver(start, column, row, tuning)) {
+                tile = RouteNode{0, 0};
+            }
+        }
+    }
+}

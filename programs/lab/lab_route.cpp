@@ -259,6 +259,7 @@ void ShowMap(Lab& lab, LabRouteJob& job) {
         Say(lab, "map: " + job.result.error);
         return;
     }
+    CountStartTiles(job.result, job.tuning);
     lab.route.map = std::move(job.result);
     lab.route.map.levels = {};  // only the tiles and the counts are drawn
     lab.route.mapFrame = job.frame;

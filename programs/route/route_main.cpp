@@ -786,7 +786,7 @@ int RouteMain(int argc, char** argv) {
         search.stopAtGoal = !options.map && !options.mapCsv && options.comparePath.empty() &&
                             !PlayableAsked(options.playable) && !options.sensitivity;
     }
-    const RouteSearchResult result = SearchRoutes(search);
+    RouteSearchResult result = SearchRoutes(search);
     if (!result.error.empty()) {
         DiscardFiles(options);
         return Fail(result.error);
@@ -910,12 +910,8 @@ int RouteMain(int argc, char** argv) {
             DiscardFiles(options);
             return Fail(second.error);
         }
-        for (int32_t row = 0; row < STAGE_ROWS; ++row) {
-            for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
-                own.frames[row][column] = result.tiles[row][column].frame;
-                other.frames[row][column] = second.tiles[row][column].frame;
-            }
-        }
+        own = StandingFramesOf(result, options.tuning);
+        other = StandingFramesOf(second, options.other);
         out += StandingChangesText(own, other, ownName, otherName);
     }
 
@@ -967,6 +963,10 @@ int RouteMain(int argc, char** argv) {
     // surface is looked for again with all 32 key choices.
     std::optional<UnreachableMap> why;
     if ((options.map && options.comparePath.empty()) || options.mapCsv) {
+        // The map answers as --to-tile does: the start's own tiles are
+        // stood on. (Everything above counted the tiles by the foot alone,
+        // under both tunings alike.)
+        CountStartTiles(result, options.tuning);
         std::optional<RouteSearchResult> all;
         if (search.keys == ROUTE_KEYS_PLAIN) {
             RouteSearchOptions again = search;

@@ -11,19 +11,10 @@
 #include "lib/pictures/stage_picture.h"
 #include "lib/sim/standing_change.h"
 #include "lib/sim/tuning_goal.h"
+#include "lib/sim/why_unreachable.h"
 #include "lib/tuning/tuning_file.h"
 
 namespace {
-
-StandingFrames FramesOf(const RouteSearchResult& result) {
-    StandingFrames frames;
-    for (int32_t row = 0; row < STAGE_ROWS; ++row) {
-        for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
-            frames.frames[row][column] = result.tiles[row][column].frame;
-        }
-    }
-    return frames;
-}
 
 struct Row {
     StandingSummary standing;
@@ -63,7 +54,7 @@ SensitivityReport Sensitivity(const RouteSearchResult& own, const Tuning& base,
                               const std::function<Player(const Tuning&)>& startOf, RouteKeySet keys,
                               int32_t threads, int32_t threadsEach) {
     SensitivityReport report;
-    report.before = FramesOf(own);
+    report.before = StandingFramesOf(own, base);
     std::vector<Row> rows(steps.size());
     std::vector<StandingFrames> after(steps.size());
     std::vector<double> seconds(steps.size());
@@ -78,7 +69,7 @@ SensitivityReport Sensitivity(const RouteSearchResult& own, const Tuning& base,
             options.threads = threadsEach;
             const RouteSearchResult result = SearchRoutes(options);
             rows[i].error = result.error;
-            after[i] = FramesOf(result);
+            after[i] = StandingFramesOf(result, steps[i].tuning);
             seconds[i] = result.seconds;
             rows[i].standing = SummarizeStanding(report.before, after[i]);
             rows[i].jumps = MeasureJumps(steps[i].tuning);

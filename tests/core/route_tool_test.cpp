@@ -327,8 +327,10 @@ TEST_F(RouteToolTest, TheMapAndItsCsvGiveTheFewestFramesOfEachTile) {
     EXPECT_EQ(csv.rfind("column,row,code,frames,x,y,why\n", 0), 0u);
     EXPECT_NE(csv.find("\n4,12,2,34,"), std::string::npos);
     // Never stood on, each with its reason; within 60 frames the floor
-    // beyond column 4 is not reached yet, and no more is proven.
-    EXPECT_NE(csv.find("\n0,12,2,,,,column-never-reached\n"), std::string::npos);
+    // beyond column 4 is not reached yet, and no more is proven. Tile 0,12,
+    // under the start's hit box though the foot is never in its column, is
+    // stood on in 0 frames, as --to-tile 0,12 answers.
+    EXPECT_NE(csv.find("\n0,12,2,0,0,324,\n"), std::string::npos);
     EXPECT_NE(csv.find("\n9,12,2,,,,box-does-not-fit\n"), std::string::npos);
     EXPECT_NE(csv.find("\n5,5,10,,,,no-surface\n"), std::string::npos);
     EXPECT_NE(csv.find("\n12,12,2,,,,above-highest-foot\n"), std::string::npos) << csv;

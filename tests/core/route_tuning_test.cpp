@@ -46,7 +46,7 @@ TEST_F(RouteTuningTest, WithoutAJumpTheWallCannotBePassed) {
               std::string::npos)
         << compare.out;
     EXPECT_NE(
-        compare.out.find("; 15 stood on under the game's own, 8 under " + flat.string() + "\n"),
+        compare.out.find("; 16 stood on under the game's own, 9 under " + flat.string() + "\n"),
         std::string::npos)
         << compare.out;
     EXPECT_EQ(compare.out.find("became reachable"), std::string::npos);
@@ -64,8 +64,8 @@ TEST_F(RouteTuningTest, TheWrittenDefaultsChangeNothing) {
     const ToolRun run =
         Route("--compare-tuning " + own.string() + " --map " + (dir / "map.png").string());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("  no tile changed\n0 tiles changed; 15 stood on under the game's own, "
-                           "15 under " +
+    EXPECT_NE(run.out.find("  no tile changed\n0 tiles changed; 16 stood on under the game's own, "
+                           "16 under " +
                            own.string() + "\n"),
               std::string::npos)
         << run.out;

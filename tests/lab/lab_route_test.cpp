@@ -248,7 +248,8 @@ TEST_F(LabRouteTest, TheMapIsSearchedFromTheShownFrameAndDrawn) {
     ASSERT_TRUE(lab.drawings.map);
     EXPECT_EQ(lab.route.mapFrame, 0);
     EXPECT_EQ(lab.route.map.tiles[12][4].frame, 34);
-    EXPECT_EQ(lab.route.map.tiles[12][0].frame, -1);
+    EXPECT_EQ(lab.route.map.tiles[12][0].frame, 0);  // under the start's hit box
+    EXPECT_EQ(lab.route.map.tiles[11][0].frame, -1);
     EXPECT_TRUE(lab.route.map.levels.empty());
     EXPECT_NE(stageArea(), before);
     Press(CONTROL_F6);
