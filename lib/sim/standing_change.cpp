@@ -69,7 +69,7 @@ StandingFrames StandingFramesOf(const RouteSearchResult& result, const Tuning& t
         for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
             const int32_t f = result.tiles[row][column].frame;
             frames.frames[row][column] =
-                f < 0 && start != nullptr && StartStandsOver(*start, column, row, tuning) ? 0 : f;
+                f != 0 && start != nullptr && StartStandsOver(*start, column, row, tuning) ? 0 : f;
         }
     }
     return frames;

@@ -216,7 +216,7 @@ void CountStartTiles(RouteSearchResult& result, const Tuning& tuning) {
     for (int32_t row = 0; row < STAGE_ROWS; ++row) {
         for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
             RouteNode& tile = result.tiles[row][column];
-            if (tile.frame < 0 && StartStandsOver(start, column, row, tuning)) {
+            if (tile.frame != 0 && StartStandsOver(start, column, row, tuning)) {
                 tile = RouteNode{0, 0};
             }
         }

@@ -62,7 +62,7 @@ const char* UnreachableLegendName(UnreachableKind kind);
 // edge: the game's start stands on tiles 0,12 and 1,12 though its foot is
 // in 1,12. Such a tile is stood on in 0 frames.
 bool StartStandsOver(const Player& start, int32_t column, int32_t row, const Tuning& tuning);
-// Marks every such tile of the result's start (its level 0) that no foot
-// stood in as stood on in 0 frames, by the start, so that a map says what
-// a goal of that tile answers.
+// Marks every such tile of the result's start (its level 0) as stood on in
+// 0 frames, by the start, so that a map says what a goal of that tile
+// answers.
 void CountStartTiles(RouteSearchResult& result, const Tuning& tuning);
