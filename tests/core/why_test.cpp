@@ -12,6 +12,7 @@
 #include "lib/sim/route_plan.h"
 #include "lib/sim/route_search.h"
 #include "lib/sim/route_tricks.h"
+#include "lib/sim/standing_change.h"
 #include "lib/sim/why_unreachable.h"
 
 namespace {
@@ -201,6 +202,26 @@ TEST(WhyUnreachable, TheTilesUnderTheStartAreStoodOnAtTheStart) {
     EXPECT_TRUE(StartStandsOver(GAME_START, 1, 12, DEFAULT_TUNING));
     EXPECT_FALSE(StartStandsOver(GAME_START, 2, 12, DEFAULT_TUNING));
     EXPECT_FALSE(StartStandsOver(GAME_START, 0, 11, DEFAULT_TUNING));
+}
+
+// A map and a comparison count those tiles as a goal of them does: in 0
+// frames, also where a foot gets in only later (x 372: the foot in 12,12,
+// the box over 13,12, which the foot reaches walking right).
+TEST(WhyUnreachable, AMapCountsTheStartsTilesInZeroFrames) {
+    RouteSearchOptions options;
+    options.start = GAME_START;
+    options.start.x = 372.0f;
+    options.maxFrames = 12;
+    options.threads = 2;
+    RouteSearchResult result = SearchRoutes(options);
+    ASSERT_TRUE(result.error.empty()) << result.error;
+    ASSERT_GT(result.tiles[12][13].frame, 0);
+    EXPECT_EQ(StandingFramesOf(result, DEFAULT_TUNING).frames[12][13], 0);
+    EXPECT_EQ(StandingFramesOf(result, DEFAULT_TUNING).frames[12][14], result.tiles[12][14].frame);
+    CountStartTiles(result, DEFAULT_TUNING);
+    EXPECT_EQ(result.tiles[12][13].frame, 0);
+    EXPECT_EQ(result.tiles[12][12].frame, 0);
+    EXPECT_EQ(result.tiles[12][11].frame, StandingFramesOf(result, DEFAULT_TUNING).frames[12][11]);
 }
 
 bool Uses(const std::vector<RouteTrick>& tricks, RouteTrickKind kind, int32_t frame = -1) {
