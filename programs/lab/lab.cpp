@@ -465,6 +465,7 @@ const Canvas& ComposeLab(Lab& lab) {
         std::fill(lab.canvas.pixels.begin(), lab.canvas.pixels.end(), 0xFF000000u);
     }
     lab.legendSpots.clear();
+    lab.legendLines.clear();
     lab.legendsLeftOut.clear();
     lab.panelLines.clear();
     DrawLabDrawings(lab);

@@ -133,20 +133,22 @@ struct Lab {
     // latest first: the legends go in this order, so that the key of one
     // left out for want of room, pressed twice, shows it.
     std::vector<int32_t> switchedOn;
-    // What the last composed canvas showed of the legends: where each was
-    // drawn (its row of LAB_DRAWINGS), and the keys of those left out.
-    struct LegendSpot {
-        int32_t row;
-        PixelRect box;
-    };
-    std::vector<LegendSpot> legendSpots;
-    std::string legendsLeftOut;
     // The panel's lines as the last composed canvas drew them.
     struct PanelLine {
         std::string text;
         PixelRect box;
     };
     std::vector<PanelLine> panelLines;
+    // What the last composed canvas showed of the legends: where each was
+    // drawn (its row of LAB_DRAWINGS), their lines of text, and the keys of
+    // those left out.
+    struct LegendSpot {
+        int32_t row;
+        PixelRect box;
+    };
+    std::vector<LegendSpot> legendSpots;
+    std::vector<PanelLine> legendLines;
+    std::string legendsLeftOut;
     LabRoute route;
 
     std::string savePath;  // F9 writes here; empty: the next free lab-NNN.keys

@@ -352,6 +352,52 @@ void DrawToggles(const Lab& lab, PanelText& text, bool compact) {
     }
 }
 
+// What the panel shows under its first lines: the graph, the route or the
+// keys and the record, then the drawings; or, where hiddenBy names a key
+// (the compact panel giving the legends their room), a line for each that
+// says which key gives it back.
+void DrawPanelMiddle(Lab& lab, PanelText& text, const std::string& hiddenBy) {
+    const LabLayout& layout = lab.layout;
+    const PixelRect& area = layout.panel;
+    const LabDrawings& d = lab.drawings;
+    std::vector<std::string> route;
+    if (!d.graph) {
+        route = LabRoutePanelLines(lab);
+    }
+    if (!hiddenBy.empty()) {
+        const std::string what = d.graph ? "graph" : !route.empty() ? "route" : "record";
+        text.Line(what + ": " + hiddenBy + " off", TEXT_DIM);
+        text.Line("keys: F1 help", TEXT_DIM);
+        return;
+    }
+    if (d.graph) {
+        // The graph in place of the keys and the record.
+        const int32_t height = layout.compact ? LAB_GRAPH_COMPACT_HEIGHT : LAB_GRAPH_HEIGHT;
+        if (text.canvas.pixels != nullptr) {
+            DrawLabGraph(lab, text.canvas, PixelRect{area.x, text.y - 2, area.width, height});
+        }
+        text.y += height - 2;
+        if (!layout.compact) {  // the compact panel's legend of the graph says them
+            text.Line("graph of frames " + std::to_string(lab.graph.data.first) + "-" +
+                          std::to_string(lab.graph.data.last),
+                      TEXT_DIM);
+            text.Line("F8 graph on (F1 help)", "F8 on (F1 help)", TEXT);
+        }
+    } else if (!route.empty()) {
+        // While a target is picked or searched for: the route in place of the record.
+        text.Line("route (P)", TEXT_HEAD);
+        for (const std::string& line : route) {
+            text.Line(line);
+        }
+    } else {
+        DrawKeysAndRecord(lab, text, layout.compact);
+    }
+    if (!d.graph || layout.compact) {
+        text.y += 4;
+        DrawToggles(lab, text, layout.compact);
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> LabHelpLines() {
@@ -420,47 +466,38 @@ void DrawLabPanel(Lab& lab) {
     text.Line(TakeModeLine(lab));
     text.y += 4;
     const LabDrawings& d = lab.drawings;
-    if (d.graph) {
-        // The graph in place of the keys and the record.
-        const int32_t height = layout.compact ? LAB_GRAPH_COMPACT_HEIGHT : LAB_GRAPH_HEIGHT;
-        DrawLabGraph(lab, canvas, PixelRect{area.x, text.y - 2, area.width, height});
-        text.y += height - 2;
-        if (!layout.compact) {  // the compact panel's legend of the graph says them
-            text.Line("graph of frames " + std::to_string(lab.graph.data.first) + "-" +
-                          std::to_string(lab.graph.data.last),
-                      TEXT_DIM);
-            text.Line("F8 graph on (F1 help)", "F8 on (F1 help)", TEXT);
-        }
-    } else if (const std::vector<std::string> route = LabRoutePanelLines(lab); !route.empty()) {
-        // While a target is picked or searched for: the route in place of the record.
-        text.Line("route (P)", TEXT_HEAD);
-        for (const std::string& line : route) {
-            text.Line(line);
-        }
-    } else if (layout.compact && d.moved) {
-        // The one column has room for what moved only in place of the
-        // record and the drawings' keys.
-        text.Line("record: F10 off", TEXT_DIM);
-        text.Line("keys: F1 help", TEXT_DIM);
-    } else {
-        DrawKeysAndRecord(lab, text, layout.compact);
-    }
     const int32_t bottom = area.y + area.height - 2;
     // The message's lines run across layout.messageWidth: the panel's, or
     // the panel's and the legends' column beside it.
     const size_t messageColumns = size_t(std::max(1, (layout.messageWidth - 6) / LAB_TEXT_ADVANCE));
     const std::vector<std::string> message = WrapLabText(lab.message, messageColumns);
-    if ((!d.graph || layout.compact) && !(layout.compact && d.moved)) {
-        text.y += 4;
-        DrawToggles(lab, text, layout.compact);
-    }
+    // The compact panel's legends go under the drawings, the message's first
+    // two lines kept free under them.
+    const int32_t kept = std::min<int32_t>(int32_t(message.size()), 2) * LINE;
+    auto legendsArea = [&](int32_t y) {
+        return PixelRect{text.left, y + 4, area.x + area.width - text.left,
+                         std::max(0, bottom - kept - (y + 4))};
+    };
+    // The one column has room for what moved, or for a legend taller than
+    // the room under the record, only in place of the record (or the graph,
+    // or the route) and the drawings' keys: the line names the key that
+    // gives it back.
+    std::string hiddenBy;
     if (layout.compact) {
-        // The legends under the drawings, the message's first two lines kept
-        // free under them.
-        const int32_t kept = std::min<int32_t>(int32_t(message.size()), 2) * LINE;
-        text.y =
-            DrawLabLegendsIn(lab, PixelRect{text.left, text.y + 4, area.x + area.width - text.left,
-                                            std::max(0, bottom - kept - (text.y + 4))});
+        PathCanvas nowhere = canvas;
+        nowhere.pixels = nullptr;
+        PanelText measure{nowhere, text.left, text.columns, text.y, nullptr};
+        DrawPanelMiddle(lab, measure, "");
+        const int32_t first = LabFirstLegend(lab);
+        if (first >= 0 && !LabFirstLegendFits(lab, legendsArea(measure.y))) {
+            hiddenBy = LAB_DRAWINGS[first].key;
+        } else if (d.moved && !d.graph && LabRoutePanelLines(lab).empty()) {
+            hiddenBy = "F10";
+        }
+    }
+    DrawPanelMiddle(lab, text, hiddenBy);
+    if (layout.compact) {
+        text.y = DrawLabLegendsIn(lab, legendsArea(text.y));
     }
 
     // The message whole, in as many lines as it takes, up from the bottom

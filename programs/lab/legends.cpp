@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,15 @@ constexpr int32_t LEGEND_COLUMN_WIDTH = 140;
 constexpr uint32_t WARN = 0xFFFFD040u;
 
 }  // namespace
+
+void LabLegendColumn::Draw(int32_t x, const std::string& text, uint32_t colour) {
+    DrawLabText(canvas, x, y, text, colour);
+    if (noted != nullptr && canvas.pixels != nullptr) {
+        noted->legendLines.push_back(
+            {text, PixelRect{x, y, int32_t(text.size()) * LAB_TEXT_ADVANCE, 10}});
+    }
+    y += LAB_LINE;
+}
 
 void LabProbesLegend(Lab&, LabLegendColumn& c) {
     OutlineRect(c.canvas, c.left, c.y, 8, 10, LAB_COLOUR_HIT_BOX);
@@ -136,12 +146,71 @@ void LabGraphLegend(Lab& lab, LabLegendColumn& c) {
     c.Entry("key held");
 }
 
+namespace {
+
+// The rows of LAB_DRAWINGS in the legends' order: the drawing switched on
+// last first, then the table's.
+std::vector<int32_t> LegendOrder(const Lab& lab) {
+    std::vector<int32_t> order;
+    for (int32_t i : lab.switchedOn) {
+        if (i >= 0 && i < LAB_DRAWING_COUNT && lab.drawings.*LAB_DRAWINGS[i].on) {
+            order.push_back(i);
+        }
+    }
+    for (int32_t i = 0; i < LAB_DRAWING_COUNT; ++i) {
+        if (std::find(order.begin(), order.end(), i) == order.end()) {
+            order.push_back(i);
+        }
+    }
+    return order;
+}
+
+int32_t LaidOutLegends(Lab& lab, const PixelRect& area, bool draw);
+
+}  // namespace
+
+int32_t LabFirstLegend(const Lab& lab) {
+    for (int32_t i : LegendOrder(lab)) {
+        if (LAB_DRAWINGS[i].legend != nullptr && lab.drawings.*LAB_DRAWINGS[i].on) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool LabFirstLegendFits(Lab& lab, const PixelRect& area) {
+    const int32_t first = LabFirstLegend(lab);
+    if (first < 0) {
+        return true;
+    }
+    const std::string kept = lab.legendsLeftOut;
+    LaidOutLegends(lab, area, false);
+    std::istringstream keys(lab.legendsLeftOut);
+    bool fits = true;
+    for (std::string key; keys >> key;) {
+        fits = fits && key != LAB_DRAWINGS[first].key;
+    }
+    lab.legendsLeftOut = kept;
+    return fits;
+}
+
 int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area) {
+    return LaidOutLegends(lab, area, true);
+}
+
+namespace {
+
+// DrawLabLegendsIn, or where draw is false only lab.legendsLeftOut set.
+int32_t LaidOutLegends(Lab& lab, const PixelRect& area, bool draw) {
     LabLegendColumn c;
     c.canvas = StageView(lab.canvas);
+    if (!draw) {
+        c.canvas.pixels = nullptr;
+    }
     c.left = area.x;
     c.y = area.y;
     c.width = area.width;
+    c.noted = &lab;
     const int32_t bottom = area.y + area.height;
     const std::string view = LabViewLine(lab.view);
     if (!view.empty() && c.y + LAB_LINE <= bottom) {
@@ -155,20 +224,8 @@ int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area) {
             row->legend(lab, column);
         }
     };
-    // The drawing switched on last first, then the table's order.
-    std::vector<int32_t> order;
-    for (int32_t i : lab.switchedOn) {
-        if (i >= 0 && i < LAB_DRAWING_COUNT && lab.drawings.*LAB_DRAWINGS[i].on) {
-            order.push_back(i);
-        }
-    }
-    for (int32_t i = 0; i < LAB_DRAWING_COUNT; ++i) {
-        if (std::find(order.begin(), order.end(), i) == order.end()) {
-            order.push_back(i);
-        }
-    }
     std::vector<Legend> legends;
-    for (int32_t i : order) {
+    for (int32_t i : LegendOrder(lab)) {
         const LabDrawingRow& row = LAB_DRAWINGS[i];
         if (row.legend != nullptr) {
             legends.push_back({&row, lab.drawings.*row.on});
@@ -231,22 +288,25 @@ int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area) {
                    : WrapLabText("no room: " + leftOut + "; press one twice to see it first",
                                  columns);
     };
+    // The note's room taken from the legends' can leave out others, and its
+    // text grow: the room shrinks until the note of those it leaves out fits
+    // under it.
+    int32_t room = bottom;
     std::string leftOut;
-    layOut(bottom, false, leftOut);
-    // The note's room taken from the legends' can leave out more, and its
-    // text grow: again until it holds.
-    for (int32_t tries = 0; tries < LAB_DRAWING_COUNT && !leftOut.empty(); ++tries) {
-        const int32_t room = bottom - 4 - int32_t(note(leftOut).size()) * LAB_LINE;
-        std::string more;
-        layOut(room, false, more);
-        if (note(more).size() <= note(leftOut).size()) {
-            leftOut = more;
+    for (;;) {
+        leftOut.clear();
+        layOut(room, false, leftOut);
+        const int32_t needs =
+            leftOut.empty() ? bottom : bottom - 4 - int32_t(note(leftOut).size()) * LAB_LINE;
+        if (needs >= room || needs <= area.y) {
             break;
         }
-        leftOut = more;
+        room = needs;
     }
-    const int32_t room =
-        leftOut.empty() ? bottom : bottom - 4 - int32_t(note(leftOut).size()) * LAB_LINE;
+    if (!draw) {
+        lab.legendsLeftOut = leftOut;
+        return c.y;
+    }
     leftOut.clear();
     c.y = layOut(room, true, leftOut);
     lab.legendsLeftOut = leftOut;
@@ -260,6 +320,8 @@ int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area) {
     }
     return c.y;
 }
+
+}  // namespace
 
 void DrawLabLegends(Lab& lab, int32_t bottom) {
     PixelRect area = lab.layout.legends;

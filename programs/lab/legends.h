@@ -20,23 +20,21 @@ struct LabLegendColumn {
     PathCanvas canvas;
     int32_t left = 0;
     int32_t y = 0;
-    int32_t width = 0;  // the column's, for text that wraps
+    int32_t width = 0;     // the column's, for text that wraps
+    Lab* noted = nullptr;  // where the lines drawn are noted (lab.legendLines)
 
     int32_t TextLeft() const { return left + 12; }  // right of a swatch
     void Head(const std::string& text) {
         y += 4;
-        DrawLabText(canvas, left, y, text, LAB_TEXT_HEAD);
-        y += LAB_LINE;
+        Draw(left, text, LAB_TEXT_HEAD);
     }
     // One entry: its swatch drawn by the caller at (left, y), then the text.
     void Entry(const std::string& text, uint32_t colour = LAB_TEXT) {
-        DrawLabText(canvas, TextLeft(), y, text, colour);
-        y += LAB_LINE;
+        Draw(TextLeft(), text, colour);
     }
-    void Text(const std::string& text, uint32_t colour = LAB_TEXT) {
-        DrawLabText(canvas, left, y, text, colour);
-        y += LAB_LINE;
-    }
+    void Text(const std::string& text, uint32_t colour = LAB_TEXT) { Draw(left, text, colour); }
+    // The line at (x, y), noted, and y on to the next.
+    void Draw(int32_t x, const std::string& text, uint32_t colour);
 };
 
 // Draws the layout's legends' column (lab.layout.legends) into lab.canvas
@@ -49,3 +47,11 @@ void DrawLabLegends(Lab& lab, int32_t bottom);
 // in the last lines ("no room: F4 F6"). Returns the canvas row under the
 // last line drawn.
 int32_t DrawLabLegendsIn(Lab& lab, const PixelRect& area);
+
+// The row of LAB_DRAWINGS whose legend goes first (the one switched on last
+// of those on with a legend), -1 where none is on.
+int32_t LabFirstLegend(const Lab& lab);
+
+// Whether DrawLabLegendsIn(lab, area) would draw the first legend; measured,
+// drawn nowhere.
+bool LabFirstLegendFits(Lab& lab, const PixelRect& area);

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "lib/sim/reach.h"
 #include "platform/common/placement.h"
 #include "programs/lab/canvas.h"
 #include "programs/lab/drawings.h"
 #include "programs/lab/lab.h"
+#include "programs/lab/lab_route.h"
 #include "programs/lab/layout.h"
 #include "programs/lab/takes.h"
 #include "programs/lab/takes_panel.h"
@@ -321,3 +324,91 @@ TEST_F(LabTest, WithNoScriptTheFirstTakeStartsAtTheFirstKey) {
 }
 
 }  // namespace
+
+// With every drawing on (or all but the two that take the record's place),
+// in each layout the lab opens in, a drawing's key pressed twice (off, on)
+// puts its legend first, drawn whole in the legends' place with its title;
+// the "no room" line names exactly the legends that are on and not drawn,
+// and is there only when one is. Standing with X still held after a jump,
+// the reach's legend has its warning lines too.
+TEST_F(LabTest, EachLegendIsShownByItsKeyPressedTwiceWithEveryDrawingOn) {
+    StartLab(lab, ScriptOf("20 -\n90 X\n"));
+    PauseAt(lab, 100);
+    ASSERT_TRUE(ReachLetsGoFirst(Shown()));
+    lab.route.maxFrames = 30;  // a short map search
+    const int32_t screens[][2] = {{1280, 720}, {1280, 800}, {1024, 768}, {600, 1000}};
+    const struct {
+        const char* name;
+        std::vector<int32_t> off;
+    } others[] = {{"all on", {}}, {"record shown", {CONTROL_F8, CONTROL_F10}}};
+    for (const auto& s : screens) {
+        FitLabToOutput(lab, s[0], s[1]);
+        for (const auto& set : others) {
+            for (int32_t i = 0; i < LAB_DRAWING_COUNT; ++i) {
+                const LabDrawingRow& row = LAB_DRAWINGS[i];
+                if (row.legend == nullptr) {
+                    continue;
+                }
+                const std::string where = std::to_string(s[0]) + "x" + std::to_string(s[1]) + " " +
+                                          set.name + " " + row.key;
+                for (int32_t j = 0; j < LAB_DRAWING_COUNT; ++j) {
+                    const bool off = j != i && std::find(set.off.begin(), set.off.end(),
+                                                         CONTROL_DRAWING + j) != set.off.end();
+                    if (lab.drawings.*LAB_DRAWINGS[j].on == off) {
+                        Press(CONTROL_DRAWING + j);
+                    }
+                }
+                Press(CONTROL_DRAWING + i);
+                Press(CONTROL_DRAWING + i);
+                if (lab.route.job) {
+                    FinishLabSearch(lab, true);  // the map's legend with its shades
+                }
+                ComposeLab(lab);
+
+                ASSERT_FALSE(lab.legendSpots.empty()) << where;
+                const Lab::LegendSpot& first = lab.legendSpots.front();
+                EXPECT_EQ(first.row, i) << where;
+                const PixelRect& own = lab.layout.compact ? lab.layout.panel : lab.layout.legends;
+                EXPECT_TRUE(first.box.x >= own.x && first.box.y >= own.y &&
+                            first.box.x + first.box.width <= own.x + own.width &&
+                            first.box.y + first.box.height <= own.y + own.height)
+                    << where;
+                const std::string title = std::string(row.key) + " " + row.legendTitle;
+                EXPECT_TRUE(std::any_of(lab.legendLines.begin(), lab.legendLines.end(),
+                                        [&](const Lab::PanelLine& l) {
+                                            return l.text == title && l.box.y == first.box.y + 4;
+                                        }))
+                    << where;
+
+                std::vector<std::string> leftOut;
+                for (int32_t j = 0; j < LAB_DRAWING_COUNT; ++j) {
+                    const bool drawn =
+                        std::any_of(lab.legendSpots.begin(), lab.legendSpots.end(),
+                                    [j](const Lab::LegendSpot& spot) { return spot.row == j; });
+                    if (LAB_DRAWINGS[j].legend != nullptr && lab.drawings.*LAB_DRAWINGS[j].on &&
+                        !drawn) {
+                        leftOut.push_back(LAB_DRAWINGS[j].key);
+                    }
+                }
+                // The note's wrapped lines joined again, and its keys up to ';'.
+                std::string note;
+                for (const Lab::PanelLine& l : lab.legendLines) {
+                    if (!note.empty() || l.text.starts_with("no room:")) {
+                        note += (note.empty() ? "" : " ") + l.text;
+                    }
+                }
+                std::vector<std::string> named;
+                if (!note.empty()) {
+                    std::istringstream keys(note.substr(8, note.find(';') - 8));
+                    for (std::string key; keys >> key;) {
+                        named.push_back(key);
+                    }
+                    EXPECT_TRUE(note.ends_with("press one twice to see it first")) << where << note;
+                }
+                std::sort(leftOut.begin(), leftOut.end());
+                std::sort(named.begin(), named.end());
+                EXPECT_EQ(named, leftOut) << where << ": " << note;
+            }
+        }
+    }
+}
