@@ -81,6 +81,13 @@ void DrawLabTrail(Lab& lab, PathCanvas& view) {
 void DrawLabReach(Lab& lab, PathCanvas& view) {
     const Player& shown = lab.timeline.records[size_t(lab.timeline.frame)];
     LabTuning& tuning = lab.tuning;
+    // The reach before a change of tuning and the reach now place their
+    // labels clear of each other's.
+    PathLabels shared;
+    PathLabels* const outer = view.labels;
+    if (view.labels == nullptr) {
+        view.labels = &shared;
+    }
     if (tuning.reloads > 0) {
         // The reach before the last change of tuning, faint, under the new.
         if (tuning.reachBefore.empty() || tuning.reachBeforeStart != shown) {
@@ -100,6 +107,7 @@ void DrawLabReach(Lab& lab, PathCanvas& view) {
         lab.reachStart = shown;
     }
     DrawReach(view, lab.reach);
+    view.labels = outer;
 }
 
 namespace {
