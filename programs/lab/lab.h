@@ -14,6 +14,7 @@
 #include "game/gfx/display.h"
 #include "game/player/seams.h"
 #include "lib/keys/key_script.h"
+#include "lib/pictures/path_marks.h"
 #include "lib/sim/reach.h"
 #include "lib/sim/route_search.h"
 #include "programs/lab/canvas.h"
@@ -148,6 +149,8 @@ struct Lab {
     };
     std::vector<LegendSpot> legendSpots;
     std::vector<PanelLine> legendLines;
+    // The labels the drawings over the stage placed in the last frame.
+    PathLabels stageLabels;
     std::string legendsLeftOut;
     LabRoute route;
 

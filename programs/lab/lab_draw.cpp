@@ -81,13 +81,6 @@ void DrawLabTrail(Lab& lab, PathCanvas& view) {
 void DrawLabReach(Lab& lab, PathCanvas& view) {
     const Player& shown = lab.timeline.records[size_t(lab.timeline.frame)];
     LabTuning& tuning = lab.tuning;
-    // The reach before a change of tuning and the reach now place their
-    // labels clear of each other's.
-    PathLabels shared;
-    PathLabels* const outer = view.labels;
-    if (view.labels == nullptr) {
-        view.labels = &shared;
-    }
     if (tuning.reloads > 0) {
         // The reach before the last change of tuning, faint, under the new.
         if (tuning.reachBefore.empty() || tuning.reachBeforeStart != shown) {
@@ -107,7 +100,6 @@ void DrawLabReach(Lab& lab, PathCanvas& view) {
         lab.reachStart = shown;
     }
     DrawReach(view, lab.reach);
-    view.labels = outer;
 }
 
 namespace {
@@ -424,6 +416,11 @@ void DrawLabEditGhost(Lab& lab, PathCanvas& view);  // editor_grid.cpp, while th
 
 void DrawLabDrawings(Lab& lab) {
     PathCanvas view = StageView(lab.canvas);
+    // One set of labels for every drawing over the stage, so that none
+    // covers another's (the reach before a change of tuning and after it,
+    // the trail's and the route's).
+    lab.stageLabels = PathLabels{};
+    view.labels = &lab.stageLabels;
     std::vector<const LabDrawingRow*> on;
     for (int32_t i = 0; i < LAB_DRAWING_COUNT; ++i) {
         if (LAB_DRAWINGS[i].draw != nullptr && lab.drawings.*LAB_DRAWINGS[i].on) {

@@ -12,7 +12,9 @@
 #include "programs/lab/canvas.h"
 #include "programs/lab/drawings.h"
 #include "programs/lab/lab.h"
+#include "programs/lab/lab_draw.h"
 #include "programs/lab/lab_route.h"
+#include "programs/lab/lab_tuning.h"
 #include "programs/lab/layout.h"
 #include "programs/lab/takes.h"
 #include "programs/lab/takes_panel.h"
@@ -409,6 +411,31 @@ TEST_F(LabTest, EachLegendIsShownByItsKeyPressedTwiceWithEveryDrawingOn) {
                 std::sort(named.begin(), named.end());
                 EXPECT_EQ(named, leftOut) << where << ": " << note;
             }
+        }
+    }
+}
+
+// After a change of tuning the reach is drawn twice, faint as it was and as
+// it is: no label of one covers a label of the other.
+TEST_F(LabTest, TheReachBeforeAndNowKeepTheirLabelsApart) {
+    StartLab(lab, ScriptOf("20 -\n90 X\n"));
+    PauseAt(lab, 100);
+    Tuning higher = DEFAULT_TUNING;
+    higher.run.fastStep = 4;
+    higher.jump.hopRise = MakeStepTable({2, 1, 0});
+    ApplyLabTuning(lab, higher);
+    ASSERT_GT(lab.tuning.reloads, 0);
+    if (!lab.drawings.reach) {
+        Press(CONTROL_F4);
+    }
+    DrawLabDrawings(lab);
+    const std::vector<int32_t>& d = lab.stageLabels.drawn;
+    ASSERT_GE(d.size(), 8u) << "both reaches label their apexes";
+    for (size_t i = 0; i < d.size(); i += 4) {
+        for (size_t j = i + 4; j < d.size(); j += 4) {
+            const bool apart = d[i] + d[i + 2] <= d[j] || d[j] + d[j + 2] <= d[i] ||
+                               d[i + 1] + d[i + 3] <= d[j + 1] || d[j + 1] + d[j + 3] <= d[i + 1];
+            EXPECT_TRUE(apart) << "label " << i / 4 << " and " << j / 4;
         }
     }
 }
