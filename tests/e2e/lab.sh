@@ -532,11 +532,16 @@ for way in $ways; do
         fail "$way: the lab's window did not appear"
         continue
     fi
-    # With no script the take starts at the first game key: one held a
-    # moment gives it frames to keep.
+    # With no script the take starts at the first game key: one held until
+    # an autosave has frames of it (a loaded machine may take a while to
+    # hand the window the key) gives it frames to keep.
     timeout 5 xdotool windowactivate --sync "$windowId" >/dev/null 2>&1
     xdotool keydown l
-    sleep 1
+    limit=$(($(nowMs) + 20000))
+    while ! { readRecovery "$dir" && [ "$shownFrame" -ge 1 ]; } && [ "$(nowMs)" -lt "$limit" ]; do
+        sleep 0.1
+    done
+    sleep 0.5
     xdotool keyup l
     case $way in
         Escape) press Escape ;;
