@@ -1,6 +1,7 @@
 #include "lib/sim/route_leniency.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <queue>
 #include <string>
@@ -27,22 +28,90 @@ struct State {
     std::vector<Pending> pending;
     std::vector<uint32_t> variants;
 
+    uint32_t Packed() const { return held | lateKeys << 8 | need << 16; }
     // Everything but the variants.
-    std::string Core() const {
-        std::vector<uint32_t> words{main, held | lateKeys << 8 | need << 16,
-                                    uint32_t(history.size()), uint32_t(pending.size())};
-        words.insert(words.end(), history.begin(), history.end());
-        for (const Pending& p : pending) {
-            words.push_back(p.node);
-            words.push_back(p.left);
+    bool SameCore(const State& o) const {
+        return main == o.main && Packed() == o.Packed() && history == o.history &&
+               pending == o.pending;
+    }
+    bool SameWhole(const State& o) const { return SameCore(o) && variants == o.variants; }
+    uint64_t CoreHash() const {
+        uint64_t h = Mix(uint64_t(main) << 32 | Packed());
+        h = Mix(h ^ (uint64_t(history.size()) << 32 | pending.size()));
+        for (uint32_t w : history) {
+            h = Mix(h ^ w);
         }
-        return std::string(reinterpret_cast<const char*>(words.data()), words.size() * 4);
+        for (const Pending& p : pending) {
+            h = Mix(h ^ (uint64_t(p.node) << 32 | p.left));
+        }
+        return h;
     }
-    std::string Whole() const {
-        std::string whole = Core();
-        whole.append(reinterpret_cast<const char*>(variants.data()), variants.size() * 4);
-        return whole;
+    uint64_t WholeHash(uint64_t core) const {
+        uint64_t h = Mix(core ^ variants.size());
+        for (uint32_t w : variants) {
+            h = Mix(h ^ w);
+        }
+        return h;
     }
+
+private:
+    static uint64_t Mix(uint64_t h) {
+        h = (h ^ (h >> 31)) * 0x7fb5d329728ea185ull;
+        return h ^ (h >> 27);
+    }
+};
+
+// Indices into a table of states, found by hash and then compared whole:
+// open addressing, grown to stay at most half full.
+class StateIndex {
+public:
+    void Clear() {
+        std::fill(slots_.begin(), slots_.end(), Slot{0, NONE});
+        used_ = 0;
+    }
+    // The index stored under a state equal to one by same(index), or NONE
+    // after storing fresh for it.
+    template <typename Same>
+    uint32_t FindOrAdd(uint64_t hash, uint32_t fresh, Same&& same) {
+        if (2 * (used_ + 1) > slots_.size()) {
+            Grow();
+        }
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
+            Slot& slot = slots_[at];
+            if (slot.index == NONE) {
+                slot = {hash, fresh};
+                ++used_;
+                return NONE;
+            }
+            if (slot.hash == hash && same(slot.index)) {
+                return slot.index;
+            }
+        }
+    }
+    static constexpr uint32_t NONE = 0xffffffffu;
+
+private:
+    struct Slot {
+        uint64_t hash;
+        uint32_t index;
+    };
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<size_t>(1024, old.size() * 2), Slot{0, NONE});
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.index != NONE) {
+                size_t at = size_t(slot.hash) & mask;
+                while (slots_[at].index != NONE) {
+                    at = (at + 1) & mask;
+                }
+                slots_[at] = slot;
+            }
+        }
+    }
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
 };
 
 // One frame of a route under construction, for the way back to the start.
@@ -107,11 +176,25 @@ public:
         return !done || (next.variants.empty() && next.pending.empty() && next.need == 0);
     }
 
-    // Every successor of state: emit(State&& next, choice, change).
+    // Every successor of state: emit(State& next, choice, change), next
+    // only lent for the call.
     template <typename Emit>
     void Expand(const State& state, Emit&& emit) const {
+        uint32_t mainKids[32];
+        Children(state.main, mainKids);
+        kids_.resize(state.variants.size() * choiceCount_);
+        for (size_t i = 0; i < state.variants.size(); ++i) {
+            Children(state.variants[i], kids_.data() + i * choiceCount_);
+        }
+        // The pending records follow the keys before the change, whatever comes next.
+        pendingAfter_.clear();
+        for (const Pending& p : state.pending) {
+            pendingAfter_.push_back(RouteChild(graph_, p.node, state.lateKeys));
+        }
+        State& next = next_;
+        State& split = split_;
         for (uint32_t choice = 0; choice < choiceCount_; ++choice) {
-            const uint32_t main = RouteChild(graph_, state.main, choice);
+            const uint32_t main = mainKids[choice];
             if (main == ROUTE_NO_NODE) {
                 continue;
             }
@@ -129,27 +212,29 @@ public:
             if (change && state.need > 0) {
                 continue;
             }
-            State next;
             next.main = main;
             next.held = trackKeys_ ? choice : 0;
             next.lateKeys = state.lateKeys;
             next.need = state.need > 0 ? state.need - 1 : 0;
+            next.history.clear();
+            next.pending.clear();
+            next.variants.clear();
             bool valid = true;
-            for (uint32_t v : state.variants) {
-                const uint32_t after = RouteChild(graph_, v, choice);
+            for (size_t i = 0; i < state.variants.size(); ++i) {
+                const uint32_t after = kids_[i * choiceCount_ + choice];
                 valid = valid && after != ROUTE_NO_NODE;
                 if (valid && targets_[after] == 0 && after != main) {
                     next.variants.push_back(after);
                 }
             }
-            for (const Pending& p : state.pending) {
-                const uint32_t after = RouteChild(graph_, p.node, state.lateKeys);
+            for (size_t i = 0; i < state.pending.size(); ++i) {
+                const uint32_t after = pendingAfter_[i];
                 valid = valid && after != ROUTE_NO_NODE;
                 if (!valid || targets_[after] != 0) {
                     continue;
                 }
-                if (p.left > 1) {
-                    next.pending.push_back({after, p.left - 1});
+                if (state.pending[i].left > 1) {
+                    next.pending.push_back({after, state.pending[i].left - 1});
                 } else if (after != main) {
                     next.variants.push_back(after);
                 }
@@ -160,18 +245,18 @@ public:
             if (!change) {
                 if (window_ > 1) {
                     next.history.push_back(state.main);
+                    const size_t keep = std::min<size_t>(state.history.size(), size_t(window_ - 2));
                     next.history.insert(next.history.end(), state.history.begin(),
-                                        state.history.end());
-                    next.history.resize(std::min<size_t>(next.history.size(), window_ - 1));
+                                        state.history.begin() + ptrdiff_t(keep));
                 }
-                emit(std::move(next), choice, false);
+                emit(next, choice, false);
                 continue;
             }
             // The change may move `early` frames earlier and window-1-early later.
-            const uint32_t lateStart = RouteChild(graph_, state.main, state.held);
+            const uint32_t lateStart = mainKids[state.held];
             const size_t most = std::min<size_t>(window_ - 1, state.history.size());
             for (size_t early = 0; early <= most; ++early) {
-                State split = next;
+                split = next;
                 split.lateKeys = state.held;
                 split.need = uint32_t(window_ - 1 - early);
                 bool ok = true;
@@ -201,7 +286,7 @@ public:
                     }
                 }
                 if (ok) {
-                    emit(std::move(split), choice, true);
+                    emit(split, choice, true);
                 }
             }
         }
@@ -217,6 +302,19 @@ public:
     }
 
 private:
+    // Each choice's child of a node, as RouteChild gives it, in one pass.
+    void Children(uint32_t node, uint32_t* out) const {
+        std::fill(out, out + choiceCount_, ROUTE_NO_NODE);
+        for (uint64_t e = graph_.edgeBegin[node]; e < graph_.edgeBegin[node + 1]; ++e) {
+            for (uint32_t bits = graph_.edgeChoices[e]; bits != 0; bits &= bits - 1) {
+                const uint32_t c = uint32_t(std::countr_zero(bits));
+                if (c < choiceCount_ && out[c] == ROUTE_NO_NODE) {
+                    out[c] = graph_.edgeChild[e];
+                }
+            }
+        }
+    }
+
     const RouteGraph& graph_;
     const std::vector<uint8_t>& targets_;
     const std::vector<int32_t>& toTargets_;
@@ -225,6 +323,9 @@ private:
     int32_t cap_ = 0;
     uint32_t choiceCount_ = 0;
     uint32_t none_ = 0;
+    // Room reused from one expansion to the next (a space serves one thread).
+    mutable State next_, split_;
+    mutable std::vector<uint32_t> kids_, pendingAfter_;
 };
 
 // A route quickly, not always the fastest: frame by frame, only the `width`
@@ -241,16 +342,17 @@ std::vector<uint32_t> BeamRoute(const Space& space, int32_t width, int64_t& held
     };
     std::vector<Step> steps{{ROUTE_NO_NODE, 0}};
     std::vector<Live> level{{space.Start(), 0, 0, space.StartBound()}};
+    StateIndex seen;
     for (int32_t frames = 1; frames <= space.Cap() && !level.empty(); ++frames) {
         if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
             return {};
         }
         std::vector<Live> next;
-        std::unordered_map<std::string, size_t> seen;
+        seen.Clear();
         int32_t doneAt = -1, doneChanges = 0;
         uint32_t doneParent = 0, doneChoice = 0;
         for (const Live& live : level) {
-            space.Expand(live.state, [&](State&& s, uint32_t choice, bool change) {
+            space.Expand(live.state, [&](State& s, uint32_t choice, bool change) {
                 int32_t bound = 0;
                 bool done = false;
                 if (!space.Settle(s, frames, bound, done)) {
@@ -266,14 +368,16 @@ std::vector<uint32_t> BeamRoute(const Space& space, int32_t width, int64_t& held
                     }
                     return;
                 }
-                auto [it, fresh] = seen.try_emplace(s.Whole(), next.size());
-                if (fresh) {
-                    next.push_back({std::move(s), live.step, changes, bound});
+                const uint64_t hash = s.WholeHash(s.CoreHash());
+                const uint32_t found =
+                    seen.FindOrAdd(hash, uint32_t(next.size()),
+                                   [&](uint32_t index) { return next[index].state.SameWhole(s); });
+                if (found == StateIndex::NONE) {
                     steps.push_back({live.step, choice});
-                    next.back().step = uint32_t(steps.size() - 1);
-                } else if (changes < next[it->second].changes) {
-                    next[it->second].changes = changes;
-                    steps[next[it->second].step] = {live.step, choice};
+                    next.push_back({s, uint32_t(steps.size() - 1), changes, bound});
+                } else if (changes < next[found].changes) {
+                    next[found].changes = changes;
+                    steps[next[found].step] = {live.step, choice};
                 }
             });
         }
@@ -362,18 +466,20 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
                (options.fewestChanges && total == knownFrames && changes < knownChanges);
     };
 
-    std::unordered_map<std::string, std::vector<uint32_t>> cores;  // the states of each core
+    // The states of each core, by the core's hash: a list may hold states
+    // of other cores of the same hash, passed over.
+    std::unordered_map<uint64_t, std::vector<uint32_t>> cores;
     std::vector<Entry> entries;
     std::vector<State> states;
     std::vector<Step> steps{{ROUTE_NO_NODE, 0}};
     std::priority_queue<Open, std::vector<Open>, std::greater<Open>> open;
     State start = space.Start();
-    cores[start.Core()].push_back(0);
+    cores[start.CoreHash()].push_back(0);
     entries.push_back({0, 0, 0, space.StartBound(), false});
     states.push_back(std::move(start));
     open.push({space.StartBound(), 0, 0, 0});
 
-    auto offer = [&](State&& next, uint32_t parent, uint32_t choice, int32_t frames,
+    auto offer = [&](State& next, uint32_t parent, uint32_t choice, int32_t frames,
                      int32_t changes) {
         int32_t bound = 0;
         bool done = false;
@@ -383,11 +489,15 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
         // A state whose moved changes' records are a subset of another's,
         // in no more frames (and changes, when they count), can do all that
         // one can: the other is not kept.
-        std::vector<uint32_t>& same = cores[next.Core()];
+        std::vector<uint32_t>& same = cores[next.CoreHash()];
         uint32_t id = uint32_t(entries.size());
         for (uint32_t other : same) {
+            const State& kept = states[other];
+            if (!kept.SameCore(next)) {
+                continue;
+            }
             const Entry& entry = entries[other];
-            const std::vector<uint32_t>& v = states[other].variants;
+            const std::vector<uint32_t>& v = kept.variants;
             if (entry.frames <= frames && (!options.fewestChanges || entry.changes <= changes) &&
                 std::includes(next.variants.begin(), next.variants.end(), v.begin(), v.end())) {
                 return;
@@ -401,7 +511,7 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
         if (id == entries.size()) {
             same.push_back(id);
             entries.push_back(entry);
-            states.push_back(std::move(next));
+            states.push_back(next);
         } else {
             entries[id] = entry;
         }
@@ -416,6 +526,7 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
         return finish(route);
     }
     bool exhausted = true;
+    State current;
     for (uint64_t pops = 1; !open.empty(); ++pops) {
         if (pops % 4096 == 0 && cancelled()) {
             LenientRoute none;
@@ -444,10 +555,10 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
             route.states += int64_t(entries.size());
             return finish(route);
         }
-        const State state = states[top.id];
-        space.Expand(state, [&](State&& next, uint32_t choice, bool change) {
-            offer(std::move(next), top.id, choice, entry.frames + 1,
-                  entry.changes + (change ? 1 : 0));
+        // A copy: offering may move the states.
+        current = states[top.id];
+        space.Expand(current, [&](State& next, uint32_t choice, bool change) {
+            offer(next, top.id, choice, entry.frames + 1, entry.changes + (change ? 1 : 0));
         });
     }
     route.states += int64_t(entries.size());
