@@ -34,7 +34,6 @@ struct State {
         return main == o.main && Packed() == o.Packed() && history == o.history &&
                pending == o.pending;
     }
-    bool SameWhole(const State& o) const { return SameCore(o) && variants == o.variants; }
     uint64_t CoreHash() const {
         uint64_t h = Mix(uint64_t(main) << 32 | Packed());
         h = Mix(h ^ (uint64_t(history.size()) << 32 | pending.size()));
@@ -46,12 +45,44 @@ struct State {
         }
         return h;
     }
-    uint64_t WholeHash(uint64_t core) const {
-        uint64_t h = Mix(core ^ variants.size());
-        for (uint32_t w : variants) {
-            h = Mix(h ^ w);
+    // Appends the state as words (main, the packed word, the three sizes,
+    // then each list) and gives their hash.
+    uint64_t Write(std::vector<uint32_t>& words) const {
+        const size_t at = words.size();
+        const uint32_t length = uint32_t(history.size() + 2 * pending.size() + variants.size());
+        words.resize(at + 5 + length);
+        uint32_t* w = words.data() + at;
+        w[0] = main;
+        w[1] = Packed();
+        w[2] = uint32_t(history.size());
+        w[3] = uint32_t(pending.size());
+        w[4] = length;
+        w = std::copy(history.begin(), history.end(), w + 5);
+        for (const Pending& p : pending) {
+            *w++ = p.node;
+            *w++ = p.left;
+        }
+        std::copy(variants.begin(), variants.end(), w);
+        uint64_t h = 0;
+        for (size_t i = at; i < words.size(); ++i) {
+            h = Mix(h ^ words[i]);
         }
         return h;
+    }
+    void Read(const uint32_t* w) {
+        main = w[0];
+        held = w[1] & 0xff;
+        lateKeys = (w[1] >> 8) & 0xff;
+        need = w[1] >> 16;
+        const uint32_t* from = w + 5;
+        history.assign(from, from + w[2]);
+        from += w[2];
+        pending.resize(w[3]);
+        for (Pending& p : pending) {
+            p = {from[0], from[1]};
+            from += 2;
+        }
+        variants.assign(from, w + 5 + w[4]);
     }
 
 private:
@@ -328,26 +359,44 @@ private:
     mutable std::vector<uint32_t> kids_, pendingAfter_;
 };
 
+bool Cancelled(const LenientRouteOptions& options) {
+    auto set = [](const std::atomic<bool>* flag) {
+        return flag != nullptr && flag->load(std::memory_order_relaxed);
+    };
+    return set(options.cancel) || set(options.cancelToo);
+}
+
 // A route quickly, not always the fastest: frame by frame, only the `width`
 // states whose records need the fewest frames go on (then the fewest
 // changes). Every route it gives meets the windows; none may mean only that
 // the beam was too narrow.
 std::vector<uint32_t> BeamRoute(const Space& space, int32_t width, int64_t& held,
-                                const std::atomic<bool>* cancel) {
+                                const LenientRouteOptions& options) {
     struct Live {
         State state;
         uint32_t step;
         int32_t changes;
         int32_t bound;
     };
+    // A state of the next frame, its words in the frame's pool: only those
+    // the beam keeps are made states again.
+    struct Child {
+        int32_t bound;
+        int32_t changes;
+        uint32_t step;
+        uint32_t at;  // its words: pool[at .. at + pool[at + 4] + 5)
+    };
     std::vector<Step> steps{{ROUTE_NO_NODE, 0}};
     std::vector<Live> level{{space.Start(), 0, 0, space.StartBound()}};
+    std::vector<Child> next;
+    std::vector<uint32_t> pool;
     StateIndex seen;
     for (int32_t frames = 1; frames <= space.Cap() && !level.empty(); ++frames) {
-        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+        if (Cancelled(options)) {
             return {};
         }
-        std::vector<Live> next;
+        next.clear();
+        pool.clear();
         seen.Clear();
         int32_t doneAt = -1, doneChanges = 0;
         uint32_t doneParent = 0, doneChoice = 0;
@@ -368,16 +417,24 @@ std::vector<uint32_t> BeamRoute(const Space& space, int32_t width, int64_t& held
                     }
                     return;
                 }
-                const uint64_t hash = s.WholeHash(s.CoreHash());
+                const uint32_t at = uint32_t(pool.size());
+                const uint64_t hash = s.Write(pool);
+                const size_t length = pool.size() - at;
                 const uint32_t found =
-                    seen.FindOrAdd(hash, uint32_t(next.size()),
-                                   [&](uint32_t index) { return next[index].state.SameWhole(s); });
+                    seen.FindOrAdd(hash, uint32_t(next.size()), [&](uint32_t index) {
+                        const uint32_t* other = pool.data() + next[index].at;
+                        return other[4] + 5 == length &&
+                               std::equal(other, other + length, pool.data() + at);
+                    });
                 if (found == StateIndex::NONE) {
                     steps.push_back({live.step, choice});
-                    next.push_back({s, uint32_t(steps.size() - 1), changes, bound});
-                } else if (changes < next[found].changes) {
-                    next[found].changes = changes;
-                    steps[next[found].step] = {live.step, choice};
+                    next.push_back({bound, changes, uint32_t(steps.size() - 1), at});
+                } else {
+                    pool.resize(at);
+                    if (changes < next[found].changes) {
+                        next[found].changes = changes;
+                        steps[next[found].step] = {live.step, choice};
+                    }
                 }
             });
         }
@@ -388,12 +445,18 @@ std::vector<uint32_t> BeamRoute(const Space& space, int32_t width, int64_t& held
         }
         if (int32_t(next.size()) > width) {
             std::nth_element(next.begin(), next.begin() + width, next.end(),
-                             [](const Live& a, const Live& b) {
+                             [](const Child& a, const Child& b) {
                                  return std::tie(a.bound, a.changes) < std::tie(b.bound, b.changes);
                              });
             next.resize(size_t(width));
         }
-        level = std::move(next);
+        level.resize(next.size());
+        for (size_t i = 0; i < next.size(); ++i) {
+            level[i].state.Read(pool.data() + next[i].at);
+            level[i].step = next[i].step;
+            level[i].changes = next[i].changes;
+            level[i].bound = next[i].bound;
+        }
     }
     return {};
 }
@@ -456,7 +519,7 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
     // quick.
     std::vector<uint32_t> known;
     if (options.beamWidth > 0 && (options.window > 1 || options.fewestChanges)) {
-        known = BeamRoute(space, options.beamWidth, route.states, options.cancel);
+        known = BeamRoute(space, options.beamWidth, route.states, options);
     }
     // Beating it: fewer frames; with fewest changes, as few frames and fewer changes.
     const int32_t knownFrames = known.empty() ? space.Cap() + 1 : int32_t(known.size());
@@ -518,9 +581,7 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
         open.push({frames + bound, changes, -frames, id});
     };
 
-    auto cancelled = [&options] {
-        return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
-    };
+    auto cancelled = [&options] { return Cancelled(options); };
     if (cancelled()) {
         route.cancelled = true;
         return finish(route);
