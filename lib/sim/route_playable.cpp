@@ -54,7 +54,7 @@ PlayableRoutes SolvePlayable(const RouteSearchResult& result, const RouteGoal& g
         answer.noneWithin = SearchedFrames(graph, ask.maxFrames);
         return answer;
     }
-    const std::vector<int32_t> toTargets = FramesToTargets(graph, targets);
+    const std::vector<int32_t> toTargets = FramesToTargets(graph, targets, ask.threads);
     answer.fastest = toTargets[0];
     answer.reachable = toTargets[0] >= 0;
     if (!answer.reachable) {
