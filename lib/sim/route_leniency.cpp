@@ -286,21 +286,30 @@ public:
             // The change may move `early` frames earlier and window-1-early later.
             const uint32_t lateStart = mainKids[state.held];
             const size_t most = std::min<size_t>(window_ - 1, state.history.size());
+            // From s frames before the change, the new keys held s+1 frames:
+            // the record they end on, ROUTE_NO_NODE out of the graph, or
+            // MET once the goal is met on the way.
+            constexpr uint32_t MET = ROUTE_NO_NODE - 1;
+            movedEarly_.clear();
+            for (size_t s = 1; s <= most; ++s) {
+                uint32_t at = state.history[s - 1];
+                for (size_t f = 0; f <= s && at != ROUTE_NO_NODE && at != MET; ++f) {
+                    at = RouteChild(graph_, at, choice);
+                    if (at != ROUTE_NO_NODE && targets_[at] != 0) {
+                        at = MET;
+                    }
+                }
+                movedEarly_.push_back(at);
+            }
             for (size_t early = 0; early <= most; ++early) {
                 split = next;
                 split.lateKeys = state.held;
                 split.need = uint32_t(window_ - 1 - early);
                 bool ok = true;
                 for (size_t s = 1; s <= early && ok; ++s) {
-                    // From s frames before the change, the new keys held s+1 frames.
-                    uint32_t at = state.history[s - 1];
-                    bool met = false;
-                    for (size_t f = 0; f <= s && ok && !met; ++f) {
-                        at = RouteChild(graph_, at, choice);
-                        ok = at != ROUTE_NO_NODE;
-                        met = ok && targets_[at] != 0;
-                    }
-                    if (ok && !met && at != main) {
+                    const uint32_t at = movedEarly_[s - 1];
+                    ok = at != ROUTE_NO_NODE;
+                    if (ok && at != MET && at != main) {
                         split.variants.push_back(at);
                     }
                 }
@@ -356,7 +365,7 @@ private:
     uint32_t none_ = 0;
     // Room reused from one expansion to the next (a space serves one thread).
     mutable State next_, split_;
-    mutable std::vector<uint32_t> kids_, pendingAfter_;
+    mutable std::vector<uint32_t> kids_, pendingAfter_, movedEarly_;
 };
 
 bool Cancelled(const LenientRouteOptions& options) {
