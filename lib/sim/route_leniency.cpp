@@ -96,8 +96,9 @@ private:
 // open addressing, grown to stay at most half full.
 class StateIndex {
 public:
+    // Empties it at once: a slot of an older generation is empty.
     void Clear() {
-        std::fill(slots_.begin(), slots_.end(), Slot{0, NONE});
+        ++generation_;
         used_ = 0;
     }
     // The index stored under a state equal to one by same(index), or NONE
@@ -110,8 +111,8 @@ public:
         const size_t mask = slots_.size() - 1;
         for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
             Slot& slot = slots_[at];
-            if (slot.index == NONE) {
-                slot = {hash, fresh};
+            if (slot.generation != generation_) {
+                slot = {hash, fresh, generation_};
                 ++used_;
                 return NONE;
             }
@@ -126,15 +127,16 @@ private:
     struct Slot {
         uint64_t hash;
         uint32_t index;
+        uint32_t generation;
     };
     void Grow() {
         std::vector<Slot> old = std::move(slots_);
-        slots_.assign(std::max<size_t>(1024, old.size() * 2), Slot{0, NONE});
+        slots_.assign(std::max<size_t>(1024, old.size() * 2), Slot{0, NONE, 0});
         const size_t mask = slots_.size() - 1;
         for (const Slot& slot : old) {
-            if (slot.index != NONE) {
+            if (slot.generation == generation_) {
                 size_t at = size_t(slot.hash) & mask;
-                while (slots_[at].index != NONE) {
+                while (slots_[at].generation == generation_) {
                     at = (at + 1) & mask;
                 }
                 slots_[at] = slot;
@@ -143,6 +145,7 @@ private:
     }
     std::vector<Slot> slots_;
     size_t used_ = 0;
+    uint32_t generation_ = 1;
 };
 
 // One frame of a route under construction, for the way back to the start.
@@ -538,15 +541,17 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
                (options.fewestChanges && total == knownFrames && changes < knownChanges);
     };
 
-    // The states of each core, by the core's hash: a list may hold states
-    // of other cores of the same hash, passed over.
-    std::unordered_map<uint64_t, std::vector<uint32_t>> cores;
+    // The states of each core: the first found through cores, each then
+    // leading to the next in sameCore.
+    StateIndex cores;
+    std::vector<uint32_t> sameCore;
     std::vector<Entry> entries;
     std::vector<State> states;
     std::vector<Step> steps{{ROUTE_NO_NODE, 0}};
     std::priority_queue<Open, std::vector<Open>, std::greater<Open>> open;
     State start = space.Start();
-    cores[start.CoreHash()].push_back(0);
+    cores.FindOrAdd(start.CoreHash(), 0, [](uint32_t) { return false; });
+    sameCore.push_back(StateIndex::NONE);
     entries.push_back({0, 0, 0, space.StartBound(), false});
     states.push_back(std::move(start));
     open.push({space.StartBound(), 0, 0, 0});
@@ -561,15 +566,13 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
         // A state whose moved changes' records are a subset of another's,
         // in no more frames (and changes, when they count), can do all that
         // one can: the other is not kept.
-        std::vector<uint32_t>& same = cores[next.CoreHash()];
+        const uint32_t first =
+            cores.FindOrAdd(next.CoreHash(), uint32_t(entries.size()),
+                            [&](uint32_t other) { return states[other].SameCore(next); });
         uint32_t id = uint32_t(entries.size());
-        for (uint32_t other : same) {
-            const State& kept = states[other];
-            if (!kept.SameCore(next)) {
-                continue;
-            }
+        for (uint32_t other = first; other != StateIndex::NONE; other = sameCore[other]) {
             const Entry& entry = entries[other];
-            const std::vector<uint32_t>& v = kept.variants;
+            const std::vector<uint32_t>& v = states[other].variants;
             if (entry.frames <= frames && (!options.fewestChanges || entry.changes <= changes) &&
                 std::includes(next.variants.begin(), next.variants.end(), v.begin(), v.end())) {
                 return;
@@ -581,7 +584,13 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
         steps.push_back({entries[parent].step, choice});
         const Entry entry{uint32_t(steps.size() - 1), frames, changes, bound, done};
         if (id == entries.size()) {
-            same.push_back(id);
+            // A fresh core was stored under id already.
+            if (first == StateIndex::NONE) {
+                sameCore.push_back(StateIndex::NONE);
+            } else {
+                sameCore.push_back(sameCore[first]);
+                sameCore[first] = id;
+            }
             entries.push_back(entry);
             states.push_back(next);
         } else {
