@@ -10,38 +10,6 @@
 
 namespace {
 
-// Packed record -> node, open addressing; filled once, then only read.
-struct NodeTable {
-    std::vector<PackedRecord> keys;
-    std::vector<uint32_t> nodes;
-    uint64_t mask = 0;
-    explicit NodeTable(const std::vector<PackedRecord>& records) {
-        uint64_t size = 1024;
-        while (size < records.size() * 2) {
-            size *= 2;
-        }
-        keys.assign(size, 0);
-        nodes.assign(size, ROUTE_NO_NODE);
-        mask = size - 1;
-        for (uint32_t n = 0; n < records.size(); ++n) {
-            uint64_t slot = MixRecord(records[n]) & mask;
-            while (keys[slot] != 0) {
-                slot = (slot + 1) & mask;
-            }
-            keys[slot] = records[n];
-            nodes[slot] = n;
-        }
-    }
-    uint32_t Find(PackedRecord packed) const {
-        for (uint64_t slot = MixRecord(packed) & mask; keys[slot] != 0; slot = (slot + 1) & mask) {
-            if (keys[slot] == packed) {
-                return nodes[slot];
-            }
-        }
-        return ROUTE_NO_NODE;
-    }
-};
-
 // Calls work(begin, end) on chunks of 0..count, on several threads.
 void Parallel(size_t count, int32_t threads, const std::function<void(size_t, size_t)>& work) {
     constexpr size_t CHUNK = 4096;
@@ -61,6 +29,52 @@ void Parallel(size_t count, int32_t threads, const std::function<void(size_t, si
     }
 }
 
+// Packed record -> node, open addressing; filled once, then only read.
+struct NodeTable {
+    std::vector<std::atomic<PackedRecord>> keys;
+    std::vector<uint32_t> nodes;
+    uint64_t mask = 0;
+    // Filled on several threads: the records are distinct, so each claims
+    // its own slot, and where it lands does not change what Find gives.
+    NodeTable(const std::vector<PackedRecord>& records, int32_t threads) {
+        uint64_t size = 1024;
+        while (size < records.size() * 2) {
+            size *= 2;
+        }
+        keys = std::vector<std::atomic<PackedRecord>>(size);
+        nodes.assign(size, ROUTE_NO_NODE);
+        mask = size - 1;
+        Parallel(size, threads, [&](size_t begin, size_t end) {
+            for (size_t slot = begin; slot < end; ++slot) {
+                keys[slot].store(0, std::memory_order_relaxed);
+            }
+        });
+        Parallel(records.size(), threads, [&](size_t begin, size_t end) {
+            for (size_t n = begin; n < end; ++n) {
+                for (uint64_t slot = MixRecord(records[n]) & mask;; slot = (slot + 1) & mask) {
+                    PackedRecord empty = 0;
+                    if (keys[slot].compare_exchange_strong(empty, records[n],
+                                                           std::memory_order_relaxed)) {
+                        nodes[slot] = uint32_t(n);
+                        break;
+                    }
+                }
+            }
+        });
+    }
+    uint32_t Find(PackedRecord packed) const {
+        for (uint64_t slot = MixRecord(packed) & mask;; slot = (slot + 1) & mask) {
+            const PackedRecord key = keys[slot].load(std::memory_order_relaxed);
+            if (key == packed) {
+                return nodes[slot];
+            }
+            if (key == 0) {
+                return ROUTE_NO_NODE;
+            }
+        }
+    }
+};
+
 }  // namespace
 
 RouteGraph BuildRouteGraph(const RouteSearchResult& result, const Tuning& tuning, int32_t threads) {
@@ -74,8 +88,8 @@ RouteGraph BuildRouteGraph(const RouteSearchResult& result, const Tuning& tuning
         graph.records.insert(graph.records.end(), level.records.begin(), level.records.end());
         graph.frames.insert(graph.frames.end(), level.records.size(), int32_t(f));
     }
-    const NodeTable table(graph.records);
     threads = RouteThreads(threads);
+    const NodeTable table(graph.records, threads);
     const size_t count = graph.records.size();
     constexpr size_t CHUNK = 4096;
     struct Found {
@@ -165,29 +179,41 @@ std::vector<uint8_t> NodesMeeting(const RouteGraph& graph,
     return meets;
 }
 
-std::vector<int32_t> FramesToTargets(const RouteGraph& graph, const std::vector<uint8_t>& target) {
+std::vector<int32_t> FramesToTargets(const RouteGraph& graph, const std::vector<uint8_t>& target,
+                                     int32_t threads) {
+    threads = RouteThreads(threads);
     const size_t count = graph.records.size();
-    // The edges backwards.
-    std::vector<uint64_t> begin(count + 1, 0);
-    for (size_t e = 0; e < graph.edgeChild.size(); ++e) {
-        if (graph.edgeChild[e] != ROUTE_NO_NODE) {
-            ++begin[graph.edgeChild[e] + 1];
+    // The edges backwards, each node's in any order: the fewest frames do
+    // not depend on it.
+    std::vector<std::atomic<uint64_t>> fill(count + 1);
+    Parallel(count + 1, threads, [&](size_t begin, size_t end) {
+        for (size_t n = begin; n < end; ++n) {
+            fill[n].store(0, std::memory_order_relaxed);
         }
-    }
+    });
+    Parallel(graph.edgeChild.size(), threads, [&](size_t begin, size_t end) {
+        for (size_t e = begin; e < end; ++e) {
+            if (graph.edgeChild[e] != ROUTE_NO_NODE) {
+                fill[graph.edgeChild[e]].fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+    });
+    std::vector<uint64_t> begin(count + 1, 0);
     for (size_t n = 0; n < count; ++n) {
-        begin[n + 1] += begin[n];
+        begin[n + 1] = begin[n] + fill[n].load(std::memory_order_relaxed);
+        fill[n].store(begin[n], std::memory_order_relaxed);
     }
     std::vector<uint32_t> from(begin[count]);
-    {
-        std::vector<uint64_t> fill(begin.begin(), begin.end() - 1);
-        for (uint32_t n = 0; n < count; ++n) {
+    Parallel(count, threads, [&](size_t first, size_t end) {
+        for (size_t n = first; n < end; ++n) {
             for (uint64_t e = graph.edgeBegin[n]; e < graph.edgeBegin[n + 1]; ++e) {
-                if (graph.edgeChild[e] != ROUTE_NO_NODE) {
-                    from[fill[graph.edgeChild[e]]++] = n;
+                const uint32_t child = graph.edgeChild[e];
+                if (child != ROUTE_NO_NODE) {
+                    from[fill[child].fetch_add(1, std::memory_order_relaxed)] = uint32_t(n);
                 }
             }
         }
-    }
+    });
     std::vector<int32_t> frames(count, -1);
     std::vector<uint32_t> queue;
     for (uint32_t n = 0; n < count; ++n) {

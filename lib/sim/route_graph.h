@@ -44,4 +44,5 @@ std::vector<uint8_t> NodesMeeting(const RouteGraph& graph,
 
 // The fewest frames from each node to a node with target set (0 on one);
 // -1 when none is reachable within the graph.
-std::vector<int32_t> FramesToTargets(const RouteGraph& graph, const std::vector<uint8_t>& target);
+std::vector<int32_t> FramesToTargets(const RouteGraph& graph, const std::vector<uint8_t>& target,
+                                     int32_t threads = 1);

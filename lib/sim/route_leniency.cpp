@@ -1,6 +1,7 @@
 #include "lib/sim/route_leniency.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <queue>
 #include <string>
@@ -27,22 +28,124 @@ struct State {
     std::vector<Pending> pending;
     std::vector<uint32_t> variants;
 
+    uint32_t Packed() const { return held | lateKeys << 8 | need << 16; }
     // Everything but the variants.
-    std::string Core() const {
-        std::vector<uint32_t> words{main, held | lateKeys << 8 | need << 16,
-                                    uint32_t(history.size()), uint32_t(pending.size())};
-        words.insert(words.end(), history.begin(), history.end());
-        for (const Pending& p : pending) {
-            words.push_back(p.node);
-            words.push_back(p.left);
+    bool SameCore(const State& o) const {
+        return main == o.main && Packed() == o.Packed() && history == o.history &&
+               pending == o.pending;
+    }
+    uint64_t CoreHash() const {
+        uint64_t h = Mix(uint64_t(main) << 32 | Packed());
+        h = Mix(h ^ (uint64_t(history.size()) << 32 | pending.size()));
+        for (uint32_t w : history) {
+            h = Mix(h ^ w);
         }
-        return std::string(reinterpret_cast<const char*>(words.data()), words.size() * 4);
+        for (const Pending& p : pending) {
+            h = Mix(h ^ (uint64_t(p.node) << 32 | p.left));
+        }
+        return h;
     }
-    std::string Whole() const {
-        std::string whole = Core();
-        whole.append(reinterpret_cast<const char*>(variants.data()), variants.size() * 4);
-        return whole;
+    // Appends the state as words (main, the packed word, the three sizes,
+    // then each list) and gives their hash.
+    uint64_t Write(std::vector<uint32_t>& words) const {
+        const size_t at = words.size();
+        const uint32_t length = uint32_t(history.size() + 2 * pending.size() + variants.size());
+        words.resize(at + 5 + length);
+        uint32_t* w = words.data() + at;
+        w[0] = main;
+        w[1] = Packed();
+        w[2] = uint32_t(history.size());
+        w[3] = uint32_t(pending.size());
+        w[4] = length;
+        w = std::copy(history.begin(), history.end(), w + 5);
+        for (const Pending& p : pending) {
+            *w++ = p.node;
+            *w++ = p.left;
+        }
+        std::copy(variants.begin(), variants.end(), w);
+        uint64_t h = 0;
+        for (size_t i = at; i < words.size(); ++i) {
+            h = Mix(h ^ words[i]);
+        }
+        return h;
     }
+    void Read(const uint32_t* w) {
+        main = w[0];
+        held = w[1] & 0xff;
+        lateKeys = (w[1] >> 8) & 0xff;
+        need = w[1] >> 16;
+        const uint32_t* from = w + 5;
+        history.assign(from, from + w[2]);
+        from += w[2];
+        pending.resize(w[3]);
+        for (Pending& p : pending) {
+            p = {from[0], from[1]};
+            from += 2;
+        }
+        variants.assign(from, w + 5 + w[4]);
+    }
+
+private:
+    static uint64_t Mix(uint64_t h) {
+        h = (h ^ (h >> 31)) * 0x7fb5d329728ea185ull;
+        return h ^ (h >> 27);
+    }
+};
+
+// Indices into a table of states, found by hash and then compared whole:
+// open addressing, grown to stay at most half full.
+class StateIndex {
+public:
+    // Empties it at once: a slot of an older generation is empty.
+    void Clear() {
+        ++generation_;
+        used_ = 0;
+    }
+    // The index stored under a state equal to one by same(index), or NONE
+    // after storing fresh for it.
+    template <typename Same>
+    uint32_t FindOrAdd(uint64_t hash, uint32_t fresh, Same&& same) {
+        if (2 * (used_ + 1) > slots_.size()) {
+            Grow();
+        }
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
+            Slot& slot = slots_[at];
+            if (slot.generation != generation_) {
+                slot = {hash, fresh, generation_};
+                ++used_;
+                return NONE;
+            }
+            if (slot.hash == hash && same(slot.index)) {
+                return slot.index;
+            }
+        }
+    }
+    static constexpr uint32_t NONE = 0xffffffffu;
+
+private:
+    struct Slot {
+        uint64_t hash;
+        uint32_t index;
+        uint32_t generation;
+    };
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<size_t>(1024, old.size() * 2), Slot{0, NONE, 0});
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.generation == generation_) {
+                size_t at = size_t(slot.hash) & mask;
+                while (slots_[at].generation == generation_) {
+                    at = (at + 1) & mask;
+                }
+                slots_[at] = slot;
+            }
+        }
+    }
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+    uint32_t generation_ = 1;
 };
 
 // One frame of a route under construction, for the way back to the start.
@@ -107,11 +210,25 @@ public:
         return !done || (next.variants.empty() && next.pending.empty() && next.need == 0);
     }
 
-    // Every successor of state: emit(State&& next, choice, change).
+    // Every successor of state: emit(State& next, choice, change), next
+    // only lent for the call.
     template <typename Emit>
     void Expand(const State& state, Emit&& emit) const {
+        uint32_t mainKids[32];
+        Children(state.main, mainKids);
+        kids_.resize(state.variants.size() * choiceCount_);
+        for (size_t i = 0; i < state.variants.size(); ++i) {
+            Children(state.variants[i], kids_.data() + i * choiceCount_);
+        }
+        // The pending records follow the keys before the change, whatever comes next.
+        pendingAfter_.clear();
+        for (const Pending& p : state.pending) {
+            pendingAfter_.push_back(RouteChild(graph_, p.node, state.lateKeys));
+        }
+        State& next = next_;
+        State& split = split_;
         for (uint32_t choice = 0; choice < choiceCount_; ++choice) {
-            const uint32_t main = RouteChild(graph_, state.main, choice);
+            const uint32_t main = mainKids[choice];
             if (main == ROUTE_NO_NODE) {
                 continue;
             }
@@ -129,27 +246,29 @@ public:
             if (change && state.need > 0) {
                 continue;
             }
-            State next;
             next.main = main;
             next.held = trackKeys_ ? choice : 0;
             next.lateKeys = state.lateKeys;
             next.need = state.need > 0 ? state.need - 1 : 0;
+            next.history.clear();
+            next.pending.clear();
+            next.variants.clear();
             bool valid = true;
-            for (uint32_t v : state.variants) {
-                const uint32_t after = RouteChild(graph_, v, choice);
+            for (size_t i = 0; i < state.variants.size(); ++i) {
+                const uint32_t after = kids_[i * choiceCount_ + choice];
                 valid = valid && after != ROUTE_NO_NODE;
                 if (valid && targets_[after] == 0 && after != main) {
                     next.variants.push_back(after);
                 }
             }
-            for (const Pending& p : state.pending) {
-                const uint32_t after = RouteChild(graph_, p.node, state.lateKeys);
+            for (size_t i = 0; i < state.pending.size(); ++i) {
+                const uint32_t after = pendingAfter_[i];
                 valid = valid && after != ROUTE_NO_NODE;
                 if (!valid || targets_[after] != 0) {
                     continue;
                 }
-                if (p.left > 1) {
-                    next.pending.push_back({after, p.left - 1});
+                if (state.pending[i].left > 1) {
+                    next.pending.push_back({after, state.pending[i].left - 1});
                 } else if (after != main) {
                     next.variants.push_back(after);
                 }
@@ -160,31 +279,40 @@ public:
             if (!change) {
                 if (window_ > 1) {
                     next.history.push_back(state.main);
+                    const size_t keep = std::min<size_t>(state.history.size(), size_t(window_ - 2));
                     next.history.insert(next.history.end(), state.history.begin(),
-                                        state.history.end());
-                    next.history.resize(std::min<size_t>(next.history.size(), window_ - 1));
+                                        state.history.begin() + ptrdiff_t(keep));
                 }
-                emit(std::move(next), choice, false);
+                emit(next, choice, false);
                 continue;
             }
             // The change may move `early` frames earlier and window-1-early later.
-            const uint32_t lateStart = RouteChild(graph_, state.main, state.held);
+            const uint32_t lateStart = mainKids[state.held];
             const size_t most = std::min<size_t>(window_ - 1, state.history.size());
+            // From s frames before the change, the new keys held s+1 frames:
+            // the record they end on, ROUTE_NO_NODE out of the graph, or
+            // MET once the goal is met on the way.
+            constexpr uint32_t MET = ROUTE_NO_NODE - 1;
+            movedEarly_.clear();
+            for (size_t s = 1; s <= most; ++s) {
+                uint32_t at = state.history[s - 1];
+                for (size_t f = 0; f <= s && at != ROUTE_NO_NODE && at != MET; ++f) {
+                    at = RouteChild(graph_, at, choice);
+                    if (at != ROUTE_NO_NODE && targets_[at] != 0) {
+                        at = MET;
+                    }
+                }
+                movedEarly_.push_back(at);
+            }
             for (size_t early = 0; early <= most; ++early) {
-                State split = next;
+                split = next;
                 split.lateKeys = state.held;
                 split.need = uint32_t(window_ - 1 - early);
                 bool ok = true;
                 for (size_t s = 1; s <= early && ok; ++s) {
-                    // From s frames before the change, the new keys held s+1 frames.
-                    uint32_t at = state.history[s - 1];
-                    bool met = false;
-                    for (size_t f = 0; f <= s && ok && !met; ++f) {
-                        at = RouteChild(graph_, at, choice);
-                        ok = at != ROUTE_NO_NODE;
-                        met = ok && targets_[at] != 0;
-                    }
-                    if (ok && !met && at != main) {
+                    const uint32_t at = movedEarly_[s - 1];
+                    ok = at != ROUTE_NO_NODE;
+                    if (ok && at != MET && at != main) {
                         split.variants.push_back(at);
                     }
                 }
@@ -201,7 +329,7 @@ public:
                     }
                 }
                 if (ok) {
-                    emit(std::move(split), choice, true);
+                    emit(split, choice, true);
                 }
             }
         }
@@ -217,6 +345,19 @@ public:
     }
 
 private:
+    // Each choice's child of a node, as RouteChild gives it, in one pass.
+    void Children(uint32_t node, uint32_t* out) const {
+        std::fill(out, out + choiceCount_, ROUTE_NO_NODE);
+        for (uint64_t e = graph_.edgeBegin[node]; e < graph_.edgeBegin[node + 1]; ++e) {
+            for (uint32_t bits = graph_.edgeChoices[e]; bits != 0; bits &= bits - 1) {
+                const uint32_t c = uint32_t(std::countr_zero(bits));
+                if (c < choiceCount_ && out[c] == ROUTE_NO_NODE) {
+                    out[c] = graph_.edgeChild[e];
+                }
+            }
+        }
+    }
+
     const RouteGraph& graph_;
     const std::vector<uint8_t>& targets_;
     const std::vector<int32_t>& toTargets_;
@@ -225,32 +366,54 @@ private:
     int32_t cap_ = 0;
     uint32_t choiceCount_ = 0;
     uint32_t none_ = 0;
+    // Room reused from one expansion to the next (a space serves one thread).
+    mutable State next_, split_;
+    mutable std::vector<uint32_t> kids_, pendingAfter_, movedEarly_;
 };
+
+bool Cancelled(const LenientRouteOptions& options) {
+    auto set = [](const std::atomic<bool>* flag) {
+        return flag != nullptr && flag->load(std::memory_order_relaxed);
+    };
+    return set(options.cancel) || set(options.cancelToo);
+}
 
 // A route quickly, not always the fastest: frame by frame, only the `width`
 // states whose records need the fewest frames go on (then the fewest
 // changes). Every route it gives meets the windows; none may mean only that
 // the beam was too narrow.
 std::vector<uint32_t> BeamRoute(const Space& space, int32_t width, int64_t& held,
-                                const std::atomic<bool>* cancel) {
+                                const LenientRouteOptions& options) {
     struct Live {
         State state;
         uint32_t step;
         int32_t changes;
         int32_t bound;
     };
+    // A state of the next frame, its words in the frame's pool: only those
+    // the beam keeps are made states again.
+    struct Child {
+        int32_t bound;
+        int32_t changes;
+        uint32_t step;
+        uint32_t at;  // its words: pool[at .. at + pool[at + 4] + 5)
+    };
     std::vector<Step> steps{{ROUTE_NO_NODE, 0}};
     std::vector<Live> level{{space.Start(), 0, 0, space.StartBound()}};
+    std::vector<Child> next;
+    std::vector<uint32_t> pool;
+    StateIndex seen;
     for (int32_t frames = 1; frames <= space.Cap() && !level.empty(); ++frames) {
-        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+        if (Cancelled(options)) {
             return {};
         }
-        std::vector<Live> next;
-        std::unordered_map<std::string, size_t> seen;
+        next.clear();
+        pool.clear();
+        seen.Clear();
         int32_t doneAt = -1, doneChanges = 0;
         uint32_t doneParent = 0, doneChoice = 0;
         for (const Live& live : level) {
-            space.Expand(live.state, [&](State&& s, uint32_t choice, bool change) {
+            space.Expand(live.state, [&](State& s, uint32_t choice, bool change) {
                 int32_t bound = 0;
                 bool done = false;
                 if (!space.Settle(s, frames, bound, done)) {
@@ -266,14 +429,24 @@ std::vector<uint32_t> BeamRoute(const Space& space, int32_t width, int64_t& held
                     }
                     return;
                 }
-                auto [it, fresh] = seen.try_emplace(s.Whole(), next.size());
-                if (fresh) {
-                    next.push_back({std::move(s), live.step, changes, bound});
+                const uint32_t at = uint32_t(pool.size());
+                const uint64_t hash = s.Write(pool);
+                const size_t length = pool.size() - at;
+                const uint32_t found =
+                    seen.FindOrAdd(hash, uint32_t(next.size()), [&](uint32_t index) {
+                        const uint32_t* other = pool.data() + next[index].at;
+                        return other[4] + 5 == length &&
+                               std::equal(other, other + length, pool.data() + at);
+                    });
+                if (found == StateIndex::NONE) {
                     steps.push_back({live.step, choice});
-                    next.back().step = uint32_t(steps.size() - 1);
-                } else if (changes < next[it->second].changes) {
-                    next[it->second].changes = changes;
-                    steps[next[it->second].step] = {live.step, choice};
+                    next.push_back({bound, changes, uint32_t(steps.size() - 1), at});
+                } else {
+                    pool.resize(at);
+                    if (changes < next[found].changes) {
+                        next[found].changes = changes;
+                        steps[next[found].step] = {live.step, choice};
+                    }
                 }
             });
         }
@@ -284,12 +457,18 @@ std::vector<uint32_t> BeamRoute(const Space& space, int32_t width, int64_t& held
         }
         if (int32_t(next.size()) > width) {
             std::nth_element(next.begin(), next.begin() + width, next.end(),
-                             [](const Live& a, const Live& b) {
+                             [](const Child& a, const Child& b) {
                                  return std::tie(a.bound, a.changes) < std::tie(b.bound, b.changes);
                              });
             next.resize(size_t(width));
         }
-        level = std::move(next);
+        level.resize(next.size());
+        for (size_t i = 0; i < next.size(); ++i) {
+            level[i].state.Read(pool.data() + next[i].at);
+            level[i].step = next[i].step;
+            level[i].changes = next[i].changes;
+            level[i].bound = next[i].bound;
+        }
     }
     return {};
 }
@@ -352,7 +531,7 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
     // quick.
     std::vector<uint32_t> known;
     if (options.beamWidth > 0 && (options.window > 1 || options.fewestChanges)) {
-        known = BeamRoute(space, options.beamWidth, route.states, options.cancel);
+        known = BeamRoute(space, options.beamWidth, route.states, options);
     }
     // Beating it: fewer frames; with fewest changes, as few frames and fewer changes.
     const int32_t knownFrames = known.empty() ? space.Cap() + 1 : int32_t(known.size());
@@ -362,18 +541,22 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
                (options.fewestChanges && total == knownFrames && changes < knownChanges);
     };
 
-    std::unordered_map<std::string, std::vector<uint32_t>> cores;  // the states of each core
+    // The states of each core: the first found through cores, each then
+    // leading to the next in sameCore.
+    StateIndex cores;
+    std::vector<uint32_t> sameCore;
     std::vector<Entry> entries;
     std::vector<State> states;
     std::vector<Step> steps{{ROUTE_NO_NODE, 0}};
     std::priority_queue<Open, std::vector<Open>, std::greater<Open>> open;
     State start = space.Start();
-    cores[start.Core()].push_back(0);
+    cores.FindOrAdd(start.CoreHash(), 0, [](uint32_t) { return false; });
+    sameCore.push_back(StateIndex::NONE);
     entries.push_back({0, 0, 0, space.StartBound(), false});
     states.push_back(std::move(start));
     open.push({space.StartBound(), 0, 0, 0});
 
-    auto offer = [&](State&& next, uint32_t parent, uint32_t choice, int32_t frames,
+    auto offer = [&](State& next, uint32_t parent, uint32_t choice, int32_t frames,
                      int32_t changes) {
         int32_t bound = 0;
         bool done = false;
@@ -383,9 +566,11 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
         // A state whose moved changes' records are a subset of another's,
         // in no more frames (and changes, when they count), can do all that
         // one can: the other is not kept.
-        std::vector<uint32_t>& same = cores[next.Core()];
+        const uint32_t first =
+            cores.FindOrAdd(next.CoreHash(), uint32_t(entries.size()),
+                            [&](uint32_t other) { return states[other].SameCore(next); });
         uint32_t id = uint32_t(entries.size());
-        for (uint32_t other : same) {
+        for (uint32_t other = first; other != StateIndex::NONE; other = sameCore[other]) {
             const Entry& entry = entries[other];
             const std::vector<uint32_t>& v = states[other].variants;
             if (entry.frames <= frames && (!options.fewestChanges || entry.changes <= changes) &&
@@ -399,23 +584,28 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
         steps.push_back({entries[parent].step, choice});
         const Entry entry{uint32_t(steps.size() - 1), frames, changes, bound, done};
         if (id == entries.size()) {
-            same.push_back(id);
+            // A fresh core was stored under id already.
+            if (first == StateIndex::NONE) {
+                sameCore.push_back(StateIndex::NONE);
+            } else {
+                sameCore.push_back(sameCore[first]);
+                sameCore[first] = id;
+            }
             entries.push_back(entry);
-            states.push_back(std::move(next));
+            states.push_back(next);
         } else {
             entries[id] = entry;
         }
         open.push({frames + bound, changes, -frames, id});
     };
 
-    auto cancelled = [&options] {
-        return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
-    };
+    auto cancelled = [&options] { return Cancelled(options); };
     if (cancelled()) {
         route.cancelled = true;
         return finish(route);
     }
     bool exhausted = true;
+    State current;
     for (uint64_t pops = 1; !open.empty(); ++pops) {
         if (pops % 4096 == 0 && cancelled()) {
             LenientRoute none;
@@ -444,10 +634,10 @@ LenientRoute SearchLenientRoute(const RouteGraph& graph, const std::vector<uint8
             route.states += int64_t(entries.size());
             return finish(route);
         }
-        const State state = states[top.id];
-        space.Expand(state, [&](State&& next, uint32_t choice, bool change) {
-            offer(std::move(next), top.id, choice, entry.frames + 1,
-                  entry.changes + (change ? 1 : 0));
+        // A copy: offering may move the states.
+        current = states[top.id];
+        space.Expand(current, [&](State& next, uint32_t choice, bool change) {
+            offer(next, top.id, choice, entry.frames + 1, entry.changes + (change ? 1 : 0));
         });
     }
     route.states += int64_t(entries.size());

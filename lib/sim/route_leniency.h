@@ -38,6 +38,7 @@ struct LenientRouteOptions {
     // Looked at every frame of the beam and every few thousand states:
     // once set, the search ends with nothing found.
     const std::atomic<bool>* cancel = nullptr;
+    const std::atomic<bool>* cancelToo = nullptr;  // another such flag
 };
 
 struct LenientRoute {

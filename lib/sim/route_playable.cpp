@@ -1,6 +1,7 @@
 #include "lib/sim/route_playable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "lib/sim/route_graph.h"
@@ -53,7 +54,7 @@ PlayableRoutes SolvePlayable(const RouteSearchResult& result, const RouteGoal& g
         answer.noneWithin = SearchedFrames(graph, ask.maxFrames);
         return answer;
     }
-    const std::vector<int32_t> toTargets = FramesToTargets(graph, targets);
+    const std::vector<int32_t> toTargets = FramesToTargets(graph, targets, ask.threads);
     answer.fastest = toTargets[0];
     answer.reachable = toTargets[0] >= 0;
     if (!answer.reachable) {
@@ -64,46 +65,58 @@ PlayableRoutes SolvePlayable(const RouteSearchResult& result, const RouteGoal& g
     options.maxFrames = ask.maxFrames;
     options.cancel = ask.cancel;
     if (ask.curve) {
-        // The windows are searched side by side, a batch of them at a time,
-        // over the one graph; each search keeps fewer states than one asked
-        // alone, so a batch fits in memory.
-        const int32_t threads = RouteThreads(ask.threads);
-        for (int32_t first = 1; first <= PLAYABLE_MOST_WINDOW && answer.curveEnd == 0;
-             first += threads) {
-            if (Cancelled(ask)) {
-                answer.cancelled = true;
-                return answer;
-            }
-            const int32_t last = std::min(PLAYABLE_MOST_WINDOW, first + threads - 1);
-            std::vector<LenientRoute> routes(size_t(last - first + 1));
-            std::vector<std::thread> workers;
-            for (int32_t k = first; k <= last; ++k) {
-                workers.emplace_back([&, k] {
-                    LenientRouteOptions at = options;
-                    at.window = k;
-                    at.maxStates = PLAYABLE_CURVE_STATES;
-                    routes[size_t(k - first)] = SearchLenientRoute(graph, targets, toTargets, at);
-                });
-            }
-            for (std::thread& worker : workers) {
-                worker.join();
-            }
-            if (Cancelled(ask)) {
-                answer.cancelled = true;
-                return answer;
-            }
-            for (int32_t k = first; k <= last; ++k) {
-                const LenientRoute& route = routes[size_t(k - first)];
-                if (!route.found) {
-                    answer.curveEnd = k;
-                    answer.curveError = route.error;
-                    answer.curveNoneWithin = SearchedFrames(graph, options.maxFrames);
-                    break;
+        // The windows are searched side by side over the one graph, the
+        // next as soon as a thread is free; each keeps fewer states than one
+        // asked alone, so they fit in memory together. Once a window ends the
+        // curve, the larger ones under way are told to stop: nothing of them
+        // is read.
+        std::vector<LenientRoute> routes(PLAYABLE_MOST_WINDOW + 1);
+        std::vector<std::atomic<bool>> unneeded(PLAYABLE_MOST_WINDOW + 1);
+        std::atomic<int32_t> nextWindow{1};
+        std::atomic<int32_t> endsAt{PLAYABLE_MOST_WINDOW + 1};
+        auto work = [&] {
+            for (int32_t k = nextWindow.fetch_add(1);
+                 k <= PLAYABLE_MOST_WINDOW && k < endsAt.load() && !Cancelled(ask);
+                 k = nextWindow.fetch_add(1)) {
+                LenientRouteOptions at = options;
+                at.window = k;
+                at.maxStates = PLAYABLE_CURVE_STATES;
+                at.cancelToo = &unneeded[size_t(k)];
+                LenientRoute route = SearchLenientRoute(graph, targets, toTargets, at);
+                if (!route.found && !route.cancelled) {
+                    int32_t end = endsAt.load();
+                    while (k < end && !endsAt.compare_exchange_weak(end, k)) {
+                    }
+                    for (int32_t later = k + 1; later <= PLAYABLE_MOST_WINDOW; ++later) {
+                        unneeded[size_t(later)] = true;
+                    }
                 }
-                answer.curve.push_back(
-                    {k, int32_t(route.keys.size()),
-                     route.proven ? int32_t(route.keys.size()) : route.lowerBound, route.states});
+                routes[size_t(k)] = std::move(route);
             }
+        };
+        std::vector<std::thread> workers;
+        for (int32_t t = 1; t < RouteThreads(ask.threads); ++t) {
+            workers.emplace_back(work);
+        }
+        work();
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        if (Cancelled(ask)) {
+            answer.cancelled = true;
+            return answer;
+        }
+        for (int32_t k = 1; k <= PLAYABLE_MOST_WINDOW; ++k) {
+            const LenientRoute& route = routes[size_t(k)];
+            if (!route.found) {
+                answer.curveEnd = k;
+                answer.curveError = route.error;
+                answer.curveNoneWithin = SearchedFrames(graph, options.maxFrames);
+                break;
+            }
+            answer.curve.push_back({k, int32_t(route.keys.size()),
+                                    route.proven ? int32_t(route.keys.size()) : route.lowerBound,
+                                    route.states});
         }
     }
     if (Cancelled(ask)) {
