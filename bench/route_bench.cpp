@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/in_child.h"
 #include "lib/sim/route_graph.h"
 #include "lib/sim/route_leniency.h"
 #include "lib/sim/route_plan.h"
@@ -39,40 +40,18 @@ struct Figures {
     bool ok = false;
 };
 
-// Runs one search in a child process; its figures come back through a pipe.
+// Runs one search in a child process (bench/in_child.h).
 template <typename Search>
-Figures InChild(Search search) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        return {};
-    }
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
+Figures SearchInChild(Search search) {
+    return InChild<Figures>([&search] {
         Figures f = search();
         f.ok = true;
-        const ssize_t written = write(pipeEnds[1], &f, sizeof(f));
-        _exit(written == ssize_t(sizeof(f)) ? 0 : 1);
-    }
-    close(pipeEnds[1]);
-    Figures f;
-    const bool read_ = child > 0 && read(pipeEnds[0], &f, sizeof(f)) == ssize_t(sizeof(f));
-    close(pipeEnds[0]);
-    int status = 0;
-    rusage usage = {};
-    if (child > 0) {
-        wait4(child, &status, 0, &usage);
-    }
-    if (!read_) {
-        return {};
-    }
-    f.peakKilobytes = usage.ru_maxrss;
-    return f;
+        return f;
+    });
 }
 
 Figures OursOnce(RouteKeySet keys, int32_t threads, int32_t maxFrames) {
-    return InChild([=] {
+    return SearchInChild([=] {
         RouteSearchOptions options;
         options.keys = keys;
         options.threads = threads;
@@ -119,7 +98,7 @@ Figures Ours(RouteKeySet keys, int32_t threads, int32_t maxFrames, double* best 
 }
 
 Figures Plain(RouteKeySet keys, int32_t maxFrames) {
-    return InChild([=] {
+    return SearchInChild([=] {
         const PlainSearchResult r = PlainSearchRoutes(Player{}, keys, maxFrames);
         Figures f;
         f.records = r.records;

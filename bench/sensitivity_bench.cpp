@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/in_child.h"
 #include "game/player/game.h"
 #include "lib/tuning/tuning_file.h"
 #include "programs/route/route_sensitivity.h"
@@ -71,35 +72,6 @@ Figures Measure(int32_t threads, int32_t each) {
     return f;
 }
 
-Figures InChild(int32_t threads, int32_t each) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        return {};
-    }
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        const Figures f = Measure(threads, each);
-        const ssize_t written = write(pipeEnds[1], &f, sizeof(f));
-        _exit(written == ssize_t(sizeof(f)) ? 0 : 1);
-    }
-    close(pipeEnds[1]);
-    Figures f;
-    const bool read_ = child > 0 && read(pipeEnds[0], &f, sizeof(f)) == ssize_t(sizeof(f));
-    close(pipeEnds[0]);
-    int status = 0;
-    rusage usage = {};
-    if (child > 0) {
-        wait4(child, &status, 0, &usage);
-    }
-    if (!read_) {
-        return {};
-    }
-    f.peakKilobytes = usage.ru_maxrss;
-    return f;
-}
-
 struct Run {
     int32_t threads, each;
 };
@@ -140,7 +112,7 @@ int main() {
     int32_t firstThreads = 0;
     for (const Run& run : Runs(most)) {
         const int32_t threads = run.threads;
-        const Figures f = InChild(threads, run.each);
+        const Figures f = InChild<Figures>([&] { return Measure(threads, run.each); });
         if (!f.ok) {
             std::printf("  %7d failed\n", threads);
             continue;

@@ -139,7 +139,7 @@ if(WIN32)
 else()
   set(KESTREL_OUTPUT_FILE lib/files/output_file.cpp)
 endif()
-add_library(kestrel_outputs STATIC ${KESTREL_OUTPUT_FILE} lib/files/printable.cpp
+add_library(kestrel_outputs STATIC ${KESTREL_OUTPUT_FILE} lib/files/path_suffix.cpp lib/files/printable.cpp
   lib/files/float_text.cpp)
 target_include_directories(kestrel_outputs PUBLIC ${CMAKE_SOURCE_DIR})
 if(KESTREL_PICTURE_FILES AND WIN32)

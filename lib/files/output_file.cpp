@@ -21,11 +21,6 @@ std::string Folder(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string BaseName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // A new hidden name beside the target, ".NAME.XXXXXX" (NAME cut short so
 // that the whole stays within the longest name a folder takes).
 std::string HiddenName(const OutputFile& file) {
@@ -132,19 +127,9 @@ void CloseFile(OutputFile& file) {
 
 }  // namespace
 
-bool HasSuffix(const std::string& path, const char* suffix) {
-    const size_t n = std::strlen(suffix);
-    if (BaseName(path).size() <= n) {
-        return false;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        const char c = path[path.size() - n + i];
-        const char lower = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-        if (lower != suffix[i]) {
-            return false;
-        }
-    }
-    return true;
+std::string PathBaseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool PrepareOutput(OutputFile& file, std::string& reason) {
@@ -179,7 +164,7 @@ bool PrepareOutput(OutputFile& file, std::string& reason) {
         return false;
     }
     file.folder = Folder(file.target);
-    file.name = BaseName(file.target);
+    file.name = PathBaseName(file.target);
     struct stat folder = {};
     if (stat(file.folder.c_str(), &folder) != 0) {
         reason = std::strerror(errno);

@@ -37,6 +37,9 @@ struct OutputFile {
     bool unnamed = true;
 };
 
+// The last part of path, after this system's last separator.
+std::string PathBaseName(const std::string& path);
+
 // True when path names a file (more than the suffix) that ends in suffix,
 // in any case.
 bool HasSuffix(const std::string& path, const char* suffix);

@@ -50,11 +50,6 @@ std::string Folder(const std::string& path) {
     return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
-std::string BaseName(const std::string& path) {
-    const size_t slash = LastSlash(path);
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The volume and file index of the folder, in the record's folder fields.
 bool IdentifyFolder(const std::string& folder, OutputFile* file) {
     HANDLE handle = CreateFileW(Widen(folder).c_str(), 0,
@@ -116,19 +111,9 @@ bool FinalPath(const std::string& path, std::string* target, std::string* reason
 
 }  // namespace
 
-bool HasSuffix(const std::string& path, const char* suffix) {
-    const size_t n = std::strlen(suffix);
-    if (BaseName(path).size() <= n) {
-        return false;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        const char c = path[path.size() - n + i];
-        const char lower = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-        if (lower != suffix[i]) {
-            return false;
-        }
-    }
-    return true;
+std::string PathBaseName(const std::string& path) {
+    const size_t slash = LastSlash(path);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool PrepareOutput(OutputFile& file, std::string& reason) {
@@ -154,7 +139,7 @@ bool PrepareOutput(OutputFile& file, std::string& reason) {
         }
     }
     file.folder = Folder(file.target);
-    file.name = BaseName(file.target);
+    file.name = PathBaseName(file.target);
     if (!IdentifyFolder(file.folder, &file)) {
         reason = SystemText(GetLastError());
         return false;

@@ -59,18 +59,13 @@ std::string StandingChangesText(const StandingFrames& before, const StandingFram
 
 StandingFrames StandingFramesOf(const RouteSearchResult& result, const Tuning& tuning) {
     StandingFrames frames;
-    const Player* start = nullptr;
-    Player first;
-    if (!result.levels.empty() && !result.levels[0].records.empty()) {
-        first = UnpackRecord(result.levels[0].records[0]);
-        start = &first;
-    }
     for (int32_t row = 0; row < STAGE_ROWS; ++row) {
         for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
-            const int32_t f = result.tiles[row][column].frame;
-            frames.frames[row][column] =
-                f != 0 && start != nullptr && StartStandsOver(*start, column, row, tuning) ? 0 : f;
+            frames.frames[row][column] = result.tiles[row][column].frame;
         }
+    }
+    for (const StageTile& t : StartTilesOf(result, tuning)) {
+        frames.frames[t.row][t.column] = 0;
     }
     return frames;
 }

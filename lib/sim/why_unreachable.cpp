@@ -208,17 +208,33 @@ bool StartStandsOver(const Player& start, int32_t column, int32_t row, const Tun
     return column * TILE_SIZE < right && (column + 1) * TILE_SIZE > left;
 }
 
-void CountStartTiles(RouteSearchResult& result, const Tuning& tuning) {
+std::function<bool(const Player&)> GoalTestFrom(const RouteGoal& goal, const Player& start,
+                                                const Tuning& tuning) {
+    const bool atStart = goal.tile && !goal.box && !goal.state &&
+                         StartStandsOver(start, goal.column, goal.row, tuning);
+    return [goal, start, atStart](const Player& p) {
+        return MeetsGoal(goal, p) || (atStart && SameRecord(p, start));
+    };
+}
+
+std::vector<StageTile> StartTilesOf(const RouteSearchResult& result, const Tuning& tuning) {
+    std::vector<StageTile> tiles;
     if (result.levels.empty() || result.levels[0].records.empty()) {
-        return;
+        return tiles;
     }
     const Player start = UnpackRecord(result.levels[0].records[0]);
     for (int32_t row = 0; row < STAGE_ROWS; ++row) {
         for (int32_t column = 0; column < STAGE_COLUMNS; ++column) {
-            RouteNode& tile = result.tiles[row][column];
-            if (tile.frame != 0 && StartStandsOver(start, column, row, tuning)) {
-                tile = RouteNode{0, 0};
+            if (StartStandsOver(start, column, row, tuning)) {
+                tiles.push_back({column, row});
             }
         }
+    }
+    return tiles;
+}
+
+void CountStartTiles(RouteSearchResult& result, const Tuning& tuning) {
+    for (const StageTile& t : StartTilesOf(result, tuning)) {
+        result.tiles[t.row][t.column] = RouteNode{0, 0};
     }
 }

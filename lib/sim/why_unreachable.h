@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "game/player/player.h"
 #include "game/player/stage.h"
 #include "game/player/tuning.h"
+#include "lib/sim/route_plan.h"
 #include "lib/sim/route_search.h"
 
 enum UnreachableKind : int32_t {
@@ -62,7 +65,15 @@ const char* UnreachableLegendName(UnreachableKind kind);
 // edge: the game's start stands on tiles 0,12 and 1,12 though its foot is
 // in 1,12. Such a tile is stood on in 0 frames.
 bool StartStandsOver(const Player& start, int32_t column, int32_t row, const Tuning& tuning);
-// Marks every such tile of the result's start (its level 0) as stood on in
-// 0 frames, by the start, so that a map says what a goal of that tile
-// answers.
+// A search's test of a goal from a start: the goal met, or, for a tile the
+// start stands over though its foot is in the next one, the start itself.
+std::function<bool(const Player&)> GoalTestFrom(const RouteGoal& goal, const Player& start,
+                                                const Tuning& tuning);
+// The tiles the result's start (its level 0) stands over.
+struct StageTile {
+    int32_t column, row;
+};
+std::vector<StageTile> StartTilesOf(const RouteSearchResult& result, const Tuning& tuning);
+// Marks each of those tiles as stood on in 0 frames, by the start, so that
+// a map says what a goal of that tile answers.
 void CountStartTiles(RouteSearchResult& result, const Tuning& tuning);

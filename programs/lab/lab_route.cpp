@@ -125,13 +125,7 @@ void StartSearch(Lab& lab, bool map, bool curve = false) {
     job->options.tuning = &job->tuning;
     job->options.cancel = &job->cancel;
     if (!map) {
-        const RouteGoal* goal = &job->goal;
-        // A tile under the start's hit box is stood on already.
-        const Player start = job->options.start;
-        const bool atStart = StartStandsOver(start, goal->column, goal->row, job->tuning);
-        job->options.goal = [goal, start, atStart](const Player& p) {
-            return MeetsGoal(*goal, p) || (atStart && SameRecord(p, start));
-        };
+        job->options.goal = GoalTestFrom(job->goal, job->options.start, job->tuning);
         // The graph's answers need every record, not those up to the goal.
         job->options.stopAtGoal = !PlayableJob(*job);
     }

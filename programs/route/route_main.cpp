@@ -774,14 +774,7 @@ int RouteMain(int argc, char** argv) {
     search.maxFrames = options.maxFrames;
     const RouteGoal goal = options.goal;
     if (HasGoal(goal)) {
-        // A tile under the start's hit box is stood on at the start, though
-        // the foot may be in the next one.
-        const Player start = search.start;
-        const bool atStart = goal.tile && !goal.box && !goal.state &&
-                             StartStandsOver(start, goal.column, goal.row, options.tuning);
-        search.goal = [&goal, start, atStart](const Player& p) {
-            return MeetsGoal(goal, p) || (atStart && SameRecord(p, start));
-        };
+        search.goal = GoalTestFrom(goal, search.start, options.tuning);
         // Every tile's fewest frames are wanted for a map or a comparison.
         search.stopAtGoal = !options.map && !options.mapCsv && options.comparePath.empty() &&
                             !PlayableAsked(options.playable) && !options.sensitivity;
